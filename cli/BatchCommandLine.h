@@ -1,0 +1,22 @@
+#pragma once
+
+#include "pipeline/JobOptions.h"
+
+#include <QStringList>
+#include <string>
+#include <vector>
+
+namespace lumora {
+
+struct TBatchCommand {
+    TJobOptions Options;
+    std::vector<std::string> Pictures;
+    bool ShowHelp = false;
+    std::string Error; // set when the command line cannot be used
+};
+
+TBatchCommand ParseBatchCommandLine(const QStringList& arguments);
+
+std::string BatchHelpText();
+
+} // namespace lumora

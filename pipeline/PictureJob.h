@@ -1,0 +1,25 @@
+#pragma once
+
+#include "pipeline/Bitmap32.h"
+#include "pipeline/JobOptions.h"
+#include "pipeline/ProgressHandler.h"
+
+#include <string>
+
+namespace lumora {
+
+// The three steps that turn a picture file into its written result. The window runs them on its workers
+// around its previews; lumora-batch runs them one after another.
+
+// Reads the file into a new bitmap that resamples with the cubic kernel.
+TBitmap32 LoadSourcePicture(const std::string& path, const TProgressHandler& onProgress);
+
+// The destination picture of a source picture: a copy with the resampling kernel the options choose.
+TBitmap32 BuildDstPicture(const TBitmap32& source, const IJobOptionsSource& options,
+                          const TProgressHandler& onProgress);
+
+// Writes the destination picture of the source at path as JPEG; returns the path written. An empty path
+// writes nothing and returns an empty path; an empty picture fails before any file is touched.
+std::string SavePicture(const std::string& path, const TBitmap32& dst, const IJobOptionsSource& options);
+
+} // namespace lumora

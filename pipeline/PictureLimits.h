@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+namespace lumora {
+
+// Every decoder checks a picture's declared size against this before it allocates, so a hostile header
+// cannot make the program reserve more memory than a real photograph needs.
+inline constexpr uint64_t kDefaultMaxPicturePixels = 250'000'000;
+
+uint64_t MaxPicturePixels();
+void SetMaxPicturePixels(uint64_t pixels);
+
+// Fails with a message that names the limit when width x height is negative or above the limit.
+void CheckPictureSize(int64_t width, int64_t height);
+
+} // namespace lumora

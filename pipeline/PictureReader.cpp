@@ -1,0 +1,83 @@
+#include "pipeline/PictureReader.h"
+
+#include "pipeline/BmpDecoder.h"
+#include "pipeline/FileBytes.h"
+#include "pipeline/JpegDecoder.h"
+#include "pipeline/LumoraError.h"
+#include "pipeline/PictureCopyRules.h"
+#include "pipeline/QtImageDecoder.h"
+#include "pipeline/TiffLoader.h"
+
+#include <array>
+
+namespace lumora {
+
+namespace {
+
+using TDecodeFunction = TBitmap32 (*)(std::span<const uint8_t>, const TProgressHandler&);
+
+struct TDecoderEntry {
+    const char* Extension; // lower case, without the dot
+    TDecodeFunction Decode;
+};
+
+TBitmap32 ReadJpeg(std::span<const uint8_t> data, const TProgressHandler& onProgress) {
+    return DecodeJpeg(data, onProgress);
+}
+TBitmap32 ReadPng(std::span<const uint8_t> data, const TProgressHandler&) {
+    return DrawOverBlack(DecodeWithQt(data, "png"));
+}
+TBitmap32 ReadBmp(std::span<const uint8_t> data, const TProgressHandler&) { return DecodeBmp(data); }
+TBitmap32 ReadTiffWithQt(std::span<const uint8_t> data, const TProgressHandler&) {
+    return CopyDecodedBitmap(DecodeWithQt(data, "tiff"));
+}
+
+// One entry per extension; gif has none on purpose, as it cannot be read.
+constexpr std::array kDecoders{
+    TDecoderEntry{"bmp", ReadBmp},         TDecoderEntry{"jpg", ReadJpeg},        TDecoderEntry{"jpeg", ReadJpeg},
+    TDecoderEntry{"png", ReadPng},         TDecoderEntry{"tif", ReadTiffWithQt}, TDecoderEntry{"tiff", ReadTiffWithQt},
+};
+
+const TDecoderEntry* FindDecoder(const std::string& extension) {
+    const std::string key = AsciiLowerCase(extension);
+    for (const TDecoderEntry& entry : kDecoders)
+        if (key == entry.Extension)
+            return &entry;
+    return nullptr;
+}
+
+[[noreturn]] void ThrowUnknownExtension(const std::string& extension) {
+    throw ELumoraError(extension.empty() ? std::string("Unknown picture file extension (the file name has none)")
+                                         : "Unknown picture file extension (." + extension + ")");
+}
+
+} // namespace
+
+bool HasPictureDecoder(const std::string& extension) { return FindDecoder(extension) != nullptr; }
+
+TBitmap32 DecodePicture(std::span<const uint8_t> data, const std::string& extension,
+                        const TProgressHandler& onProgress) {
+    const TDecoderEntry* decoder = FindDecoder(extension);
+    if (!decoder)
+        ThrowUnknownExtension(extension);
+    return decoder->Decode(data, onProgress);
+}
+
+TBitmap32 ReadPicture(const std::string& path, const TProgressHandler& onProgress) {
+    const std::string extension = ExtractFileExt(path);
+    TBitmap32 bitmap;
+    // Only the lower-case spellings go to libtiff; "photo.TIF" is read by the general loader.
+    if (extension == ".tiff" || extension == ".tif") {
+        AssignBottomUp(bitmap, LoadTiffBitmap(path));
+    } else {
+        const std::string bare = extension.empty() ? extension : extension.substr(1);
+        if (!HasPictureDecoder(bare))
+            ThrowUnknownExtension(bare);
+        bitmap = DecodePicture(ReadFileBytes(path), bare, onProgress);
+    }
+    if (bitmap.Empty())
+        throw ELumoraError("The picture in '" + path + "' has no pixels");
+    return bitmap;
+}
+
+} // namespace lumora
