@@ -20,7 +20,9 @@ constexpr TTextOption kTextOptions[] = {
     {"--subfolder", &TJobOptions::PlaceFolderName},
 };
 
-std::string Encode(const QString& text) { return QFile::encodeName(text).toStdString(); }
+std::string Encode(const QString& text) {
+    return QFile::encodeName(text).toStdString();
+}
 
 } // namespace
 
@@ -83,22 +85,21 @@ TBatchCommand ParseBatchCommandLine(const QStringList& arguments) {
             bool ok = false;
             const qulonglong pixels = value.toULongLong(&ok);
             if (!ok || pixels == 0) {
-                command.Error = "--max-pixels needs a positive whole number, not '" + value.toStdString() + "'";
+                command.Error =
+                    "--max-pixels needs a positive whole number, not '" + value.toStdString() + "'";
                 return command;
             }
             SetMaxPicturePixels(pixels);
             continue;
         }
         for (const TTextOption& option : kTextOptions)
-            if (argument == option.Name)
-                command.Options.*option.Field = value.toStdString();
+            if (argument == option.Name) command.Options.*option.Field = value.toStdString();
         if (argument == "--subfolder") {
             command.Options.NameDiff = false;
             command.Options.PlaceFolder = true;
         }
     }
-    if (!command.ShowHelp && command.Pictures.empty())
-        command.Error = "no pictures given";
+    if (!command.ShowHelp && command.Pictures.empty()) command.Error = "no pictures given";
     return command;
 }
 

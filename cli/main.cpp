@@ -25,8 +25,7 @@ bool ProcessPicture(const std::string& path, const IJobOptionsSource& options) {
 
 // Qt's own diagnostics (about the missing display and the like) are not the user's business here.
 void DropQtDiagnostics(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtFatalMsg)
-        std::cerr << message.toStdString() << std::endl;
+    if (type == QtFatalMsg) std::cerr << message.toStdString() << std::endl;
 }
 
 } // namespace

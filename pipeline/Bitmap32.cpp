@@ -7,11 +7,12 @@ namespace lumora {
 
 TBitmap32::TBitmap32() : FResampler(std::make_unique<TNearestResampler>()) {}
 
-TBitmap32::TBitmap32(const TBitmap32& other) : TBitmap32() { Assign(&other); }
+TBitmap32::TBitmap32(const TBitmap32& other) : TBitmap32() {
+    Assign(&other);
+}
 
 TBitmap32& TBitmap32::operator=(const TBitmap32& other) {
-    if (this != &other)
-        Assign(&other);
+    if (this != &other) Assign(&other);
     return *this;
 }
 
@@ -34,8 +35,7 @@ void TBitmap32::Assign(const TBitmap32* source) {
 
 void TBitmap32::SetSize(int width, int height) {
     CheckPictureSize(width, height);
-    if (width == 0 || height == 0)
-        width = height = 0;
+    if (width == 0 || height == 0) width = height = 0;
     FBits.assign(size_t(width) * size_t(height), 0);
     FBits.shrink_to_fit();
     FWidth = width;

@@ -20,8 +20,7 @@ uint32_t ReadLe(std::span<const uint8_t> data, size_t at, int bytes) {
 void RestoreFourthByte(std::span<const uint8_t> data, TBitmap32& bitmap) {
     constexpr size_t kFileHeader = 14;
     constexpr uint32_t kBiRgb = 0;
-    if (data.size() < kFileHeader + 20 || ReadLe(data, kFileHeader, 4) < 40)
-        return;
+    if (data.size() < kFileHeader + 20 || ReadLe(data, kFileHeader, 4) < 40) return;
     const size_t pixelsAt = ReadLe(data, 10, 4);
     const int32_t width = int32_t(ReadLe(data, 18, 4));
     const int32_t height = int32_t(ReadLe(data, 22, 4));
@@ -31,8 +30,7 @@ void RestoreFourthByte(std::span<const uint8_t> data, TBitmap32& bitmap) {
         std::abs(int64_t(height)) != bitmap.Height())
         return;
     const size_t rowBytes = size_t(width) * 4;
-    if (pixelsAt > data.size() || (data.size() - pixelsAt) / rowBytes < size_t(bitmap.Height()))
-        return;
+    if (pixelsAt > data.size() || (data.size() - pixelsAt) / rowBytes < size_t(bitmap.Height())) return;
     for (int row = 0; row < bitmap.Height(); ++row) {
         const int y = height > 0 ? bitmap.Height() - 1 - row : row; // positive height: stored bottom-up
         const uint8_t* src = data.data() + pixelsAt + size_t(row) * rowBytes;

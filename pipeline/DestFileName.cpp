@@ -8,22 +8,18 @@ namespace {
 
 // Joins with exactly one "/" where two pieces meet; an empty folder adds no separator.
 std::string JoinPath(const std::string& folder, const std::string& name) {
-    if (folder.empty())
-        return name;
+    if (folder.empty()) return name;
     const bool folderEnds = folder.back() == '/';
     const bool nameStarts = !name.empty() && name.front() == '/';
-    if (folderEnds && nameStarts)
-        return folder + name.substr(1);
-    if (folderEnds || nameStarts)
-        return folder + name;
+    if (folderEnds && nameStarts) return folder + name.substr(1);
+    if (folderEnds || nameStarts) return folder + name;
     return folder + "/" + name;
 }
 
 } // namespace
 
 std::string GetDestFileName(const std::string& sourcePath, const TJobOptions& options) {
-    if (!options.CreateCopy)
-        return sourcePath;
+    if (!options.CreateCopy) return sourcePath;
 
     const std::string stem = sourcePath.substr(0, sourcePath.size() - ExtractFileExt(sourcePath).size());
     const size_t slash = stem.rfind('/');
@@ -34,10 +30,8 @@ std::string GetDestFileName(const std::string& sourcePath, const TJobOptions& op
         name = stem.substr(slash + 1);
     }
 
-    if (options.NameDiff)
-        return JoinPath(folder, options.Prefix + name + options.Postfix + ".jpg");
-    if (options.PlaceFolder)
-        return JoinPath(JoinPath(folder, options.PlaceFolderName), name + ".jpg");
+    if (options.NameDiff) return JoinPath(folder, options.Prefix + name + options.Postfix + ".jpg");
+    if (options.PlaceFolder) return JoinPath(JoinPath(folder, options.PlaceFolderName), name + ".jpg");
     return sourcePath;
 }
 

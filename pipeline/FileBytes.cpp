@@ -16,21 +16,23 @@ namespace {
 
 // No picture format stores a pixel in more than 8 bytes; anything larger than that cannot be a picture
 // within the pixel limit, and reading it would only waste memory.
-uint64_t MaxPictureFileBytes() { return MaxPicturePixels() * 8 + 1024 * 1024; }
+uint64_t MaxPictureFileBytes() {
+    return MaxPicturePixels() * 8 + 1024 * 1024;
+}
 
-std::string SystemErrorText(int code) { return std::strerror(code); }
+std::string SystemErrorText(int code) {
+    return std::strerror(code);
+}
 
 } // namespace
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
     TUniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd)
-        throw ELumoraError("Cannot open file '" + path + "': " + SystemErrorText(errno));
+    if (!fd) throw ELumoraError("Cannot open file '" + path + "': " + SystemErrorText(errno));
     struct stat info {};
     if (::fstat(fd.Get(), &info) != 0)
         throw ELumoraError("Cannot read file '" + path + "': " + SystemErrorText(errno));
-    if (S_ISDIR(info.st_mode))
-        throw ELumoraError("Cannot read file '" + path + "': it is a folder");
+    if (S_ISDIR(info.st_mode)) throw ELumoraError("Cannot read file '" + path + "': it is a folder");
     if (!S_ISREG(info.st_mode))
         throw ELumoraError("Cannot read file '" + path + "': it is not a regular file");
     if (uint64_t(info.st_size) > MaxPictureFileBytes())
@@ -41,12 +43,9 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t got = ::read(fd.Get(), bytes.data() + done, bytes.size() - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            throw ELumoraError("Cannot read file '" + path + "': " + SystemErrorText(errno));
-        if (got == 0)
-            break; // the file shrank while we read it
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw ELumoraError("Cannot read file '" + path + "': " + SystemErrorText(errno));
+        if (got == 0) break; // the file shrank while we read it
         done += size_t(got);
     }
     bytes.resize(done);
@@ -56,15 +55,13 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
 std::string ExtractFileExt(const std::string& path) {
     const size_t slash = path.rfind('/');
     const size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return {};
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
     return path.substr(dot);
 }
 
 std::string AsciiLowerCase(std::string text) {
     for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return text;
 }
 

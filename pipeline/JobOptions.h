@@ -17,9 +17,9 @@ struct TJobOptions {
     int DisplayHeight = 1080;
 
     bool Watermark = false;
-    int WatermarkIndex = 3;                             // date and time
+    int WatermarkIndex = 3;                         // date and time
     std::string CustomWatermark = "自定义水印文本"; // "custom watermark text"
-    int LocationIndex = 5;                              // bottom right
+    int LocationIndex = 5;                          // bottom right
 
     bool CreateCopy = true; // false: replace the originals
     bool NameDiff = true;

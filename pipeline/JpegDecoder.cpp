@@ -25,14 +25,12 @@ struct TDecodeContext {
     bool Created = false;
 
     ~TDecodeContext() {
-        if (Created)
-            jpeg_destroy_decompress(&Info);
+        if (Created) jpeg_destroy_decompress(&Info);
     }
 };
 
 void ReportProgress(TDecodeContext& context, int percent) {
-    if (percent == context.LastPercent || !*context.OnProgress)
-        return;
+    if (percent == context.LastPercent || !*context.OnProgress) return;
     context.LastPercent = percent;
     try {
         (*context.OnProgress)(percent);
@@ -49,16 +47,14 @@ void MonitorProgress(j_common_ptr cinfo) {
         std::longjmp(context->Errors.Jump, 1);
     }
     const jpeg_progress_mgr& p = context->Progress;
-    if (p.pass_limit <= 0 || p.total_passes <= 0)
-        return;
+    if (p.pass_limit <= 0 || p.total_passes <= 0) return;
     const long done = p.completed_passes * 100L + p.pass_counter * 100L / p.pass_limit;
     ReportProgress(*context, int(std::min(done / p.total_passes, 100L)));
 }
 
 // The functions below call libjpeg under setjmp; they keep no C++ object with a destructor alive.
 bool ReadHeader(TDecodeContext* context, const uint8_t* data, size_t size) {
-    if (setjmp(context->Errors.Jump))
-        return false;
+    if (setjmp(context->Errors.Jump)) return false;
     jpeg_create_decompress(&context->Info);
     context->Created = true;
     context->Info.client_data = context;
@@ -81,16 +77,14 @@ void CmykToBgra(const uint8_t* cmyk, TColor32* out, int width, bool inverted) {
 }
 
 bool DecodeRows(TDecodeContext* context, TBitmap32* bitmap, uint8_t* cmykRow) {
-    if (setjmp(context->Errors.Jump))
-        return false;
+    if (setjmp(context->Errors.Jump)) return false;
     jpeg_decompress_struct& info = context->Info;
     jpeg_start_decompress(&info);
     while (info.output_scanline < info.output_height) {
         const int y = int(info.output_scanline);
         JSAMPROW row = cmykRow ? cmykRow : reinterpret_cast<JSAMPROW>(bitmap->ScanLine(y));
         jpeg_read_scanlines(&info, &row, 1);
-        if (cmykRow)
-            CmykToBgra(cmykRow, bitmap->ScanLine(y), bitmap->Width(), info.saw_Adobe_marker);
+        if (cmykRow) CmykToBgra(cmykRow, bitmap->ScanLine(y), bitmap->Width(), info.saw_Adobe_marker);
     }
     jpeg_finish_decompress(&info);
     return true;
@@ -106,8 +100,7 @@ TBitmap32 DecodeJpeg(std::span<const uint8_t> data, const TProgressHandler& onPr
     auto context = std::make_unique<TDecodeContext>();
     context->OnProgress = &onProgress;
     context->Info.err = InstallJpegErrorManager(context->Errors);
-    if (!ReadHeader(context.get(), data.data(), data.size()))
-        ThrowJpegError(*context);
+    if (!ReadHeader(context.get(), data.data(), data.size())) ThrowJpegError(*context);
 
     jpeg_decompress_struct& info = context->Info;
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
@@ -119,8 +112,7 @@ TBitmap32 DecodeJpeg(std::span<const uint8_t> data, const TProgressHandler& onPr
     std::vector<uint8_t> cmykRow(cmyk ? size_t(info.image_width) * 4 : 0);
 
     ReportProgress(*context, 0);
-    if (!DecodeRows(context.get(), &bitmap, cmyk ? cmykRow.data() : nullptr))
-        ThrowJpegError(*context);
+    if (!DecodeRows(context.get(), &bitmap, cmyk ? cmykRow.data() : nullptr)) ThrowJpegError(*context);
     ReportProgress(*context, 100);
     return bitmap;
 }

@@ -19,8 +19,7 @@ struct TEncodeContext {
     bool Created = false;
 
     ~TEncodeContext() {
-        if (Created)
-            jpeg_destroy_compress(&Info);
+        if (Created) jpeg_destroy_compress(&Info);
     }
 };
 
@@ -37,7 +36,8 @@ bool TryResize(std::vector<uint8_t>& stream, size_t size) {
 // libjpeg's C frames, so a failed allocation leaves through libjpeg's own error exit.
 void ResizeStream(TEncodeContext* context, size_t size) {
     if (!TryResize(context->Stream, size)) {
-        std::snprintf(context->Errors.Message, sizeof context->Errors.Message, "Out of memory for the JPEG stream");
+        std::snprintf(context->Errors.Message, sizeof context->Errors.Message,
+                      "Out of memory for the JPEG stream");
         std::longjmp(context->Errors.Jump, 1);
     }
 }
@@ -65,8 +65,7 @@ void TermDestination(j_compress_ptr cinfo) {
 
 // Calls libjpeg under setjmp; holds no C++ object with a destructor. rowBuffer has width * 3 bytes.
 bool Compress(TEncodeContext* context, const TBitmap32* picture, uint8_t* rowBuffer) {
-    if (setjmp(context->Errors.Jump))
-        return false;
+    if (setjmp(context->Errors.Jump)) return false;
     jpeg_compress_struct& info = context->Info;
     jpeg_create_compress(&info);
     context->Created = true;
@@ -122,8 +121,7 @@ bool Compress(TEncodeContext* context, const TBitmap32* picture, uint8_t* rowBuf
 } // namespace
 
 std::vector<uint8_t> EncodeJpeg(const TBitmap32& picture) {
-    if (picture.Empty())
-        throw ELumoraError("Cannot write an empty picture as JPEG");
+    if (picture.Empty()) throw ELumoraError("Cannot write an empty picture as JPEG");
     constexpr int kMaxJpegSide = 65500;
     if (picture.Width() > kMaxJpegSide || picture.Height() > kMaxJpegSide)
         throw ELumoraError("JPEG cannot store a picture of " + std::to_string(picture.Width()) + " x " +

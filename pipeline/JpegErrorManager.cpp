@@ -15,8 +15,7 @@ void ExitWithMessage(j_common_ptr cinfo) {
 
 void EmitMessage(j_common_ptr cinfo, int level) {
     // A cut-off file would otherwise decode with a grey lower part and no word said.
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
-        ExitWithMessage(cinfo);
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) ExitWithMessage(cinfo);
 }
 
 void OutputNothing(j_common_ptr) {}

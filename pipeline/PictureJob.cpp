@@ -29,17 +29,16 @@ TBitmap32 LoadSourcePicture(const std::string& path, const TProgressHandler& onP
     return picture;
 }
 
-TBitmap32 BuildDstPicture(const TBitmap32& source, const IJobOptionsSource& options, const TProgressHandler&) {
+TBitmap32 BuildDstPicture(const TBitmap32& source, const IJobOptionsSource& options,
+                          const TProgressHandler&) {
     TBitmap32 picture(source);
     picture.SetResampler(options.Current().Sharpen ? LanczosResampler() : CubicResampler());
     return picture;
 }
 
 std::string SavePicture(const std::string& path, const TBitmap32& dst, const IJobOptionsSource& options) {
-    if (path.empty())
-        return {};
-    if (dst.Empty())
-        throw ELumoraError("The picture of '" + path + "' is empty; nothing was written");
+    if (path.empty()) return {};
+    if (dst.Empty()) throw ELumoraError("The picture of '" + path + "' is empty; nothing was written");
 
     TBitmap32 output(dst);
     output.Font.Size = 14;

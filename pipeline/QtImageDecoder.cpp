@@ -25,7 +25,8 @@ void RaiseQtAllocationLimit() {
 
 QImage DecodeWithQt(std::span<const uint8_t> data, const char* format) {
     RaiseQtAllocationLimit();
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -36,8 +37,7 @@ QImage DecodeWithQt(std::span<const uint8_t> data, const char* format) {
     reader.setAutoTransform(false);
 
     const QSize declared = reader.size();
-    if (declared.isValid())
-        CheckPictureSize(declared.width(), declared.height());
+    if (declared.isValid()) CheckPictureSize(declared.width(), declared.height());
 
     QImage image = reader.read();
     if (image.isNull())

@@ -24,8 +24,7 @@ class TTemporaryFile {
   public:
     explicit TTemporaryFile(std::string path) : FPath(std::move(path)) {}
     ~TTemporaryFile() {
-        if (!FPath.empty())
-            ::unlink(FPath.c_str());
+        if (!FPath.empty()) ::unlink(FPath.c_str());
     }
     TTemporaryFile(const TTemporaryFile&) = delete;
     TTemporaryFile& operator=(const TTemporaryFile&) = delete;
@@ -51,10 +50,8 @@ void WriteAll(int fd, std::span<const uint8_t> bytes, const std::string& path) {
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0)
-            ThrowWriteError(path, errno);
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) ThrowWriteError(path, errno);
         done += size_t(written);
     }
 }
@@ -68,28 +65,22 @@ void WriteFileReplacing(const std::string& path, std::span<const uint8_t> bytes)
     std::string pattern = folder + "." + name + ".lumora-XXXXXX";
 
     TUniqueFd fd(::mkostemp(pattern.data(), O_CLOEXEC));
-    if (!fd)
-        ThrowWriteError(path, errno);
+    if (!fd) ThrowWriteError(path, errno);
     TTemporaryFile temporary(pattern);
 
     struct stat existing {};
     const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : NewFileMode();
-    if (::fchmod(fd.Get(), mode) != 0)
-        ThrowWriteError(path, errno);
+    if (::fchmod(fd.Get(), mode) != 0) ThrowWriteError(path, errno);
     WriteAll(fd.Get(), bytes, path);
-    if (::fsync(fd.Get()) != 0)
-        ThrowWriteError(path, errno);
-    if (!fd.Close())
-        ThrowWriteError(path, errno);
-    if (::rename(temporary.Path().c_str(), path.c_str()) != 0)
-        ThrowWriteError(path, errno);
+    if (::fsync(fd.Get()) != 0) ThrowWriteError(path, errno);
+    if (!fd.Close()) ThrowWriteError(path, errno);
+    if (::rename(temporary.Path().c_str(), path.c_str()) != 0) ThrowWriteError(path, errno);
     temporary.Release();
 }
 
 void CreateFolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
-    if (slash == std::string::npos || slash == 0)
-        return;
+    if (slash == std::string::npos || slash == 0) return;
     std::error_code ignored;
     std::filesystem::create_directories(path.substr(0, slash), ignored);
 }

@@ -40,8 +40,7 @@ void SwapRedBlue(int32_t width, int32_t height, uint32_t* pixels) {
 TBottomUpBitmap32 LoadTiffBitmap(const std::string& fileName) {
     SilenceLibtiff();
     TTiffHandle tiff(TIFFOpen(fileName.c_str(), "r"));
-    if (!tiff)
-        throw ELumoraError("Unable to open file '" + fileName + "'");
+    if (!tiff) throw ELumoraError("Unable to open file '" + fileName + "'");
 
     uint32_t width = 0;
     uint32_t height = 0;
@@ -51,8 +50,7 @@ TBottomUpBitmap32 LoadTiffBitmap(const std::string& fileName) {
     TBottomUpBitmap32 bitmap;
     try {
         CheckPictureSize(width, height);
-        if (width == 0 || height == 0)
-            throw ELumoraError("the picture has no pixels");
+        if (width == 0 || height == 0) throw ELumoraError("the picture has no pixels");
         bitmap.Pixels.assign(size_t(width) * size_t(height), 0);
         bitmap.Width = int(width);
         bitmap.Height = int(height);
@@ -72,7 +70,8 @@ TBottomUpBitmap32 LoadTiffBitmap(const std::string& fileName) {
 void AssignBottomUp(TBitmap32& target, const TBottomUpBitmap32& source) {
     target.SetSize(source.Width, source.Height);
     for (int y = 0; y < source.Height; ++y)
-        std::memcpy(target.ScanLine(y), source.Pixels.data() + size_t(source.Height - 1 - y) * size_t(source.Width),
+        std::memcpy(target.ScanLine(y),
+                    source.Pixels.data() + size_t(source.Height - 1 - y) * size_t(source.Width),
                     size_t(source.Width) * sizeof(uint32_t));
 }
 

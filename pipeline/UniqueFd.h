@@ -21,8 +21,7 @@ class TUniqueFd {
     explicit operator bool() const { return FFd >= 0; }
     int Get() const { return FFd; }
     void Reset(int fd = -1) {
-        if (FFd >= 0)
-            ::close(FFd);
+        if (FFd >= 0) ::close(FFd);
         FFd = fd;
     }
     // Closes now and reports whether the close succeeded (a failed close can mean lost data).

@@ -4,6 +4,8 @@
 
 namespace lumora {
 
-std::string ShortVersionText() { return std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor); }
+std::string ShortVersionText() {
+    return std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor);
+}
 
 } // namespace lumora

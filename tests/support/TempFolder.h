@@ -28,8 +28,8 @@ class TTempFolder {
 
     std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
         const std::string path = *this / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                     std::streamsize(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return path;
     }
 

@@ -1,0 +1,101 @@
+#include "tests/support/TempFolder.h"
+
+#include <QImage>
+#include <QProcess>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace lumora::test;
+
+namespace {
+
+struct TRun {
+    int ExitCode = -1;
+    std::string Out, Err;
+};
+
+TRun RunBatch(const QStringList& arguments) {
+    QProcess process;
+    process.start(LUMORA_BATCH_EXE, arguments);
+    process.waitForFinished(120000);
+    return {process.exitCode(), process.readAllStandardOutput().toStdString(),
+            process.readAllStandardError().toStdString()};
+}
+
+std::string MakePng(const TTempFolder& folder, const std::string& name) {
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const std::string path = folder / name;
+    image.save(QString::fromStdString(path), "png");
+    return path;
+}
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+bool IsJpegFile(const std::string& path) {
+    const auto bytes = ReadAll(path);
+    return bytes.size() > 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
+}
+
+} // namespace
+
+TEST(LumoraBatch, WritesEveryGoodPictureReportsTheBadOneAndFails) {
+    TTempFolder folder;
+    const std::string a = MakePng(folder, "a.png");
+    const std::string bad = folder.Write("b.jpg", {'n', 'o', 'p', 'e'});
+    const std::string c = MakePng(folder, "c.PNG");
+
+    const TRun run = RunBatch({Q(a), Q(bad), Q(c)});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Out,
+              a + "\t" + (folder / "a-lumora.jpg") + "\n" + c + "\t" + (folder / "c-lumora.jpg") + "\n");
+    EXPECT_NE(run.Err.find(bad + ": JPEG error"), std::string::npos) << run.Err;
+    EXPECT_TRUE(IsJpegFile(folder / "a-lumora.jpg"));
+    EXPECT_TRUE(IsJpegFile(folder / "c-lumora.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "b-lumora.jpg"));
+}
+
+TEST(LumoraBatch, NamingOptions) {
+    TTempFolder folder;
+    const std::string a = MakePng(folder, "a.png");
+
+    EXPECT_EQ(RunBatch({"--prefix", "web_", "--postfix", "", Q(a)}).Out,
+              a + "\t" + (folder / "web_a.jpg") + "\n");
+    EXPECT_EQ(RunBatch({"--subfolder", "out", Q(a)}).Out, a + "\t" + (folder / "out/a.jpg") + "\n");
+    EXPECT_TRUE(IsJpegFile(folder / "out/a.jpg"));
+
+    const TRun replaced = RunBatch({"--replace", Q(a)});
+    EXPECT_EQ(replaced.ExitCode, 0);
+    EXPECT_EQ(replaced.Out, a + "\t" + a + "\n");
+    EXPECT_TRUE(IsJpegFile(a));
+}
+
+TEST(LumoraBatch, PixelLimitIsASetting) {
+    TTempFolder folder;
+    const std::string a = MakePng(folder, "a.png"); // 48 pixels
+    const TRun refused = RunBatch({"--max-pixels", "47", Q(a)});
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_NE(refused.Err.find("limit (MaxPicturePixels) of 47 pixels"), std::string::npos) << refused.Err;
+    EXPECT_EQ(RunBatch({"--max-pixels", "48", Q(a)}).ExitCode, 0);
+}
+
+TEST(LumoraBatch, UsageErrorsAndHelp) {
+    const TRun help = RunBatch({"--help"});
+    EXPECT_EQ(help.ExitCode, 0);
+    EXPECT_NE(help.Out.find("Usage: lumora-batch [options] PICTURE..."), std::string::npos);
+
+    struct TUsageCase {
+        QStringList Arguments;
+        std::string Message;
+    };
+    for (const TUsageCase& c :
+         {TUsageCase{{}, "no pictures given"}, TUsageCase{{"--bogus", "x.png"}, "unknown option --bogus"},
+          TUsageCase{{"x.png", "--prefix"}, "option --prefix needs a value"},
+          TUsageCase{{"--max-pixels", "lots", "x.png"}, "--max-pixels needs a positive whole number"}}) {
+        const TRun run = RunBatch(c.Arguments);
+        EXPECT_EQ(run.ExitCode, 2) << c.Message;
+        EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
+    }
+}

@@ -1,0 +1,177 @@
+#include "pipeline/PictureReader.h"
+
+#include "PictureFixtures.h"
+#include "pipeline/JpegEncoder.h"
+#include "pipeline/LumoraError.h"
+#include "pipeline/TiffLoader.h"
+#include "tests/support/TempFolder.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace lumora;
+using namespace lumora::test;
+
+namespace {
+
+std::string ErrorOf(const std::string& path) {
+    try {
+        ReadPicture(path, {});
+    } catch (const ELumoraError& error) {
+        return error.what();
+    }
+    return "(no error)";
+}
+
+QImage PureRedImage(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(255, 0, 0));
+    return image;
+}
+
+} // namespace
+
+TEST(PictureReader, LowerCaseTiffGoesThroughLibtiffOtherCasesThroughTheGeneralLoader) {
+    TTempFolder folder;
+    const auto red = EncodeWithQt(PureRedImage(4, 3), "tiff");
+    for (const char* name : {"red.tif", "red.tiff", "red.TIF", "red.Tiff"}) {
+        const TBitmap32 picture = ReadPicture(folder.Write(name, red), {});
+        ASSERT_EQ(picture.Width(), 4) << name;
+        ASSERT_EQ(picture.Height(), 3) << name;
+        EXPECT_EQ(picture.Pixel(3, 2), Color32(255, 0, 0, 255)) << name;
+    }
+    // The two readers fail differently on the same bytes: that shows which one ran.
+    const std::vector<uint8_t> text{'n', 'o', 't', ' ', 'a', ' ', 't', 'i', 'f', 'f'};
+    EXPECT_EQ(ErrorOf(folder.Write("x.tif", text)), "Unable to open file '" + (folder / "x.tif") + "'");
+    EXPECT_NE(ErrorOf(folder.Write("x.TIF", text)).find("Cannot decode the TIFF picture"), std::string::npos);
+}
+
+TEST(PictureReader, TiffComesOutUprightWithItsAlpha) {
+    TTempFolder folder;
+    QImage image(2, 2, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(10, 20, 30, 255));
+    image.setPixel(1, 0, qRgba(40, 50, 60, 128));
+    image.setPixel(0, 1, qRgba(70, 80, 90, 255));
+    image.setPixel(1, 1, qRgba(0, 0, 0, 0));
+    const TBitmap32 picture = ReadPicture(folder.Write("a.tif", EncodeWithQt(image, "tiff")), {});
+    EXPECT_EQ(picture.Pixel(0, 0), Color32(10, 20, 30, 255));
+    EXPECT_EQ(RedComponent(picture.Pixel(0, 1)), 70) << "top row first";
+    EXPECT_EQ(AlphaComponent(picture.Pixel(1, 0)), 128);
+}
+
+TEST(PictureReader, SwapRedBlueExchangesOnlyTheOuterBytes) {
+    uint32_t pixels[] = {0x11223344u, 0xFF0000FFu, 0x00FF00FFu};
+    SwapRedBlue(3, 1, pixels);
+    EXPECT_EQ(pixels[0], 0x11443322u);
+    EXPECT_EQ(pixels[1], 0xFFFF0000u);
+    EXPECT_EQ(pixels[2], 0x00FF00FFu);
+}
+
+TEST(PictureReader, JpegDecodesAtFullSizeOpaqueAndReportsProgress) {
+    TTempFolder folder;
+    const TBitmap32 original = GradientPicture(64, 48);
+    const std::string path = folder.Write("photo.JPG", EncodeJpeg(original));
+    std::vector<int> progress;
+    const TBitmap32 picture = ReadPicture(path, [&](int percent) { progress.push_back(percent); });
+
+    ASSERT_EQ(picture.Width(), 64);
+    ASSERT_EQ(picture.Height(), 48);
+    int worst = 0;
+    for (int i = 0; i < 64 * 48; ++i) {
+        EXPECT_EQ(AlphaComponent(picture.Bits()[i]), 255);
+        worst = std::max({worst, std::abs(RedComponent(picture.Bits()[i]) - RedComponent(original.Bits()[i])),
+                          std::abs(GreenComponent(picture.Bits()[i]) - GreenComponent(original.Bits()[i]))});
+    }
+    EXPECT_LE(worst, 12) << "colours come back in their places";
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front(), 0);
+    EXPECT_EQ(progress.back(), 100);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+}
+
+TEST(PictureReader, PngTransparencyBecomesBlackAndOpaque) {
+    TTempFolder folder;
+    QImage image(2, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(200, 100, 50, 0));
+    image.setPixel(1, 0, qRgba(200, 100, 50, 255));
+    const TBitmap32 picture = ReadPicture(folder.Write("t.png", EncodeWithQt(image, "png")), {});
+    EXPECT_EQ(picture.Pixel(0, 0), Color32(0, 0, 0, 255));
+    EXPECT_EQ(picture.Pixel(1, 0), Color32(200, 100, 50, 255));
+}
+
+TEST(PictureReader, BitmapKeepsItsFourthByteOnlyAt32Bits) {
+    TTempFolder folder;
+    TBitmap32 source;
+    source.SetSize(3, 2);
+    for (int i = 0; i < 6; ++i)
+        source.Bits()[i] = Color32(uint8_t(40 * i), 7, uint8_t(200 - i), uint8_t(i * 50));
+    const TBitmap32 picture = ReadPicture(folder.Write("a.BMP", Bmp32Bytes(source)), {});
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(picture.Bits()[i], source.Bits()[i]) << "pixel " << i;
+
+    const TBitmap32 rgb = ReadPicture(folder.Write("b.bmp", EncodeWithQt(PureRedImage(2, 2), "bmp")), {});
+    EXPECT_EQ(rgb.Pixel(1, 1), Color32(255, 0, 0, 255));
+}
+
+TEST(PictureReader, ExtensionsWithoutDecoderAreNamed) {
+    TTempFolder folder;
+    const auto png = EncodeWithQt(PureRedImage(1, 1), "png");
+    EXPECT_EQ(ErrorOf(folder.Write("anim.gif", png)), "Unknown picture file extension (.gif)");
+    EXPECT_EQ(ErrorOf(folder.Write("scan", png)), "Unknown picture file extension (the file name has none)");
+    EXPECT_EQ(ErrorOf(folder.Write("dir.d/scan", png)),
+              "Unknown picture file extension (the file name has none)");
+}
+
+TEST(PictureReader, BadInputFailsWithAClearMessage) {
+    TTempFolder folder;
+    const auto jpeg = EncodeJpeg(GradientPicture(32, 32));
+    const auto png = EncodeWithQt(PureRedImage(8, 8), "png");
+    const auto bmp = EncodeWithQt(PureRedImage(8, 8), "bmp");
+    const auto tiff = EncodeWithQt(PureRedImage(8, 8), "tiff");
+    std::filesystem::create_directory(folder / "folder.jpg");
+    const std::string huge = "MaxPicturePixels";
+
+    struct TBadCase {
+        std::string Name;
+        std::vector<uint8_t> Bytes;
+        std::string ExpectedInMessage;
+    };
+    const std::vector<TBadCase> cases = {
+        {"empty.jpg", {}, "JPEG error"},
+        {"empty.png", {}, "Cannot decode the PNG picture"},
+        {"empty.bmp", {}, "Cannot decode the BMP picture"},
+        {"empty.tif", {}, "Unable to open file"},
+        {"empty.TIFF", {}, "Cannot decode the TIFF picture"},
+        {"cut.jpg", {jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2)}, "Premature end of JPEG file"},
+        {"cut.png", {png.begin(), png.begin() + long(png.size() - 20)}, "Cannot decode the PNG picture"},
+        {"cut.bmp", {bmp.begin(), bmp.begin() + 40}, "Cannot decode the BMP picture"},
+        {"text.png", {'h', 'e', 'l', 'l', 'o', '\n'}, "Cannot decode the PNG picture"},
+        {"png-named.jpg", png, "JPEG error: Not a JPEG file"},
+        {"huge.jpg", WithJpegSize(jpeg, 65000, 65000), huge},
+        {"huge.png", PngHeaderOnly(100000, 100000), huge},
+        {"huge.tif", TiffHeaderOnly(100000, 100000), huge},
+        {"huge.TIF", TiffHeaderOnly(100000, 100000), huge},
+        {"zero.tif", TiffHeaderOnly(0, 5), "Unable to"},
+    };
+    for (const TBadCase& c : cases) {
+        const std::string message = ErrorOf(folder.Write(c.Name, c.Bytes));
+        EXPECT_NE(message.find(c.ExpectedInMessage), std::string::npos) << c.Name << ": " << message;
+    }
+    EXPECT_EQ(ErrorOf(folder / "folder.jpg"),
+              "Cannot read file '" + (folder / "folder.jpg") + "': it is a folder");
+    EXPECT_NE(ErrorOf(folder / "missing.png").find("No such file"), std::string::npos);
+}
+
+TEST(PictureReader, ReadsRealCameraFilesAtFullSize) {
+    struct TSample {
+        const char* Name;
+        int Width, Height;
+    };
+    for (const TSample& s :
+         {TSample{"exif-org_sony-d700.jpg", 672, 512}, TSample{"tests_32-lens_data.jpeg", 200, 133},
+          TSample{"shapes_lzw_palette.tif", 128, 72}}) {
+        const TBitmap32 picture = ReadPicture(std::string(LUMORA_SAMPLES_DIR) + "/" + s.Name, {});
+        EXPECT_EQ(picture.Width(), s.Width) << s.Name;
+        EXPECT_EQ(picture.Height(), s.Height) << s.Name;
+    }
+}

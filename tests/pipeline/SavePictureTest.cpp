@@ -1,0 +1,126 @@
+#include "PictureFixtures.h"
+#include "pipeline/LumoraError.h"
+#include "pipeline/PictureJob.h"
+#include "pipeline/SafeFileWriter.h"
+#include "tests/support/TempFolder.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace lumora;
+using namespace lumora::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> FolderContents(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        names.push_back(fs::relative(entry.path(), folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool IsJpeg(const std::vector<uint8_t>& bytes) {
+    return bytes.size() > 4 && bytes[0] == 0xFF && bytes[1] == 0xD8;
+}
+
+// The whole chain as lumora-batch and the window's batch run it.
+std::string LoadBuildSave(const std::string& path, const TJobOptions& values) {
+    const TFixedJobOptions options(values);
+    const TBitmap32 source = LoadSourcePicture(path, {});
+    return SavePicture(path, BuildDstPicture(source, options, {}), options);
+}
+
+} // namespace
+
+TEST(SavePicture, DefaultOptionsWriteACopyBesideTheSourceAndLeaveTheSourceAlone) {
+    TTempFolder folder;
+    const auto png = EncodeWithQt(QImage(6, 4, QImage::Format_RGB32), "png");
+    const std::string source = folder.Write("IMG_0012.PNG", png);
+
+    EXPECT_EQ(LoadBuildSave(source, {}), folder / "IMG_0012-lumora.jpg");
+    EXPECT_EQ(ReadAll(source), png);
+    EXPECT_TRUE(IsJpeg(ReadAll(folder / "IMG_0012-lumora.jpg")));
+    EXPECT_EQ(FolderContents(folder.Path()),
+              (std::vector<std::string>{"IMG_0012-lumora.jpg", "IMG_0012.PNG"}));
+}
+
+TEST(SavePicture, SubfolderIsCreatedWithItsParents) {
+    TTempFolder folder;
+    const std::string source =
+        folder.Write("scan.bmp", EncodeWithQt(QImage(3, 3, QImage::Format_RGB32), "bmp"));
+    TJobOptions options;
+    options.NameDiff = false;
+    options.PlaceFolder = true;
+    options.PlaceFolderName = "web/small";
+    EXPECT_EQ(LoadBuildSave(source, options), folder / "web/small/scan.jpg");
+    EXPECT_TRUE(IsJpeg(ReadAll(folder / "web/small/scan.jpg")));
+}
+
+TEST(SavePicture, ReplaceModeKeepsTheNameAndThePermissions) {
+    TTempFolder folder;
+    const std::string source =
+        folder.Write("photo.png", EncodeWithQt(QImage(5, 5, QImage::Format_RGB32), "png"));
+    ::chmod(source.c_str(), 0640);
+    TJobOptions options;
+    options.CreateCopy = false;
+    EXPECT_EQ(LoadBuildSave(source, options), source);
+    EXPECT_TRUE(IsJpeg(ReadAll(source)));
+    struct stat info {};
+    ASSERT_EQ(::stat(source.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(FolderContents(folder.Path()), std::vector<std::string>{"photo.png"});
+}
+
+TEST(SavePicture, AFailedSaveLeavesTheOriginalWholeAndNoStrayFile) {
+    TTempFolder folder;
+    const std::vector<uint8_t> original{1, 2, 3, 4, 5};
+    const std::string source = folder.Write("wide.png", original);
+    TJobOptions replace;
+    replace.CreateCopy = false;
+    const TFixedJobOptions options(replace);
+
+    TBitmap32 tooWide; // JPEG cannot hold it: encoding fails after the picture was built
+    tooWide.SetSize(70000, 1);
+    EXPECT_THROW(SavePicture(source, tooWide, options), ELumoraError);
+    EXPECT_THROW(SavePicture(source, TBitmap32(), options), ELumoraError);
+    EXPECT_EQ(ReadAll(source), original);
+    EXPECT_EQ(FolderContents(folder.Path()), std::vector<std::string>{"wide.png"});
+}
+
+TEST(SavePicture, AnEmptyPathWritesNothing) {
+    TTempFolder folder;
+    const TFixedJobOptions options({});
+    EXPECT_EQ(SavePicture("", GradientPicture(2, 2), options), "");
+    EXPECT_TRUE(FolderContents(folder.Path()).empty());
+}
+
+TEST(SafeFileWriter, FolderThatCannotBeWrittenFailsAndLeavesNothing) {
+    TTempFolder folder;
+    const std::vector<uint8_t> bytes{9, 9, 9};
+    // A file where the folder should be: creating the folder fails silently, the write reports it.
+    folder.Write("blocker", {1});
+    CreateFolderOf(folder / "blocker/sub/out.jpg");
+    EXPECT_THROW(WriteFileReplacing(folder / "blocker/sub/out.jpg", bytes), ELumoraError);
+
+    // A destination that is a folder is not replaced, and the temporary file is gone.
+    fs::create_directory(folder / "taken.jpg");
+    EXPECT_THROW(WriteFileReplacing(folder / "taken.jpg", bytes), ELumoraError);
+    EXPECT_EQ(FolderContents(folder.Path()), (std::vector<std::string>{"blocker", "taken.jpg"}));
+
+    if (::geteuid() != 0) { // permissions do not stop root
+        fs::create_directory(folder / "readonly");
+        fs::permissions(folder / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
+        try {
+            WriteFileReplacing(folder / "readonly/out.jpg", bytes);
+            ADD_FAILURE() << "no error";
+        } catch (const ELumoraError& error) {
+            EXPECT_NE(std::string(error.what()).find("Permission denied"), std::string::npos) << error.what();
+        }
+        fs::permissions(folder / "readonly", fs::perms::owner_all);
+        EXPECT_TRUE(fs::is_empty(folder / "readonly"));
+    }
+}
