@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace lumora {
+
+// The metadata segments of a JPEG source that its result carries over. Each holds the segment as it was
+// stored after its marker: the two big-endian length bytes and the payload, so it is written back byte for
+// byte. An empty vector means no such segment was retained.
+struct TExifSegments {
+    std::vector<uint8_t> Exif;    // APP1: the first one holding "Exif\0", else the first APP1 of any kind
+    std::vector<uint8_t> Iptc;    // the first APP13
+    std::vector<uint8_t> Comment; // the last COM before reading stopped
+
+    static std::span<const uint8_t> Payload(std::span<const uint8_t> segment) {
+        return segment.size() < 2 ? segment.subspan(segment.size()) : segment.subspan(2);
+    }
+};
+
+// Reads the segments in front of the picture data: at most 20 of them (an APP1 that is not kept does not
+// count), stopping at start of scan or end of image. Damaged data never fails: a missing start-of-image
+// marker or a length below 2 keeps nothing, and a segment cut off by the end of the data is not kept.
+TExifSegments ReadExifSegments(std::span<const uint8_t> jpeg);
+
+// The same for a file, reading only its head. A file that cannot be read keeps nothing.
+TExifSegments ReadExifSegments(const std::string& path);
+
+// Whether the path's extension (any case) names a JPEG file, the only sources whose metadata is read.
+bool HasJpegExtension(const std::string& path);
+
+} // namespace lumora

@@ -1,0 +1,28 @@
+#include "pipeline/ExifSourceFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace lumora {
+
+TExifSourceFile::TExifSourceFile(const std::string& path) : FFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    FAtEnd = !FFd;
+}
+
+std::span<const uint8_t> TExifSourceFile::Head(size_t byteCount) {
+    while (!FAtEnd && FHead.size() < byteCount) {
+        const size_t done = FHead.size();
+        FHead.resize(byteCount);
+        const ssize_t got = ::read(FFd.Get(), FHead.data() + done, byteCount - done);
+        if (got < 0 && errno == EINTR) {
+            FHead.resize(done);
+            continue;
+        }
+        FHead.resize(done + size_t(got > 0 ? got : 0));
+        FAtEnd = got <= 0;
+    }
+    return std::span<const uint8_t>(FHead).first(std::min(byteCount, FHead.size()));
+}
+
+} // namespace lumora
