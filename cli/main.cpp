@@ -12,8 +12,7 @@ namespace {
 // Loads, builds and saves one picture exactly as the window's batch does; false when it failed.
 bool ProcessPicture(const std::string& path, const IJobOptionsSource& options) {
     try {
-        const TBitmap32 source = LoadSourcePicture(path, {});
-        const TBitmap32 dst = BuildDstPicture(source, options, {});
+        const TBitmap32 dst = BuildDstPicture(LoadSourcePicture(path, {}), options, {});
         const std::string dest = SavePicture(path, dst, options);
         std::cout << path << '\t' << dest << std::endl;
         return true;

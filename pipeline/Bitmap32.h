@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace lumora {
 
@@ -47,8 +46,10 @@ class TBitmap32 {
     TBitmap32();
     TBitmap32(const TBitmap32& other);
     TBitmap32& operator=(const TBitmap32& other);
-    TBitmap32(TBitmap32&&) noexcept = default;
-    TBitmap32& operator=(TBitmap32&&) noexcept = default;
+    // A moved-from bitmap is a valid bitmap: it holds what the target held (an empty one for construction).
+    TBitmap32(TBitmap32&& other) noexcept;
+    TBitmap32& operator=(TBitmap32&& other) noexcept;
+    void Swap(TBitmap32& other) noexcept;
     ~TBitmap32() = default;
 
     // Copies size, pixels, settings, font and the resampler with its kernel. A null source clears to 0x0
@@ -62,10 +63,10 @@ class TBitmap32 {
 
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
-    TColor32* Bits() { return FBits.data(); }
-    const TColor32* Bits() const { return FBits.data(); }
-    TColor32* ScanLine(int y) { return FBits.data() + size_t(y) * size_t(FWidth); }
-    const TColor32* ScanLine(int y) const { return FBits.data() + size_t(y) * size_t(FWidth); }
+    TColor32* Bits() { return FBits.get(); }
+    const TColor32* Bits() const { return FBits.get(); }
+    TColor32* ScanLine(int y) { return Bits() + size_t(y) * size_t(FWidth); }
+    const TColor32* ScanLine(int y) const { return Bits() + size_t(y) * size_t(FWidth); }
     TColor32 Pixel(int x, int y) const { return ScanLine(y)[x]; }
     void SetPixel(int x, int y, TColor32 c) { ScanLine(y)[x] = c; }
 
@@ -80,9 +81,16 @@ class TBitmap32 {
     TFont Font;
 
   private:
+    struct TFreeDeleter {
+        void operator()(TColor32* bits) const;
+    };
+
+    size_t PixelCount() const { return size_t(FWidth) * size_t(FHeight); }
+
     int FWidth = 0;
     int FHeight = 0;
-    std::vector<TColor32> FBits;
+    // calloc'd: a large picture gets fresh zero pages from the system without a pass that writes zeros.
+    std::unique_ptr<TColor32[], TFreeDeleter> FBits;
     std::unique_ptr<TCustomResampler> FResampler;
 };
 

@@ -29,9 +29,7 @@ TBitmap32 LoadSourcePicture(const std::string& path, const TProgressHandler& onP
     return picture;
 }
 
-TBitmap32 BuildDstPicture(const TBitmap32& source, const IJobOptionsSource& options,
-                          const TProgressHandler&) {
-    TBitmap32 picture(source);
+TBitmap32 BuildDstPicture(TBitmap32 picture, const IJobOptionsSource& options, const TProgressHandler&) {
     picture.SetResampler(options.Current().Sharpen ? LanczosResampler() : CubicResampler());
     return picture;
 }
@@ -40,12 +38,7 @@ std::string SavePicture(const std::string& path, const TBitmap32& dst, const IJo
     if (path.empty()) return {};
     if (dst.Empty()) throw ELumoraError("The picture of '" + path + "' is empty; nothing was written");
 
-    TBitmap32 output(dst);
-    output.Font.Size = 14;
-    output.Font.Color = Color32(255, 255, 255);
-    output.Font.Name = "Tahoma";
-
-    const std::vector<uint8_t> stream = EncodeJpeg(output);
+    const std::vector<uint8_t> stream = EncodeJpeg(dst);
     const std::string dest = GetDestFileName(path, options.Current());
     CreateFolderOf(dest);
     WriteFileReplacing(dest, stream);

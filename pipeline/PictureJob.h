@@ -14,8 +14,9 @@ namespace lumora {
 // Reads the file into a new bitmap that resamples with the cubic kernel.
 TBitmap32 LoadSourcePicture(const std::string& path, const TProgressHandler& onProgress);
 
-// The destination picture of a source picture: a copy with the resampling kernel the options choose.
-TBitmap32 BuildDstPicture(const TBitmap32& source, const IJobOptionsSource& options,
+// The destination picture made from the source picture (the window passes a copy of its source preview,
+// lumora-batch moves its source in): the resampling kernel the options choose.
+TBitmap32 BuildDstPicture(TBitmap32 source, const IJobOptionsSource& options,
                           const TProgressHandler& onProgress);
 
 // Writes the destination picture of the source at path as JPEG; returns the path written. An empty path

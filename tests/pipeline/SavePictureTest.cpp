@@ -30,8 +30,7 @@ bool IsJpeg(const std::vector<uint8_t>& bytes) {
 // The whole chain as lumora-batch and the window's batch run it.
 std::string LoadBuildSave(const std::string& path, const TJobOptions& values) {
     const TFixedJobOptions options(values);
-    const TBitmap32 source = LoadSourcePicture(path, {});
-    return SavePicture(path, BuildDstPicture(source, options, {}), options);
+    return SavePicture(path, BuildDstPicture(LoadSourcePicture(path, {}), options, {}), options);
 }
 
 } // namespace
