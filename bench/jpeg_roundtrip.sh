@@ -36,7 +36,7 @@ lumora=()
 reference=()
 for _ in $(seq "$runs"); do
   t0=$(now)
-  "$build/cli/lumora-batch" --postfix -out "$work/photo.jpg" >/dev/null
+  "$build/cli/lumora-batch" --no-enhance --no-sharpen --no-resize --postfix -out "$work/photo.jpg" >/dev/null
   t1=$(now)
   djpeg -outfile "$work/decoded.ppm" "$work/photo.jpg"
   cjpeg "${settings[@]}" -outfile "$work/reference.jpg" "$work/decoded.ppm"

@@ -3,12 +3,27 @@
 #include "pipeline/PictureLimits.h"
 
 #include <QFile>
+#include <algorithm>
 
 namespace lumora {
 
 namespace {
 
-// Options that take a value, with the field of TJobOptions they set.
+// Switches without a value, with the option they set.
+struct TSwitch {
+    const char* Name;
+    bool TJobOptions::*Field;
+    bool Value;
+};
+
+constexpr TSwitch kSwitches[] = {
+    {"--replace", &TJobOptions::CreateCopy, false},
+    {"--no-enhance", &TJobOptions::EnhanceColors, false},
+    {"--no-sharpen", &TJobOptions::Sharpen, false},
+    {"--no-resize", &TJobOptions::Resize, false},
+};
+
+// Options whose value is used as typed.
 struct TTextOption {
     const char* Name;
     std::string TJobOptions::*Field;
@@ -20,8 +35,53 @@ constexpr TTextOption kTextOptions[] = {
     {"--subfolder", &TJobOptions::PlaceFolderName},
 };
 
+// The size list of the window: 150, 300, 800 and 1000 are its presets, anything else a custom size.
+constexpr int kSizePresets[] = {150, 300, 800, 1000};
+
 std::string Encode(const QString& text) {
     return QFile::encodeName(text).toStdString();
+}
+
+bool IsPositiveInteger(const QString& text) {
+    bool ok = false;
+    return text.toInt(&ok) > 0 && ok;
+}
+
+// Applies one option that takes a value; returns an error text, empty when the value was taken.
+std::string ApplyValue(const QString& name, const QString& value, TJobOptions& options) {
+    for (const TTextOption& option : kTextOptions)
+        if (name == option.Name) options.*option.Field = value.toStdString();
+    if (name == "--subfolder") {
+        options.NameDiff = false;
+        options.PlaceFolder = true;
+    }
+    if (name == "--size") {
+        const QStringList sides = value.split('x');
+        const auto preset = std::find(std::begin(kSizePresets), std::end(kSizePresets), value.toInt());
+        if (sides.size() == 1 && preset != std::end(kSizePresets)) {
+            options.ResizeIndex = int(preset - std::begin(kSizePresets));
+        } else if (sides.size() == 2 && IsPositiveInteger(sides[0]) && IsPositiveInteger(sides[1])) {
+            options.ResizeIndex = 4;
+            options.CustomWidth = sides[0].toStdString();
+            options.CustomHeight = sides[1].toStdString();
+        } else {
+            return "--size needs 150, 300, 800, 1000 or WIDTHxHEIGHT, not '" + value.toStdString() + "'";
+        }
+    }
+    if (name == "--max-pixels") {
+        bool ok = false;
+        const qulonglong pixels = value.toULongLong(&ok);
+        if (!ok || pixels == 0)
+            return "--max-pixels needs a positive whole number, not '" + value.toStdString() + "'";
+        SetMaxPicturePixels(pixels);
+    }
+    return {};
+}
+
+bool TakesValue(const QString& name) {
+    return name == "--size" || name == "--max-pixels" ||
+           std::any_of(std::begin(kTextOptions), std::end(kTextOptions),
+                       [&](const TTextOption& option) { return name == option.Name; });
 }
 
 } // namespace
@@ -29,6 +89,13 @@ std::string Encode(const QString& text) {
 std::string BatchHelpText() {
     return "Usage: lumora-batch [options] PICTURE...\n"
            "Writes each picture as a JPEG file (quality 95), as Lumora's Go button does.\n"
+           "\n"
+           "Adjustments (all on by default, as in a new Lumora window):\n"
+           "  --no-enhance        do not stretch the colours\n"
+           "  --no-sharpen        do not sharpen (and shrink with the cubic kernel)\n"
+           "  --no-resize         keep every picture at its own size\n"
+           "  --size SIZE         fit within SIZE: 150, 300, 800 (default), 1000 or\n"
+           "                      WIDTHxHEIGHT; pictures are only ever made smaller\n"
            "\n"
            "Where the results go (default: a copy beside each picture, named NAME-lumora.jpg):\n"
            "  --prefix TEXT       put TEXT before the name of each copy\n"
@@ -55,48 +122,24 @@ TBatchCommand ParseBatchCommandLine(const QStringList& arguments) {
         const QString& argument = arguments[i];
         if (optionsEnded || !argument.startsWith("--")) {
             command.Pictures.push_back(Encode(argument));
-            continue;
-        }
-        if (argument == "--") {
+        } else if (argument == "--") {
             optionsEnded = true;
-            continue;
-        }
-        if (argument == "--help") {
+        } else if (argument == "--help") {
             command.ShowHelp = true;
-            continue;
-        }
-        if (argument == "--replace") {
-            command.Options.CreateCopy = false;
-            continue;
-        }
-        const bool takesValue = argument == "--max-pixels" ||
-                                std::any_of(std::begin(kTextOptions), std::end(kTextOptions),
-                                            [&](const TTextOption& o) { return argument == o.Name; });
-        if (!takesValue) {
+        } else if (const auto* flag = std::find_if(std::begin(kSwitches), std::end(kSwitches),
+                                                   [&](const TSwitch& s) { return argument == s.Name; });
+                   flag != std::end(kSwitches)) {
+            command.Options.*flag->Field = flag->Value;
+        } else if (!TakesValue(argument)) {
             command.Error = "unknown option " + argument.toStdString();
             return command;
-        }
-        if (i + 1 >= arguments.size()) {
+        } else if (i + 1 >= arguments.size()) {
             command.Error = "option " + argument.toStdString() + " needs a value";
             return command;
-        }
-        const QString value = arguments[++i];
-        if (argument == "--max-pixels") {
-            bool ok = false;
-            const qulonglong pixels = value.toULongLong(&ok);
-            if (!ok || pixels == 0) {
-                command.Error =
-                    "--max-pixels needs a positive whole number, not '" + value.toStdString() + "'";
-                return command;
-            }
-            SetMaxPicturePixels(pixels);
-            continue;
-        }
-        for (const TTextOption& option : kTextOptions)
-            if (argument == option.Name) command.Options.*option.Field = value.toStdString();
-        if (argument == "--subfolder") {
-            command.Options.NameDiff = false;
-            command.Options.PlaceFolder = true;
+        } else if (std::string error = ApplyValue(argument, arguments[++i], command.Options);
+                   !error.empty()) {
+            command.Error = error;
+            return command;
         }
     }
     if (!command.ShowHelp && command.Pictures.empty()) command.Error = "no pictures given";

@@ -2,7 +2,10 @@
 
 #include "pipeline/Bitmap32.h"
 
+#include <functional>
+
 class QImage;
+class QPainter;
 
 namespace lumora {
 
@@ -14,5 +17,9 @@ TBitmap32 CopyDecodedBitmap(const QImage& picture);
 // Other pictures (PNG and the like): drawn at their own size over black, then made opaque, so transparent
 // parts become black.
 TBitmap32 DrawOverBlack(const QImage& picture);
+
+// Icons and metafiles: drawn at the given size twice, over opaque white and over opaque red. Pixels that come
+// out the same both times get alpha 255; the others get alpha 0 and keep the colour drawn over white.
+TBitmap32 DrawOverWhiteAndRed(int width, int height, const std::function<void(QPainter&)>& draw);
 
 } // namespace lumora

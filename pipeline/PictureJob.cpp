@@ -3,11 +3,17 @@
 #include "pipeline/CubicKernel.h"
 #include "pipeline/DestFileName.h"
 #include "pipeline/FileBytes.h"
+#include "pipeline/HistogramLibrary.h"
 #include "pipeline/JpegEncoder.h"
 #include "pipeline/LanczosKernel.h"
 #include "pipeline/LumoraError.h"
 #include "pipeline/PictureReader.h"
+#include "pipeline/Resampling.h"
 #include "pipeline/SafeFileWriter.h"
+#include "pipeline/Sharpen.h"
+#include "pipeline/TargetSize.h"
+
+#include <optional>
 
 namespace lumora {
 
@@ -29,7 +35,12 @@ TBitmap32 LoadSourcePicture(const std::string& path, const TProgressHandler& onP
     return picture;
 }
 
-TBitmap32 BuildDstPicture(TBitmap32 picture, const IJobOptionsSource& options, const TProgressHandler&) {
+TBitmap32 BuildDstPicture(TBitmap32 picture, const IJobOptionsSource& options,
+                          const TProgressHandler& onProgress) {
+    if (options.Current().EnhanceColors) {
+        THistogram red, green, blue;
+        StretchColors(picture, red, green, blue, onProgress);
+    }
     picture.SetResampler(options.Current().Sharpen ? LanczosResampler() : CubicResampler());
     return picture;
 }
@@ -38,7 +49,24 @@ std::string SavePicture(const std::string& path, const TBitmap32& dst, const IJo
     if (path.empty()) return {};
     if (dst.Empty()) throw ELumoraError("The picture of '" + path + "' is empty; nothing was written");
 
-    const std::vector<uint8_t> stream = EncodeJpeg(dst);
+    // The output picture is made only when a step changes pixels; until then dst itself is what is written.
+    std::optional<TBitmap32> output;
+    const auto outputPicture = [&]() -> TBitmap32& {
+        if (!output) output.emplace(dst);
+        return *output;
+    };
+
+    // The bound is taken before Resize is looked at, so a custom size that is not a number fails every save.
+    const TTargetSize bound = GetTargetSize(options.Current());
+    const TTargetSize size = FitWithin(dst.Width(), dst.Height(), bound, options.Current().Resize);
+    if (size.Width != dst.Width() || size.Height != dst.Height()) {
+        output.emplace();
+        output->SetSize(size.Width, size.Height);
+        DrawTo(dst, *output);
+    }
+    if (options.Current().Sharpen) ApplyConvolution3x3(SharpenKernel, 8, outputPicture(), 0);
+
+    const std::vector<uint8_t> stream = EncodeJpeg(output ? *output : dst);
     const std::string dest = GetDestFileName(path, options.Current());
     CreateFolderOf(dest);
     WriteFileReplacing(dest, stream);

@@ -72,6 +72,24 @@ TEST(LumoraBatch, NamingOptions) {
     EXPECT_TRUE(IsJpegFile(a));
 }
 
+TEST(LumoraBatch, SizeAndAdjustmentOptions) {
+    TTempFolder folder;
+    QImage image(1000, 600, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const std::string path = folder / "wide.png";
+    image.save(QString::fromStdString(path), "png");
+    const auto sizeWritten = [&](const QStringList& options) {
+        const TRun run = RunBatch(options + QStringList{Q(path)});
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        const QImage written(Q(folder / "wide-lumora.jpg"));
+        return std::pair{written.width(), written.height()};
+    };
+    EXPECT_EQ(sizeWritten({}), std::pair(800, 479)) << "fits within 800 x 800 by default";
+    EXPECT_EQ(sizeWritten({"--size", "150"}), std::pair(150, 89)) << "the aspect goes through a double";
+    EXPECT_EQ(sizeWritten({"--size", "500x200"}), std::pair(333, 200));
+    EXPECT_EQ(sizeWritten({"--no-resize", "--no-sharpen", "--no-enhance"}), std::pair(1000, 600));
+}
+
 TEST(LumoraBatch, PixelLimitIsASetting) {
     TTempFolder folder;
     const std::string a = MakePng(folder, "a.png"); // 48 pixels

@@ -80,6 +80,7 @@ TEST(SavePicture, AFailedSaveLeavesTheOriginalWholeAndNoStrayFile) {
     const std::string source = folder.Write("wide.png", original);
     TJobOptions replace;
     replace.CreateCopy = false;
+    replace.Resize = false;
     const TFixedJobOptions options(replace);
 
     TBitmap32 tooWide; // JPEG cannot hold it: encoding fails after the picture was built
