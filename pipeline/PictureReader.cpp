@@ -1,12 +1,18 @@
 #include "pipeline/PictureReader.h"
 
+#include "pipeline/AutodeskCelDecoder.h"
 #include "pipeline/BmpDecoder.h"
+#include "pipeline/EmfDecoder.h"
 #include "pipeline/FileBytes.h"
+#include "pipeline/IcoDecoder.h"
 #include "pipeline/JpegDecoder.h"
 #include "pipeline/LumoraError.h"
 #include "pipeline/PictureCopyRules.h"
 #include "pipeline/QtImageDecoder.h"
+#include "pipeline/SgiDecoder.h"
+#include "pipeline/TargaDecoder.h"
 #include "pipeline/TiffLoader.h"
+#include "pipeline/WmfDecoder.h"
 
 #include <array>
 
@@ -31,11 +37,21 @@ TBitmap32 ReadBmp(std::span<const uint8_t> data, const TProgressHandler&) { retu
 TBitmap32 ReadTiffWithQt(std::span<const uint8_t> data, const TProgressHandler&) {
     return CopyDecodedBitmap(DecodeWithQt(data, "tiff"));
 }
+TBitmap32 ReadIco(std::span<const uint8_t> data, const TProgressHandler&) { return DecodeIco(data); }
+TBitmap32 ReadWmf(std::span<const uint8_t> data, const TProgressHandler&) { return DecodeWmf(data); }
+TBitmap32 ReadEmf(std::span<const uint8_t> data, const TProgressHandler&) { return DecodeEmf(data); }
+TBitmap32 ReadTarga(std::span<const uint8_t> data, const TProgressHandler&) { return DecodeTarga(data); }
+TBitmap32 ReadSgi(std::span<const uint8_t> data, const TProgressHandler&) { return DecodeSgi(data); }
+TBitmap32 ReadAutodeskCel(std::span<const uint8_t> data, const TProgressHandler&) { return DecodeAutodeskCel(data); }
 
 // One entry per extension; gif has none on purpose, as it cannot be read.
 constexpr std::array kDecoders{
     TDecoderEntry{"bmp", ReadBmp},         TDecoderEntry{"jpg", ReadJpeg},        TDecoderEntry{"jpeg", ReadJpeg},
     TDecoderEntry{"png", ReadPng},         TDecoderEntry{"tif", ReadTiffWithQt}, TDecoderEntry{"tiff", ReadTiffWithQt},
+    TDecoderEntry{"ico", ReadIco},         TDecoderEntry{"wmf", ReadWmf},        TDecoderEntry{"emf", ReadEmf},
+    TDecoderEntry{"tga", ReadTarga},       TDecoderEntry{"vst", ReadTarga},      TDecoderEntry{"icb", ReadTarga},
+    TDecoderEntry{"vda", ReadTarga},       TDecoderEntry{"win", ReadTarga},      TDecoderEntry{"bw", ReadSgi},
+    TDecoderEntry{"rgb", ReadSgi},         TDecoderEntry{"cel", ReadAutodeskCel}, TDecoderEntry{"pic", ReadAutodeskCel},
 };
 
 const TDecoderEntry* FindDecoder(const std::string& extension) {
