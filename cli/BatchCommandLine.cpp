@@ -108,11 +108,15 @@ std::string BatchHelpText() {
            "  --max-pixels N      refuse pictures larger than N pixels (default " +
            std::to_string(kDefaultMaxPicturePixels) +
            ")\n"
+           "  --quiet             print nothing but failures\n"
+           "  --version           show the version\n"
            "  --help              show this text\n"
            "\n"
            "For each picture written, one line goes to standard output: the source and the\n"
-           "destination, separated by a tab. Failures go to standard error and the batch goes on;\n"
-           "the exit status is 0 only when every picture was written.\n";
+           "destination, separated by a tab. On a terminal a progress line shows the picture at\n"
+           "work, and a summary (written, failed, time taken) ends the run. Failures go to\n"
+           "standard error and the batch goes on; the exit status is 0 only when every picture\n"
+           "was written, 1 when any failed and 2 when the command line cannot be used.\n";
 }
 
 TBatchCommand ParseBatchCommandLine(const QStringList& arguments) {
@@ -126,6 +130,10 @@ TBatchCommand ParseBatchCommandLine(const QStringList& arguments) {
             optionsEnded = true;
         } else if (argument == "--help") {
             command.ShowHelp = true;
+        } else if (argument == "--version") {
+            command.ShowVersion = true;
+        } else if (argument == "--quiet") {
+            command.Quiet = true;
         } else if (const auto* flag = std::find_if(std::begin(kSwitches), std::end(kSwitches),
                                                    [&](const TSwitch& s) { return argument == s.Name; });
                    flag != std::end(kSwitches)) {
@@ -142,7 +150,8 @@ TBatchCommand ParseBatchCommandLine(const QStringList& arguments) {
             return command;
         }
     }
-    if (!command.ShowHelp && command.Pictures.empty()) command.Error = "no pictures given";
+    if (!command.ShowHelp && !command.ShowVersion && command.Pictures.empty())
+        command.Error = "no pictures given";
     return command;
 }
 

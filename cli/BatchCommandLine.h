@@ -12,6 +12,8 @@ struct TBatchCommand {
     TJobOptions Options;
     std::vector<std::string> Pictures;
     bool ShowHelp = false;
+    bool ShowVersion = false;
+    bool Quiet = false;
     std::string Error; // set when the command line cannot be used
 };
 

@@ -1,24 +1,24 @@
 #include "cli/BatchCommandLine.h"
+#include "cli/BatchReporter.h"
 #include "pipeline/PictureJob.h"
+#include "platform/VersionInfo.h"
 
 #include <QGuiApplication>
 #include <exception>
 #include <iostream>
+#include <unistd.h>
 
 using namespace lumora;
 
 namespace {
 
-// Loads, builds and saves one picture exactly as the window's batch does; false when it failed.
-bool ProcessPicture(const std::string& path, const IJobOptionsSource& options) {
+// Loads, builds and saves one picture exactly as the window's batch does.
+void ProcessPicture(const std::string& path, const IJobOptionsSource& options, TBatchReporter& reporter) {
     try {
         const TBitmap32 dst = BuildDstPicture(LoadSourcePicture(path, {}), options, {});
-        const std::string dest = SavePicture(path, dst, options);
-        std::cout << path << '\t' << dest << std::endl;
-        return true;
+        reporter.Written(path, SavePicture(path, dst, options));
     } catch (const std::exception& error) {
-        std::cerr << "lumora-batch: " << path << ": " << error.what() << std::endl;
-        return false;
+        reporter.Failed(path, error.what());
     }
 }
 
@@ -40,14 +40,24 @@ int main(int argc, char* argv[]) {
         std::cout << BatchHelpText();
         return 0;
     }
+    if (command.ShowVersion) {
+        std::cout << "lumora-batch " << kVersionText << std::endl;
+        return 0;
+    }
     if (!command.Error.empty()) {
         std::cerr << "lumora-batch: " << command.Error << "\nTry 'lumora-batch --help'." << std::endl;
         return 2;
     }
 
     const TFixedJobOptions options(command.Options);
-    bool allWritten = true;
-    for (const std::string& path : command.Pictures)
-        allWritten = ProcessPicture(path, options) && allWritten;
-    return allWritten ? 0 : 1;
+    const auto style = command.Quiet             ? TBatchReporter::TStyle::Quiet
+                       : ::isatty(STDOUT_FILENO) ? TBatchReporter::TStyle::Terminal
+                                                 : TBatchReporter::TStyle::Pipe;
+    TBatchReporter reporter(style, std::cout, std::cerr);
+    for (size_t i = 0; i < command.Pictures.size(); ++i) {
+        reporter.Starting(i, command.Pictures.size(), command.Pictures[i]);
+        ProcessPicture(command.Pictures[i], options, reporter);
+    }
+    reporter.Finish();
+    return reporter.FailedCount() == 0 ? 0 : 1;
 }

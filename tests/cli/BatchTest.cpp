@@ -99,10 +99,41 @@ TEST(LumoraBatch, PixelLimitIsASetting) {
     EXPECT_EQ(RunBatch({"--max-pixels", "48", Q(a)}).ExitCode, 0);
 }
 
+TEST(LumoraBatch, ProgressAndSummaryOnlyOnATerminal) {
+    TTempFolder folder;
+    const std::string a = MakePng(folder, "a.png");
+    const std::string bad = folder.Write("b.png", {'x'});
+    const std::string expectedResult = a + "\t" + (folder / "a-lumora.jpg") + "\n";
+
+    const TRun piped = RunBatch({Q(a), Q(bad)});
+    EXPECT_EQ(piped.Out, expectedResult) << "nothing but result lines in a pipe";
+
+    const TRun quiet = RunBatch({"--quiet", Q(a), Q(bad)});
+    EXPECT_EQ(quiet.ExitCode, 1);
+    EXPECT_EQ(quiet.Out, "");
+    EXPECT_NE(quiet.Err.find(bad + ": "), std::string::npos) << "failures are still reported";
+
+    if (std::system("command -v script >/dev/null") != 0)
+        GTEST_SKIP() << "script (bsdutils) is not installed";
+    // script gives the program a pseudo-terminal as its standard output.
+    QProcess terminal;
+    terminal.start("script",
+                   {"-qfec", QString("'%1' '%2' '%3'").arg(LUMORA_BATCH_EXE, Q(a), Q(bad)), "/dev/null"});
+    ASSERT_TRUE(terminal.waitForFinished(120000));
+    const std::string shown = terminal.readAllStandardOutput().toStdString();
+    EXPECT_NE(shown.find("[1/2] a.png"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("[2/2] b.png"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(expectedResult.substr(0, expectedResult.size() - 1)), std::string::npos) << shown;
+    EXPECT_NE(shown.find("1 picture written, 1 failed, in "), std::string::npos) << shown;
+}
+
 TEST(LumoraBatch, UsageErrorsAndHelp) {
     const TRun help = RunBatch({"--help"});
     EXPECT_EQ(help.ExitCode, 0);
     EXPECT_NE(help.Out.find("Usage: lumora-batch [options] PICTURE..."), std::string::npos);
+    const TRun version = RunBatch({"--version"});
+    EXPECT_EQ(version.ExitCode, 0);
+    EXPECT_EQ(version.Out.rfind("lumora-batch ", 0), 0u) << version.Out;
 
     struct TUsageCase {
         QStringList Arguments;

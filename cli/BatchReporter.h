@@ -1,0 +1,37 @@
+#pragma once
+
+#include <chrono>
+#include <ostream>
+#include <string>
+
+namespace lumora {
+
+// What lumora-batch tells its user. On a terminal a progress line shows the picture at work and a summary
+// ends the run; in a pipe standard output carries only the result lines, one per picture written.
+class TBatchReporter {
+  public:
+    enum class TStyle { Terminal, Pipe, Quiet };
+
+    TBatchReporter(TStyle style, std::ostream& out, std::ostream& err);
+
+    void Starting(size_t index, size_t count, const std::string& path);
+    void Written(const std::string& source, const std::string& destination);
+    void Failed(const std::string& source, const std::string& reason);
+    void Finish();
+
+    size_t WrittenCount() const { return FWritten; }
+    size_t FailedCount() const { return FFailed; }
+
+  private:
+    void ClearProgressLine();
+
+    TStyle FStyle;
+    std::ostream& FOut;
+    std::ostream& FErr;
+    bool FProgressShown = false;
+    size_t FWritten = 0;
+    size_t FFailed = 0;
+    std::chrono::steady_clock::time_point FStart;
+};
+
+} // namespace lumora
