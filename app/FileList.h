@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QStringList>
+
+namespace lumora {
+
+// The loaded picture paths in the order received; duplicates allowed. Replaced whole on the user-interface
+// thread only while no worker runs, so workers may read it without a lock.
+class TFileList {
+  public:
+    // Keeps the paths that name an existing file that is not a folder, in the given order.
+    void ReplaceWithExistingFiles(const QStringList& paths);
+    void Clear() { FPaths.clear(); }
+
+    int Count() const { return int(FPaths.size()); }
+    bool Empty() const { return FPaths.isEmpty(); }
+    const QString& operator[](int index) const { return FPaths.at(index); }
+    // Position of the first entry equal to path with letter case ignored, or -1.
+    int IndexOf(const QString& path) const;
+
+  private:
+    QStringList FPaths;
+};
+
+} // namespace lumora

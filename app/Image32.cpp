@@ -1,0 +1,55 @@
+#include "app/Image32.h"
+
+#include "app/PreviewScaling.h"
+
+#include <QPainter>
+
+namespace lumora {
+
+// The picture starts empty with a nearest-neighbour resampler, replaced by the first picture's own.
+TImage32::TImage32(QSize size, QWidget* parent) : QWidget(parent), FViewSize(size) {
+    resize(size);
+}
+
+void TImage32::Assign(const TBitmap32& picture, const QImage& view) {
+    FBitmap.Assign(&picture);
+    FView = view.size() == FitCentred({FBitmap.Width(), FBitmap.Height()}, size()).size()
+                ? view
+                : RenderPreview(FBitmap, size());
+    FMessage.clear();
+    update();
+    emit Changed();
+}
+
+void TImage32::Clear() {
+    FBitmap.Assign(nullptr);
+    FView = {};
+    FMessage.clear();
+    update();
+    emit Changed();
+}
+
+void TImage32::SetMessage(const QString& text) {
+    FMessage = text;
+    update();
+}
+
+void TImage32::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Button));
+    if (!FView.isNull()) {
+        painter.drawImage(FitCentred({FBitmap.Width(), FBitmap.Height()}, size()).topLeft(), FView);
+        return;
+    }
+    if (!FMessage.isEmpty()) {
+        painter.setPen(palette().color(QPalette::ButtonText));
+        painter.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, FMessage);
+    }
+}
+
+void TImage32::resizeEvent(QResizeEvent*) {
+    FViewSize = size();
+    if (!FBitmap.Empty()) FView = RenderPreview(FBitmap, size());
+}
+
+} // namespace lumora

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QFileDialog>
+
+class QLabel;
+
+namespace lumora {
+
+// The open-picture dialog odLumora's filter, as stored: pairs of description and ";"-separated patterns.
+inline constexpr const char* kPictureFilter =
+    "全部 "
+    "(*.png;*.gif;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf;*.tiff;*.tif)|*.png;*.gif;*.jpg;*.jpeg;*.bmp;*.ico;"
+    "*.emf;*.wmf;*.tiff;*.tif|Portable Network Graphics (*.png)|*.png|CompuServe GIF Image "
+    "(*.gif)|*.gif|JPEG "
+    "Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|"
+    "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf|TIFF (*.tif)|*.tif|TIFF (*.tiff)|*.tiff";
+
+// The stored filter as the file dialog's name filters: each description with its own patterns in the
+// parentheses Qt matches by, separated by spaces.
+QStringList NameFiltersOf(const QString& storedFilter);
+
+// odLumora: several existing files at once, the first filter selected, and a preview of the selected picture.
+class TPictureOpenDialog final : public QFileDialog {
+    Q_OBJECT
+
+  public:
+    explicit TPictureOpenDialog(QWidget* parent);
+
+  private:
+    void ShowPreview(const QString& path);
+
+    QLabel* FPreview;
+};
+
+} // namespace lumora

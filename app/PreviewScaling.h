@@ -1,0 +1,18 @@
+#pragma once
+
+#include "pipeline/Bitmap32.h"
+
+#include <QImage>
+#include <QRect>
+
+namespace lumora {
+
+// Where a picture of the given size is shown inside area: scaled to fit with its proportions kept, small
+// pictures enlarged as well as large ones shrunk, centred. Empty when either size is empty.
+QRect FitCentred(QSize picture, QSize area);
+
+// The picture scaled to the size FitCentred gives for area, ready to draw at that place. Runs on any
+// thread, so a worker can prepare the view before handing the picture to a preview.
+QImage RenderPreview(const TBitmap32& picture, QSize area);
+
+} // namespace lumora

@@ -1,0 +1,11 @@
+#include "app/WindowCaption.h"
+
+#include "app/udmMain.h"
+
+namespace lumora {
+
+QString WindowCaption(const TdmMain& dataModule, const QString& executablePath) {
+    return QStringLiteral("Lumora v") + dataModule.GetFileVersionText(executablePath);
+}
+
+} // namespace lumora

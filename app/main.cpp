@@ -1,0 +1,15 @@
+#include "app/WindowCaption.h"
+#include "app/udmMain.h"
+#include "app/ufrmLumora.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setStyle(QStringLiteral("Fusion")); // the same look on every desktop
+    const lumora::TdmMain dmMain;
+    lumora::TfrmLumora frmLumora(QApplication::arguments().mid(1));
+    frmLumora.setWindowTitle(lumora::WindowCaption(dmMain, QApplication::applicationFilePath()));
+    frmLumora.show();
+    return QApplication::exec();
+}

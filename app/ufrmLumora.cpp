@@ -1,0 +1,100 @@
+#include "app/ufrmLumora.h"
+
+#include "app/ErrorBox.h"
+#include "app/Image32.h"
+#include "platform/Registry.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QScreen>
+
+namespace lumora {
+
+TfrmLumora::TfrmLumora(const QStringList& commandLinePaths, QWidget* parent) : QMainWindow(parent) {
+    CreateControls();
+    CreateWorkers();
+    MirrorOptionsOnChange();
+    FormCreate(commandLinePaths);
+}
+
+TfrmLumora::~TfrmLumora() {
+    FormDestroy();
+}
+
+void TfrmLumora::FormCreate(const QStringList& commandLinePaths) {
+    FClosing = false;
+    FStopRequested = false;
+    // Qt's pointing-hand cursor is already the system theme's hand, with Qt's own as the fallback.
+    FCurrentIndex = 0;
+    try {
+        RecordRootDir();
+        FFileList.Clear();
+        ReplaceFileList(commandLinePaths);
+        setAcceptDrops(true);
+    } catch (const std::exception& error) {
+        // The rest of the start-up is skipped; the window still opens.
+        ShowErrorBox(nullptr, QString::fromStdString(error.what()));
+    }
+}
+
+void TfrmLumora::RecordRootDir() {
+    TRegistry registry(TRegistryRoot::HKEY_LOCAL_MACHINE);
+    // Without the right to create the key nothing is written and nothing is said.
+    if (registry.OpenKey(QStringLiteral("\\SOFTWARE\\Lumora"), true))
+        registry.WriteString(QStringLiteral("RootDir"), QCoreApplication::applicationDirPath());
+}
+
+void TfrmLumora::FormDestroy() {
+    // Workers first: a run still going on skips its calls into the window and is waited for.
+    thrGo.reset();
+    thrUpdateUI.reset();
+    thrLoadSrc.reset();
+    setAcceptDrops(false);
+}
+
+void TfrmLumora::MirrorOptionsOnChange() {
+    for (QAbstractButton* option :
+         {static_cast<QAbstractButton*>(cbEnhanceColors), static_cast<QAbstractButton*>(cbSharpen),
+          static_cast<QAbstractButton*>(cbResize), static_cast<QAbstractButton*>(cbWatermark),
+          static_cast<QAbstractButton*>(rbCreateCopy), static_cast<QAbstractButton*>(rbNameDiff),
+          static_cast<QAbstractButton*>(rbPlaceFolder)})
+        connect(option, &QAbstractButton::toggled, this, &TfrmLumora::UpdateOptionsMirror);
+    for (QComboBox* list : {cmbResize, cmbWatermark, cmbLocation})
+        connect(list, &QComboBox::currentIndexChanged, this, &TfrmLumora::UpdateOptionsMirror);
+    for (QLineEdit* edit : {eWidth, eHeight, eCustomWatermark, ePrefix, ePostfix, ePlaceFolder})
+        connect(edit, &QLineEdit::textChanged, this, &TfrmLumora::UpdateOptionsMirror);
+    UpdateOptionsMirror();
+}
+
+void TfrmLumora::UpdateOptionsMirror() {
+    TJobOptions options;
+    options.EnhanceColors = cbEnhanceColors->isChecked();
+    options.Sharpen = cbSharpen->isChecked();
+    options.Resize = cbResize->isChecked();
+    options.ResizeIndex = cmbResize->currentIndex();
+    options.CustomWidth = eWidth->text().toStdString();
+    options.CustomHeight = eHeight->text().toStdString();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        options.DisplayWidth = screen->size().width();
+        options.DisplayHeight = screen->size().height();
+    }
+    options.Watermark = cbWatermark->isChecked();
+    options.WatermarkIndex = cmbWatermark->currentIndex();
+    options.CustomWatermark = eCustomWatermark->text().toStdString();
+    options.LocationIndex = cmbLocation->currentIndex();
+    options.CreateCopy = rbCreateCopy->isChecked();
+    options.NameDiff = rbNameDiff->isChecked();
+    options.PlaceFolder = rbPlaceFolder->isChecked();
+    options.Prefix = ePrefix->text().toStdString();
+    options.Postfix = ePostfix->text().toStdString();
+    options.PlaceFolderName = ePlaceFolder->text().toStdString();
+    FJobOptions.Set(std::move(options));
+}
+
+} // namespace lumora

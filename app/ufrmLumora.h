@@ -1,0 +1,242 @@
+#pragma once
+
+#include "app/FileList.h"
+#include "app/JobOptionsMirror.h"
+#include "pipeline/Bitmap32.h"
+#include "platform/BMDThread.h"
+
+#include <QMainWindow>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class QAction;
+class QActionGroup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+
+namespace lumora {
+
+class TClickLabel;
+class TImage32;
+
+// The main window. Its members keep the names of the window's design; the option handlers, the batch and
+// the accessories add their own methods in the folders of their subsystems.
+class TfrmLumora final : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    // commandLinePaths: the program's arguments after its own path.
+    explicit TfrmLumora(const QStringList& commandLinePaths, QWidget* parent = nullptr);
+    ~TfrmLumora() override;
+
+    // Title strip
+    QFrame* pTitle;
+    QLabel* Image3;
+    QLabel* Label9;
+
+    // Option column
+    TClickLabel* iEnhanceColors;
+    TClickLabel* iSharpren;
+    TClickLabel* iResize;
+    TClickLabel* iWatermark;
+    TClickLabel* iCreateCopy;
+    TClickLabel* iReplace;
+    QCheckBox* cbEnhanceColors;
+    QCheckBox* cbSharpen;
+    QCheckBox* cbResize;
+    QCheckBox* cbWatermark;
+    QRadioButton* rbCreateCopy;
+    QRadioButton* rbReplace;
+    TClickLabel* lEnhanceColorsEx;
+    TClickLabel* lSharpenEx;
+    TClickLabel* lResizeEx;
+    TClickLabel* lWatermarkEx;
+    TClickLabel* lResize;
+    TClickLabel* lWatermark;
+    TClickLabel* lCreateCopy;
+    QFrame* Panel2;
+
+    // Previews and navigation
+    QLabel* lFileNameSrc;
+    QLabel* lFileNameDst;
+    QWidget* pSrc;
+    TImage32* iSrc;
+    QWidget* pDst;
+    TImage32* iDst;
+    QProgressBar* pbSrc;
+    QProgressBar* pbDst;
+    QToolButton* sbLeft;
+    QToolButton* sbRight;
+    QLabel* lFilesInfo;
+    QFrame* Panel3;
+
+    // Detail panels
+    QWidget* pEnhanceColors;
+    QLabel* iEnhanceColorsBig;
+    QLabel* lEnhColorTitle;
+    QLabel* lEnhColorDesc;
+    QWidget* pSharpen;
+    QLabel* iSharpenBig;
+    QLabel* lSharprenTitle;
+    QLabel* lSharpenDesc;
+    QWidget* pResize;
+    QLabel* iResizeBig;
+    QLabel* lResizeTitle;
+    QLabel* lFitWithin;
+    QComboBox* cmbResize;
+    QWidget* pnCustomSize;
+    QLineEdit* eWidth;
+    QLabel* Label4;
+    QLineEdit* eHeight;
+    QLabel* Label5;
+    QWidget* pWatermark;
+    QLabel* iWatermarkBig;
+    QLabel* lWatermarkTitle;
+    QComboBox* cmbWatermark;
+    QLabel* lLocation;
+    QComboBox* cmbLocation;
+    QWidget* pnCustomText;
+    QLineEdit* eCustomWatermark;
+    QWidget* pCreateCopy;
+    QLabel* iCreateCopyBig;
+    QLabel* lCreateCopyBig;
+    QRadioButton* rbNameDiff;
+    QLineEdit* ePrefix;
+    QLabel* lFilename;
+    QLineEdit* ePostfix;
+    QLabel* lExt;
+    QRadioButton* rbPlaceFolder;
+    QLineEdit* ePlaceFolder;
+    QWidget* pReplace;
+    QLabel* iReplaceBig;
+    QLabel* lReplaceTitle;
+    QLabel* lReplaceDesc;
+
+    // Buttons
+    QPushButton* bGo;
+    QPushButton* bCancel;
+
+    // Action list
+    QAction* aEnhanceColors;
+    QAction* aSharpen;
+    QAction* aResize;
+    QAction* aAddWatermark;
+    QAction* aCreateCopy;
+    QAction* aReplaceOriginal;
+    QActionGroup* OutputModeGroup; // group 1: Create copy and Replace original
+    QAction* aLeft;
+    QAction* aRight;
+    QAction* aOpenPicture;
+
+    // Main menu: items bound to an action are that action
+    QMenu* Lumora1;
+    QAction* Go1;
+    QAction* Exit1;
+    QMenu* Options1;
+    QMenu* Help1;
+    QAction* About1;
+
+    // Worker components
+    std::unique_ptr<TBMDThread> thrLoadSrc;
+    std::unique_ptr<TBMDThread> thrUpdateUI;
+    std::unique_ptr<TBMDThread> thrGo;
+
+    // Picture list and navigation
+    void ReplaceFileList(const QStringList& paths);
+    void UpdateFilesInfo();
+    void DisableNavigation();
+    void sbLeftClick();
+    void sbRightClick();
+    void aOpenPictureExecute();
+    const TFileList& FileList() const { return FFileList; }
+    int CurrentIndex() const { return FCurrentIndex; }
+
+    // Workers: at most one runs at a time.
+    bool AnyWorkerRunning() const;
+    // Rebuilds the destination preview from the source preview; asked for while another worker runs, the
+    // rebuild waits for that worker's end.
+    void RequestRebuild();
+    // Carries out a list or a rebuild that was asked for while a worker ran; every terminate handler ends
+    // with it.
+    void RunHeldRequest();
+
+    // The picture job, worker side.
+    void LoadPicture(const QString& path, TBMDExecuteThread& thread);
+    void BuildDstPicture(TBMDExecuteThread& thread);
+
+    // The option values as the workers read them.
+    const IJobOptionsSource& JobOptions() const { return FJobOptions; }
+
+  protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+  private:
+    // Design (ufrmLumoraDesign.cpp)
+    void CreateControls();
+    void CreateTitleStrip(QWidget* client);
+    void CreateOptionColumn(QWidget* client);
+    void CreatePreviews(QWidget* client);
+    void CreateDetailPanels(QWidget* client);
+    void CreateEnhanceColorsPanel(QWidget* client);
+    void CreateSharpenPanel(QWidget* client);
+    void CreateResizePanel(QWidget* client);
+    void CreateWatermarkPanel(QWidget* client);
+    void CreateCreateCopyPanel(QWidget* client);
+    void CreateReplacePanel(QWidget* client);
+    void CreateActions();
+    void CreateMainMenu();
+    void SetTabOrder();
+
+    // Start-up and teardown (ufrmLumora.cpp)
+    void FormCreate(const QStringList& commandLinePaths);
+    void FormDestroy();
+    void RecordRootDir();
+    void MirrorOptionsOnChange();
+    void UpdateOptionsMirror();
+
+    // Workers (ufrmLumoraWorkers.cpp)
+    void CreateWorkers();
+    void PictureJobStart(); // start handler of thrLoadSrc and thrUpdateUI
+    void thrLoadSrcExecute(TBMDExecuteThread& thread);
+    void thrUpdateUIExecute(TBMDExecuteThread& thread);
+    void PictureJobTerminate(); // terminate handler of thrLoadSrc and thrUpdateUI
+    void ShowJobFailure(const QString& reason);
+    void SynchroFunc1();
+    void SynchroFuncData1(const TBitmap32& picture, const QImage& view);
+    void SynchroFunc2();
+    void SynchroFuncData3(TBitmap32& picture);
+    void SynchroFuncData2(const TBitmap32& picture, const QImage& view);
+    void SynchroFunc3();
+    void OnProgressPicture(int percentDone);
+    void iSrcChange();
+    void SetDstProgress(int value);
+    void SetProgress(QProgressBar* bar, int value);
+
+    TFileList FFileList;
+    std::atomic<int> FCurrentIndex = 0;
+    std::atomic<bool> FStopRequested = false;
+    std::atomic<bool> FClosing = false;
+    std::mutex FProgressLock; // held around single progress-bar updates only
+    TJobOptionsMirror FJobOptions;
+
+    // The failure that ended the last load or rebuild, written by its worker, read after the run ended.
+    std::optional<QString> FJobFailure;
+    // Requests that came while a worker ran; carried out when it ends.
+    std::optional<QStringList> FHeldFileList;
+    bool FHeldRebuild = false;
+    // Set once the running job's build has read the options: a change after that needs a rebuild of its own.
+    std::atomic<bool> FBuildOptionsTaken = false;
+};
+
+} // namespace lumora

@@ -1,0 +1,198 @@
+// The load and rebuild workers, the picture job's steps around the previews, and the progress bars.
+#include "app/Image32.h"
+#include "app/PreviewScaling.h"
+#include "app/ufrmLumora.h"
+#include "pipeline/PictureJob.h"
+
+#include <QFile>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace lumora {
+
+namespace {
+
+QString DescribeCurrentError() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return QString::fromStdString(error.what());
+    } catch (...) {
+        return QStringLiteral("An unexpected error occurred.");
+    }
+}
+
+} // namespace
+
+void TfrmLumora::CreateWorkers() {
+    thrLoadSrc = std::make_unique<TBMDThread>();
+    thrUpdateUI = std::make_unique<TBMDThread>();
+    thrGo = std::make_unique<TBMDThread>();
+    thrLoadSrc->setObjectName(QStringLiteral("thrLoadSrc"));
+    thrUpdateUI->setObjectName(QStringLiteral("thrUpdateUI"));
+    thrGo->setObjectName(QStringLiteral("thrGo"));
+
+    // The load and the rebuild start and end alike.
+    for (TBMDThread* worker : {thrLoadSrc.get(), thrUpdateUI.get()}) {
+        worker->OnStart = [this](TBMDThread&, TBMDExecuteThread&) { PictureJobStart(); };
+        worker->OnTerminate = [this](TBMDThread&, TBMDExecuteThread&) { PictureJobTerminate(); };
+    }
+    thrLoadSrc->OnExecute = [this](TBMDThread&, TBMDExecuteThread& thread) { thrLoadSrcExecute(thread); };
+    thrUpdateUI->OnExecute = [this](TBMDThread&, TBMDExecuteThread& thread) { thrUpdateUIExecute(thread); };
+    connect(iSrc, &TImage32::Changed, this, &TfrmLumora::iSrcChange);
+}
+
+bool TfrmLumora::AnyWorkerRunning() const {
+    return thrLoadSrc->Running() || thrUpdateUI->Running() || thrGo->Running();
+}
+
+void TfrmLumora::RequestRebuild() {
+    if (FFileList.Empty() || iSrc->Bitmap().Empty()) return;
+    if (!AnyWorkerRunning()) {
+        thrUpdateUI->Start();
+        return;
+    }
+    // A running job that has not yet read the options for its build will use the new values itself.
+    if (FBuildOptionsTaken) FHeldRebuild = true;
+}
+
+void TfrmLumora::RunHeldRequest() {
+    if (FHeldFileList) {
+        const QStringList paths = std::move(*FHeldFileList);
+        FHeldFileList.reset();
+        FHeldRebuild = false; // the new list builds its own destination picture
+        ReplaceFileList(paths);
+    } else if (FHeldRebuild) {
+        FHeldRebuild = false;
+        RequestRebuild();
+    }
+}
+
+void TfrmLumora::PictureJobStart() {
+    DisableNavigation();
+    bGo->setEnabled(false);
+    FJobFailure.reset();
+}
+
+void TfrmLumora::thrLoadSrcExecute(TBMDExecuteThread& thread) {
+    try {
+        const int index = FCurrentIndex;
+        if (index >= 0 && index < FFileList.Count()) LoadPicture(FFileList[index], thread);
+    } catch (...) {
+        FJobFailure = DescribeCurrentError();
+    }
+}
+
+void TfrmLumora::thrUpdateUIExecute(TBMDExecuteThread& thread) {
+    try {
+        BuildDstPicture(thread);
+    } catch (...) {
+        FJobFailure = DescribeCurrentError();
+    }
+}
+
+void TfrmLumora::PictureJobTerminate() {
+    if (FClosing) {
+        close();
+        return;
+    }
+    if (FJobFailure) ShowJobFailure(*FJobFailure);
+    RunHeldRequest();
+}
+
+void TfrmLumora::ShowJobFailure(const QString& reason) {
+    pbSrc->hide();
+    pbDst->hide();
+    // The batch never saves a destination picture that a failure left behind.
+    iDst->Clear();
+    if (iSrc->Bitmap().Empty())
+        iSrc->SetMessage(QStringLiteral("This picture could not be read.\n") + reason);
+    else
+        iDst->SetMessage(QStringLiteral("This picture could not be processed.\n") + reason);
+    UpdateFilesInfo(); // the user can move on to the other pictures
+}
+
+void TfrmLumora::LoadPicture(const QString& path, TBMDExecuteThread& thread) {
+    FBuildOptionsTaken = false;
+    thread.Synchronize([this] {
+        iSrc->Clear();
+        iDst->Clear();
+    });
+    FCurrentIndex = FFileList.IndexOf(path);
+    thread.Synchronize([this] { SynchroFunc1(); });
+    {
+        const TBitmap32 picture = LoadSourcePicture(QFile::encodeName(path).toStdString(),
+                                                    [this](int percent) { OnProgressPicture(percent); });
+        const QImage view = RenderPreview(picture, iSrc->ViewSize());
+        thread.Synchronize([&] { SynchroFuncData1(picture, view); });
+    }
+    thread.Synchronize([this] { SynchroFunc2(); });
+    if (!FStopRequested && !FClosing) BuildDstPicture(thread);
+}
+
+void TfrmLumora::BuildDstPicture(TBMDExecuteThread& thread) {
+    FBuildOptionsTaken = false;
+    {
+        TBitmap32 source;
+        thread.Synchronize([&] { SynchroFuncData3(source); });
+        FBuildOptionsTaken = true;
+        const TBitmap32 picture =
+            lumora::BuildDstPicture(source, FJobOptions, [this](int percent) { SetDstProgress(percent); });
+        source = TBitmap32(); // at most one working picture besides the previews
+        const QImage view = RenderPreview(picture, iDst->ViewSize());
+        thread.Synchronize([&] { SynchroFuncData2(picture, view); });
+    }
+    thread.Synchronize([this] { SynchroFunc3(); });
+}
+
+void TfrmLumora::SynchroFunc1() {
+    UpdateFilesInfo();
+    DisableNavigation();
+    pbSrc->show();
+    std::lock_guard lock(FProgressLock);
+    pbSrc->setValue(0);
+    pbDst->setValue(0);
+}
+
+void TfrmLumora::SynchroFuncData1(const TBitmap32& picture, const QImage& view) {
+    iSrc->Assign(picture, view);
+}
+
+void TfrmLumora::SynchroFunc2() {
+    pbSrc->hide();
+}
+
+void TfrmLumora::SynchroFuncData3(TBitmap32& picture) {
+    pbDst->show();
+    picture.Assign(&iSrc->Bitmap());
+}
+
+void TfrmLumora::SynchroFuncData2(const TBitmap32& picture, const QImage& view) {
+    iDst->Assign(picture, view);
+}
+
+void TfrmLumora::SynchroFunc3() {
+    pbDst->hide();
+    if (!thrGo->Running()) UpdateFilesInfo();
+    bGo->setEnabled(true);
+}
+
+void TfrmLumora::OnProgressPicture(int percentDone) {
+    SetProgress(pbSrc, percentDone);
+}
+
+void TfrmLumora::iSrcChange() {
+    SetProgress(pbSrc, 130);
+}
+
+void TfrmLumora::SetDstProgress(int value) {
+    SetProgress(pbDst, value);
+}
+
+void TfrmLumora::SetProgress(QProgressBar* bar, int value) {
+    std::lock_guard lock(FProgressLock);
+    // From a worker the update is queued to the user-interface thread, in order with the job's other calls.
+    QMetaObject::invokeMethod(bar, [bar, value] { bar->setValue(value); });
+}
+
+} // namespace lumora
