@@ -2,12 +2,17 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lumora {
 
-TExifSourceFile::TExifSourceFile(const std::string& path) : FFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-    FAtEnd = !FFd;
+// Non-blocking, so that a named pipe given in place of a picture cannot stall the open; only regular files
+// are read.
+TExifSourceFile::TExifSourceFile(const std::string& path)
+    : FFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+    struct stat status {};
+    FAtEnd = !FFd || ::fstat(FFd.Get(), &status) != 0 || !S_ISREG(status.st_mode);
 }
 
 std::span<const uint8_t> TExifSourceFile::Head(size_t byteCount) {

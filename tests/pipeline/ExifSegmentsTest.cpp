@@ -4,6 +4,7 @@
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace lumora;
@@ -116,7 +117,10 @@ TEST(ExifSegments, AFileReadsAsItsBytesEvenWhenTheMetadataLiesFarIn) {
 
 TEST(ExifSegments, AFileThatCannotBeReadKeepsNothing) {
     TTempFolder folder;
-    for (const std::string& path : {folder / "missing.jpg", folder.Path(), folder.Write("empty.jpg", {})}) {
+    const std::string pipe = folder / "pipe.jpg";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0); // nobody writes to it: reading would wait forever
+    for (const std::string& path :
+         {folder / "missing.jpg", folder.Path(), folder.Write("empty.jpg", {}), pipe}) {
         const TExifSegments kept = ReadExifSegments(path);
         EXPECT_TRUE(kept.Exif.empty() && kept.Iptc.empty() && kept.Comment.empty()) << path;
     }
