@@ -41,11 +41,6 @@ TMappingTable::TMappingTable(const TCustomKernel& kernel, int srcLen, int dstLen
         AppendTaps(kernel, srcLen, center, support, scale, shrinking);
         FStarts.push_back(FTaps.size());
     }
-    const auto [minTap, maxTap] =
-        std::minmax_element(FTaps.begin(), FTaps.end(),
-                            [](const TMappingTap& a, const TMappingTap& b) { return a.Index < b.Index; });
-    FMinIndex = minTap->Index;
-    FMaxIndex = maxTap->Index;
 }
 
 void TMappingTable::AppendTaps(const TCustomKernel& kernel, int srcLen, float center, float support,

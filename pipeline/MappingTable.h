@@ -26,9 +26,6 @@ class TMappingTable {
     std::span<const TMappingTap> Taps(int dstIndex) const {
         return {FTaps.data() + FStarts[dstIndex], FTaps.data() + FStarts[dstIndex + 1]};
     }
-    // The smallest and largest source index any destination reads.
-    int32_t MinIndex() const { return FMinIndex; }
-    int32_t MaxIndex() const { return FMaxIndex; }
 
   private:
     void AppendTaps(const TCustomKernel& kernel, int srcLen, float center, float support, float scale,
@@ -36,8 +33,6 @@ class TMappingTable {
 
     std::vector<TMappingTap> FTaps;
     std::vector<size_t> FStarts; // taps of index i are FTaps[FStarts[i]] up to FTaps[FStarts[i + 1]]
-    int32_t FMinIndex = 0;
-    int32_t FMaxIndex = 0;
 };
 
 } // namespace lumora
