@@ -4,7 +4,6 @@
 #include "pipeline/LanczosKernel.h"
 #include "pipeline/MappingTable.h"
 #include "pipeline/PictureReader.h"
-#include "pipeline/TargetSize.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,22 +97,27 @@ TTapList TapsOf(const TMappingTable& table, int i) {
     return {taps.begin(), taps.end()};
 }
 
-// Channel sums before clipping, vertical pass first, per destination pixel and channel (blue first).
+// Channel sums before clipping, per destination pixel and channel (blue first): for each destination row,
+// the vertical pass over every source column, then the horizontal pass.
 std::vector<int64_t> ReferenceSums(const TKernelCase& kernel, const TBitmap32& source, int width,
                                    int height) {
+    std::vector<TTapList> columnTaps;
+    for (int i = 0; i < width; ++i)
+        columnTaps.push_back(ReferenceTaps(kernel, source.Width(), width, i));
     std::vector<int64_t> sums;
+    std::vector<int64_t> vertical(size_t(source.Width()) * 4);
     for (int y = 0; y < height; ++y) {
-        const TTapList rowTaps = ReferenceTaps(kernel, source.Height(), height, y);
+        std::fill(vertical.begin(), vertical.end(), 0);
+        for (const TMappingTap& row : ReferenceTaps(kernel, source.Height(), height, y))
+            for (int x = 0; x < source.Width(); ++x)
+                for (int c = 0; c < 4; ++c)
+                    vertical[size_t(4 * x + c)] +=
+                        row.Weight * int64_t((source.Pixel(x, row.Index) >> (8 * c)) & 0xFF);
         for (int i = 0; i < width; ++i) {
-            for (int shift = 0; shift < 32; shift += 8) {
+            for (int c = 0; c < 4; ++c) {
                 int64_t total = 0;
-                for (const TMappingTap& column : ReferenceTaps(kernel, source.Width(), width, i)) {
-                    int64_t vertical = 0;
-                    for (const TMappingTap& row : rowTaps)
-                        vertical +=
-                            row.Weight * int64_t((source.Pixel(column.Index, row.Index) >> shift) & 0xFF);
-                    total += column.Weight * vertical;
-                }
+                for (const TMappingTap& column : columnTaps[size_t(i)])
+                    total += column.Weight * vertical[size_t(4 * column.Index + c)];
                 sums.push_back(total);
             }
         }
@@ -187,22 +191,26 @@ TEST(MappingTable, WorkedExamplesTapForTap) {
     }
 }
 
-TEST(MappingTable, MatchesThePlainFormulaForEveryLengthUpTo40) {
+TEST(MappingTable, MatchesThePlainFormulaForSmallAndCameraLengths) {
+    std::vector<std::pair<int, int>> lengths;
+    for (int srcLen = 1; srcLen <= 40; ++srcLen)
+        for (int dstLen = 1; dstLen <= 40; ++dstLen)
+            lengths.emplace_back(srcLen, dstLen);
+    // 24-megapixel sides fitted within 800 x 800, and previews enlarging small pictures.
+    lengths.insert(lengths.end(), {{6000, 800}, {4000, 533}, {4000, 800}, {6000, 1}, {133, 300}, {7, 1000}});
     for (const TKernelCase& kernel : KernelCases()) {
-        for (int srcLen = 1; srcLen <= 40; ++srcLen) {
-            for (int dstLen = 1; dstLen <= 40; ++dstLen) {
-                const TMappingTable table(*kernel.Kernel, srcLen, dstLen);
-                for (int i = 0; i < dstLen; ++i) {
-                    const TTapList taps = TapsOf(table, i);
-                    ASSERT_EQ(taps, ReferenceTaps(kernel, srcLen, dstLen, i))
-                        << kernel.Name << ' ' << srcLen << " to " << dstLen << " index " << i;
-                    int sum = 0;
-                    for (const TMappingTap& tap : taps) {
-                        sum += tap.Weight;
-                        ASSERT_TRUE(tap.Index >= 0 && tap.Index < srcLen);
-                    }
-                    ASSERT_EQ(sum, 256);
+        for (const auto& [srcLen, dstLen] : lengths) {
+            const TMappingTable table(*kernel.Kernel, srcLen, dstLen);
+            for (int i = 0; i < dstLen; ++i) {
+                const TTapList taps = TapsOf(table, i);
+                ASSERT_EQ(taps, ReferenceTaps(kernel, srcLen, dstLen, i))
+                    << kernel.Name << ' ' << srcLen << " to " << dstLen << " index " << i;
+                int sum = 0;
+                for (const TMappingTap& tap : taps) {
+                    sum += tap.Weight;
+                    ASSERT_TRUE(tap.Index >= 0 && tap.Index < srcLen);
                 }
+                ASSERT_EQ(sum, 256);
             }
         }
     }
@@ -226,13 +234,19 @@ TEST(ResampleWithKernel, MatchesThePlainImplementationOnRandomPictures) {
 }
 
 TEST(ResampleWithKernel, MatchesThePlainImplementationOnPhotos) {
-    for (const char* name : {"exif-org_sony-d700.jpg", "gps_DSCN0012.jpg"}) {
-        const TBitmap32 photo = ReadPicture(std::string(LUMORA_SAMPLES_DIR) + "/" + name, {});
-        const TTargetSize size = FitWithin(photo.Width(), photo.Height(), {150, 150}, true);
+    const struct {
+        const char* Name;
+        int Width, Height;
+    } cases[] = {{"hdr_canon_hdr_YES.jpg", 800, 600},
+                 {"exif-org_sony-d700.jpg", 150, 114},
+                 // Enlarged, as a preview draws a small picture.
+                 {"tests_32-lens_data.jpeg", 451, 300}};
+    for (const auto& c : cases) {
+        const TBitmap32 photo = ReadPicture(std::string(LUMORA_SAMPLES_DIR) + "/" + c.Name, {});
         for (const TKernelCase& kernel : KernelCases()) {
-            const TBitmap32 result = ResampledWith(*kernel.Kernel, photo, size.Width, size.Height);
-            ASSERT_EQ(PixelsOf(result), ReferenceResample(kernel, photo, size.Width, size.Height))
-                << kernel.Name << ' ' << name;
+            const TBitmap32 result = ResampledWith(*kernel.Kernel, photo, c.Width, c.Height);
+            ASSERT_EQ(PixelsOf(result), ReferenceResample(kernel, photo, c.Width, c.Height))
+                << kernel.Name << ' ' << c.Name;
         }
     }
 }
