@@ -9,10 +9,8 @@ float TCubicKernel::Filter(float x) const {
     const float ax = std::fabs(x);
     const float tt = ax * ax;
     const float ttt = tt * ax;
-    if (ax < 1.0f)
-        return (FCoeff + 2.0f) * ttt - (FCoeff + 3.0f) * tt + 1.0f;
-    if (ax < 2.0f)
-        return FCoeff * (ttt - 5.0f * tt + 8.0f * ax - 4.0f);
+    if (ax < 1.0f) return (FCoeff + 2.0f) * ttt - (FCoeff + 3.0f) * tt + 1.0f;
+    if (ax < 2.0f) return FCoeff * (ttt - 5.0f * tt + 8.0f * ax - 4.0f);
     return 0.0f;
 }
 
