@@ -1,0 +1,61 @@
+#pragma once
+
+#include "app/ufrmLumora.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace lumora::test {
+
+// A temporary folder with small pictures made here, and both registry roots pointed into it.
+class TAppFixture {
+  public:
+    TAppFixture() {
+        UseMachineHive(Path(QStringLiteral("machine")));
+        qputenv("XDG_CONFIG_HOME", Path(QStringLiteral("user")).toUtf8());
+        Red = Picture(QStringLiteral("red.png"), {40, 20}, Qt::red);
+        Green = Picture(QStringLiteral("green.png"), {20, 40}, Qt::green);
+        Blue = Picture(QStringLiteral("blue.png"), {30, 30}, Qt::blue);
+        NotAPicture = Path(QStringLiteral("notes.png"));
+        QFile notes(NotAPicture);
+        notes.open(QIODevice::WriteOnly);
+        notes.write("these are notes, not a picture");
+        Folder = Path(QStringLiteral("folder.png"));
+        QDir().mkpath(Folder);
+    }
+    ~TAppFixture() {
+        qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_CONFIG_DIRS");
+    }
+
+    QString Path(const QString& name) const { return FFolder.filePath(name); }
+    void UseMachineHive(const QString& configDir) const { qputenv("XDG_CONFIG_DIRS", configDir.toUtf8()); }
+
+    QString Red, Green, Blue, NotAPicture, Folder;
+
+  private:
+    QString Picture(const QString& name, QSize size, QColor colour) const {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(colour);
+        const QString path = Path(name);
+        picture.save(path);
+        return path;
+    }
+
+    QTemporaryDir FFolder;
+};
+
+// True once no worker runs and nothing that was held back is waiting to start.
+inline bool WaitUntilIdle(TfrmLumora& window) {
+    for (int settled = 0; settled < 3; ++settled) {
+        if (!QTest::qWaitFor([&] { return !window.AnyWorkerRunning(); }, 20000)) return false;
+        QCoreApplication::processEvents();
+    }
+    return !window.AnyWorkerRunning();
+}
+
+} // namespace lumora::test

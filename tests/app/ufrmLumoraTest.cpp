@@ -1,0 +1,252 @@
+// The window with its picture list, workers and previews, driven as a user would.
+#include "AppFixture.h"
+#include "app/Image32.h"
+#include "pipeline/LanczosKernel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrl>
+
+namespace lumora {
+
+using test::TAppFixture;
+using test::WaitUntilIdle;
+
+class TfrmLumoraTest : public QObject {
+    Q_OBJECT
+
+  private:
+    static QSize SizeOf(const TImage32* preview) {
+        return {preview->Bitmap().Width(), preview->Bitmap().Height()};
+    }
+
+    // The count label and the enabled state of previous and next.
+    static void VerifyPosition(const TfrmLumora& window, const char* label, bool previous, bool next) {
+        QCOMPARE(window.lFilesInfo->text(), QString::fromUtf8(label));
+        QCOMPARE(window.aLeft->isEnabled(), previous);
+        QCOMPARE(window.aRight->isEnabled(), next);
+        QCOMPARE(window.sbLeft->isEnabled(), previous);
+        QCOMPARE(window.sbRight->isEnabled(), next);
+    }
+
+  private slots:
+    void StartsWithThePicturesOfTheCommandLine() {
+        TAppFixture fixture;
+        TfrmLumora window({fixture.Red, fixture.Green, fixture.Blue});
+        QCOMPARE(window.lFilesInfo->text(), QStringLiteral("0 至 0 图片")); // until the first load reports
+        QVERIFY(!window.bGo->isEnabled());
+        QVERIFY(WaitUntilIdle(window));
+
+        QCOMPARE(window.FileList().Count(), 3);
+        QCOMPARE(SizeOf(window.iSrc), QSize(40, 20));
+        QCOMPARE(SizeOf(window.iDst), QSize(40, 20));
+        QCOMPARE(window.iSrc->Bitmap().Pixel(0, 0), Color32(255, 0, 0));
+        VerifyPosition(window, "1 of 3 pictures", false, true);
+        QVERIFY(window.bGo->isEnabled());
+        QVERIFY(window.pbSrc->isHidden());
+        QVERIFY(window.pbDst->isHidden());
+        QCOMPARE(window.pbSrc->value(), 130); // the source preview's change fills the source bar
+    }
+
+    void NavigatesFromFirstToLastAndBack() {
+        TAppFixture fixture;
+        TfrmLumora window({fixture.Red, fixture.Green, fixture.Blue});
+        QVERIFY(WaitUntilIdle(window));
+        struct TStep {
+            QAction* Command;
+            const char* Label;
+            bool Previous, Next;
+            QSize Shown;
+        };
+        const TStep steps[] = {
+            {window.aRight, "2 of 3 pictures", true, true, {20, 40}},
+            {window.aRight, "3 of 3 pictures", true, false, {30, 30}},
+            {window.aRight, "3 of 3 pictures", true, false, {30, 30}}, // disabled: nothing happens
+            {window.aLeft, "2 of 3 pictures", true, true, {20, 40}},
+            {window.aLeft, "1 of 3 pictures", false, true, {40, 20}},
+        };
+        for (const TStep& step : steps) {
+            step.Command->trigger();
+            QVERIFY(WaitUntilIdle(window));
+            VerifyPosition(window, step.Label, step.Previous, step.Next);
+            QCOMPARE(SizeOf(window.iSrc), step.Shown);
+        }
+    }
+
+    void TwoQuickPressesOfNextMoveOnePicture() {
+        TAppFixture fixture;
+        TfrmLumora window({fixture.Red, fixture.Green, fixture.Blue});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(WaitUntilIdle(window));
+
+        QTest::mouseClick(window.sbRight, Qt::LeftButton);
+        QTest::mouseClick(window.sbRight, Qt::LeftButton);
+        QCOMPARE(window.CurrentIndex(), 1);
+        QVERIFY(WaitUntilIdle(window));
+        VerifyPosition(window, "2 of 3 pictures", true, true);
+
+        // Key repeats of Ctrl+Right that come while the load runs do not move the position.
+        window.aRight->trigger();
+        window.aRight->trigger();
+        QVERIFY(WaitUntilIdle(window));
+        VerifyPosition(window, "3 of 3 pictures", true, false);
+    }
+
+    void ADropKeepsTheFilesInDropOrder() {
+        TAppFixture fixture;
+        TfrmLumora window({fixture.Red});
+        QVERIFY(WaitUntilIdle(window));
+        QVERIFY(window.acceptDrops());
+
+        QMimeData dropped;
+        dropped.setUrls({QUrl::fromLocalFile(fixture.Folder), QUrl::fromLocalFile(fixture.Blue),
+                         QUrl::fromLocalFile(fixture.Green)});
+        // As from the desktop: the drag enters the window, then the files are dropped.
+        QDragEnterEvent enter(QPoint(300, 150), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(300, 150), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &drop);
+        QVERIFY(WaitUntilIdle(window));
+
+        QCOMPARE(window.FileList().Count(), 2);
+        QCOMPARE(window.FileList()[0], fixture.Blue);
+        QCOMPARE(window.FileList()[1], fixture.Green);
+        VerifyPosition(window, "1 of 2 pictures", false, true);
+        QCOMPARE(SizeOf(window.iSrc), QSize(30, 30));
+    }
+
+    // A file that is not a picture leaves both previews empty, says why, and lets the user move on.
+    void AFileThatIsNotAPictureIsReportedInItsPreview() {
+        TAppFixture fixture;
+        TfrmLumora window({fixture.NotAPicture, fixture.Red});
+        QVERIFY(WaitUntilIdle(window));
+
+        QVERIFY(window.iSrc->Bitmap().Empty());
+        QVERIFY(window.iDst->Bitmap().Empty());
+        QVERIFY2(window.iSrc->Message().startsWith(QStringLiteral("This picture could not be read.\n")),
+                 qPrintable(window.iSrc->Message()));
+        QVERIFY(window.iSrc->Message().size() > QStringLiteral("This picture could not be read.\n").size());
+        QVERIFY(window.pbSrc->isHidden());
+        QVERIFY(window.pbDst->isHidden());
+        QVERIFY(!window.bGo->isEnabled());
+        QCOMPARE(window.FileList().Count(), 2); // the entry stays
+        VerifyPosition(window, "1 of 2 pictures", false, true);
+
+        window.aRight->trigger();
+        QVERIFY(WaitUntilIdle(window));
+        QCOMPARE(SizeOf(window.iSrc), QSize(40, 20));
+        QVERIFY(window.iSrc->Message().isEmpty());
+        QVERIFY(window.bGo->isEnabled());
+        VerifyPosition(window, "2 of 2 pictures", true, false);
+
+        // Back on the broken one, a rebuild has nothing to work on.
+        window.aLeft->trigger();
+        QVERIFY(WaitUntilIdle(window));
+        window.RequestRebuild();
+        QVERIFY(!window.AnyWorkerRunning());
+    }
+
+    void OnlyExistingFilesAreListed() {
+        TAppFixture fixture;
+        TfrmLumora window({fixture.Path(QStringLiteral("missing.png")), fixture.Folder, fixture.Green});
+        QVERIFY(WaitUntilIdle(window));
+        QCOMPARE(window.FileList().Count(), 1);
+        VerifyPosition(window, "1 of 1 pictures", false, false);
+
+        // A list that keeps nothing empties the window instead of showing the old pictures.
+        window.ReplaceFileList({fixture.Path(QStringLiteral("missing.png"))});
+        QVERIFY(!window.AnyWorkerRunning());
+        QVERIFY(window.iSrc->Bitmap().Empty());
+        QVERIFY(window.iDst->Bitmap().Empty());
+        QVERIFY(!window.bGo->isEnabled());
+        VerifyPosition(window, "0 of 0 pictures", false, false);
+    }
+
+    // Showing the second copy of a path falls back to the first entry of that path.
+    void TheSamePathTwiceFallsBackToItsFirstEntry() {
+        TAppFixture fixture;
+        TfrmLumora window({fixture.Red, fixture.Green, fixture.Red.toUpper()});
+        QVERIFY(WaitUntilIdle(window));
+        QCOMPARE(window.FileList().Count(), 2); // the upper-case spelling names no file here
+        window.ReplaceFileList({fixture.Red, fixture.Green, fixture.Red});
+        QVERIFY(WaitUntilIdle(window));
+        window.aRight->trigger();
+        QVERIFY(WaitUntilIdle(window));
+        window.aRight->trigger();
+        QVERIFY(WaitUntilIdle(window));
+        QCOMPARE(window.CurrentIndex(), 0);
+        VerifyPosition(window, "1 of 3 pictures", false, true);
+    }
+
+    void RequestsDuringALoadStartNoSecondWorker() {
+        TAppFixture fixture;
+        TfrmLumora window({fixture.Red});
+        QVERIFY(window.thrLoadSrc->Running());
+        window.RequestRebuild();
+        QVERIFY(!window.thrUpdateUI->Running());
+
+        // A new list waits for the running load, then replaces the list.
+        window.ReplaceFileList({fixture.Green, fixture.Blue});
+        QCOMPARE(window.FileList().Count(), 1);
+        QVERIFY(WaitUntilIdle(window));
+        QCOMPARE(window.FileList().Count(), 2);
+        QCOMPARE(SizeOf(window.iSrc), QSize(20, 40));
+        VerifyPosition(window, "1 of 2 pictures", false, true);
+    }
+
+    // Workers read the options through the window's mirror: the rebuild takes its kernel from Sharpen.
+    void ARebuildUsesTheOptionsOfItsMoment() {
+        TAppFixture fixture;
+        TfrmLumora window({fixture.Red});
+        QVERIFY(WaitUntilIdle(window));
+        auto kernelIsLanczos = [&] {
+            const auto& resampler = dynamic_cast<const TKernelResampler&>(window.iDst->Bitmap().Resampler());
+            return dynamic_cast<const TLanczosKernel*>(&resampler.Kernel()) != nullptr;
+        };
+        QVERIFY(kernelIsLanczos());
+
+        window.cbSharpen->click();
+        QVERIFY(!window.aSharpen->isChecked());
+        QVERIFY(!window.JobOptions().Current().Sharpen);
+        window.RequestRebuild();
+        QVERIFY(window.thrUpdateUI->Running());
+        QVERIFY(!window.aLeft->isEnabled());
+        QVERIFY(!window.bGo->isEnabled());
+        QVERIFY(WaitUntilIdle(window));
+        QVERIFY(!kernelIsLanczos());
+        QVERIFY(window.bGo->isEnabled());
+    }
+
+    void PreviewsShowThePictureFittedAndCentred() {
+        TAppFixture fixture;
+        TfrmLumora window({fixture.Red});
+        QVERIFY(WaitUntilIdle(window));
+        const QImage shown = window.iSrc->grab().toImage();
+        const QColor buttonFace = window.iSrc->palette().color(QPalette::Button);
+        // 40 x 20 fills the 192-wide preview: 192 x 96, centred from the top by (170 - 96) / 2.
+        QCOMPARE(shown.pixelColor(96, 85), QColor(Qt::red));
+        QCOMPARE(shown.pixelColor(1, 38), QColor(Qt::red));
+        QCOMPARE(shown.pixelColor(96, 36), buttonFace);
+        QCOMPARE(shown.pixelColor(96, 133), buttonFace);
+    }
+
+    // Destroying the window while a load runs waits for it and calls nothing of the window afterwards.
+    void ClosingDuringALoadIsSafe() {
+        TAppFixture fixture;
+        auto window = std::make_unique<TfrmLumora>(QStringList{fixture.Red, fixture.Green});
+        QVERIFY(window->thrLoadSrc->Running());
+        window.reset();
+    }
+};
+
+} // namespace lumora
+
+QTEST_MAIN(lumora::TfrmLumoraTest)
+#include "ufrmLumoraTest.moc"
