@@ -74,6 +74,7 @@ TEST(Histogram, CountsAndFindsLevels) {
             even.Increment(uint8_t(level));
     const THistogram twoPeaks = HistogramOf({{0, 1}, {100, 499}, {150, 499}, {255, 1}});
     const THistogram allWhite = HistogramOf({{255, 50}});
+    const THistogram exactShare = HistogramOf({{10, 254}, {200, 1}});
     const struct {
         const char* Name;
         const THistogram& Histogram;
@@ -81,7 +82,9 @@ TEST(Histogram, CountsAndFindsLevels) {
     } cases[] = {{"even", even, 1024, 0, 254},
                  {"two peaks", twoPeaks, 1000, 100, 150},
                  // The search stops at 254 even when every value is 255.
-                 {"all white", allWhite, 50, 254, 254}};
+                 {"all white", allWhite, 50, 254, 254},
+                 // 254 of 255 at level 10: the share equals the high threshold exactly, which is enough.
+                 {"exact share", exactShare, 255, 10, 10}};
     for (const auto& c : cases) {
         EXPECT_EQ(c.Histogram.Total(), c.Total) << c.Name;
         EXPECT_EQ(c.Histogram.FindLevel(0.4), c.Low) << c.Name;
