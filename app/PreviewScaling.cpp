@@ -6,11 +6,14 @@ namespace lumora {
 
 QRect FitCentred(QSize picture, QSize area) {
     if (picture.isEmpty() || area.isEmpty()) return {};
-    const double scale =
-        std::min(double(area.width()) / picture.width(), double(area.height()) / picture.height());
-    const int width = std::max(1, int(picture.width() * scale));
-    const int height = std::max(1, int(picture.height() * scale));
-    return {(area.width() - width) / 2, (area.height() - height) / 2, width, height};
+    // Whole-number proportions, so that the side that fills the area fills it exactly.
+    const qint64 width = picture.width(), height = picture.height();
+    QSize fitted;
+    if (width * area.height() >= height * area.width())
+        fitted = {area.width(), int(std::max<qint64>(1, height * area.width() / width))};
+    else
+        fitted = {int(std::max<qint64>(1, width * area.height() / height)), area.height()};
+    return {QPoint((area.width() - fitted.width()) / 2, (area.height() - fitted.height()) / 2), fitted};
 }
 
 QImage RenderPreview(const TBitmap32& picture, QSize area) {
