@@ -1,6 +1,7 @@
 #include "cli/BatchCommandLine.h"
 
 #include "pipeline/PictureLimits.h"
+#include "pipeline/WatermarkText.h"
 
 #include <QFile>
 #include <algorithm>
@@ -35,6 +36,26 @@ constexpr TTextOption kTextOptions[] = {
     {"--subfolder", &TJobOptions::PlaceFolderName},
 };
 
+// The watermark kinds and places of the window's lists, in their order.
+constexpr const char* kWatermarkKinds[] = {"long-date", "date", "short-date", "datetime", "short-datetime"};
+constexpr const char* kWatermarkPlaces[] = {"top-left",    "top",    "top-right",
+                                            "bottom-left", "bottom", "bottom-right"};
+
+// The position of value in names, or -1.
+template <size_t N> int IndexOf(const char* const (&names)[N], const QString& value) {
+    for (size_t i = 0; i < N; ++i)
+        if (value == names[i]) return int(i);
+    return -1;
+}
+
+template <size_t N>
+std::string OneOf(const char* option, const char* const (&names)[N], const QString& value) {
+    std::string list;
+    for (const char* name : names)
+        list += (list.empty() ? "" : ", ") + std::string(name);
+    return std::string(option) + " needs one of " + list + ", not '" + value.toStdString() + "'";
+}
+
 // The size list of the window: 150, 300, 800 and 1000 are its presets, anything else a custom size.
 constexpr int kSizePresets[] = {150, 300, 800, 1000};
 
@@ -68,6 +89,20 @@ std::string ApplyValue(const QString& name, const QString& value, TJobOptions& o
             return "--size needs 150, 300, 800, 1000 or WIDTHxHEIGHT, not '" + value.toStdString() + "'";
         }
     }
+    if (name == "--watermark") {
+        options.Watermark = true;
+        options.WatermarkIndex = IndexOf(kWatermarkKinds, value);
+        if (options.WatermarkIndex < 0) return OneOf("--watermark", kWatermarkKinds, value);
+    }
+    if (name == "--watermark-text") {
+        options.Watermark = true;
+        options.WatermarkIndex = kCustomWatermarkKind;
+        options.CustomWatermark = value.toStdString();
+    }
+    if (name == "--watermark-place") {
+        options.LocationIndex = IndexOf(kWatermarkPlaces, value);
+        if (options.LocationIndex < 0) return OneOf("--watermark-place", kWatermarkPlaces, value);
+    }
     if (name == "--max-pixels") {
         bool ok = false;
         const qulonglong pixels = value.toULongLong(&ok);
@@ -79,7 +114,8 @@ std::string ApplyValue(const QString& name, const QString& value, TJobOptions& o
 }
 
 bool TakesValue(const QString& name) {
-    return name == "--size" || name == "--max-pixels" ||
+    return name == "--size" || name == "--max-pixels" || name == "--watermark" ||
+           name == "--watermark-text" || name == "--watermark-place" ||
            std::any_of(std::begin(kTextOptions), std::end(kTextOptions),
                        [&](const TTextOption& option) { return name == option.Name; });
 }
@@ -90,12 +126,18 @@ std::string BatchHelpText() {
     return "Usage: lumora-batch [options] PICTURE...\n"
            "Writes each picture as a JPEG file (quality 95), as Lumora's Go button does.\n"
            "\n"
-           "Adjustments (all on by default, as in a new Lumora window):\n"
+           "Adjustments (on by default but the watermark, as in a new Lumora window):\n"
            "  --no-enhance        do not stretch the colours\n"
            "  --no-sharpen        do not sharpen (and shrink with the cubic kernel)\n"
            "  --no-resize         keep every picture at its own size\n"
            "  --size SIZE         fit within SIZE: 150, 300, 800 (default), 1000 or\n"
            "                      WIDTHxHEIGHT; pictures are only ever made smaller\n"
+           "  --watermark KIND    write the picture's date in a corner: long-date (June 15,\n"
+           "                      2008), date (Jun 15, 2008), short-date (6/15/08), datetime\n"
+           "                      (Jun 15, 2008 3:06 PM) or short-datetime (6/15/08 3:06 PM)\n"
+           "  --watermark-text TEXT  write TEXT in a corner instead\n"
+           "  --watermark-place PLACE  the corner: top-left, top, top-right, bottom-left,\n"
+           "                      bottom or bottom-right (default)\n"
            "\n"
            "Where the results go (default: a copy beside each picture, named NAME-lumora.jpg):\n"
            "  --prefix TEXT       put TEXT before the name of each copy\n"

@@ -2,6 +2,7 @@
 
 #include "pipeline/CubicKernel.h"
 #include "pipeline/DestFileName.h"
+#include "pipeline/ExifWriter.h"
 #include "pipeline/FileBytes.h"
 #include "pipeline/HistogramLibrary.h"
 #include "pipeline/JpegEncoder.h"
@@ -12,6 +13,8 @@
 #include "pipeline/SafeFileWriter.h"
 #include "pipeline/Sharpen.h"
 #include "pipeline/TargetSize.h"
+#include "pipeline/Watermark.h"
+#include "pipeline/WatermarkText.h"
 
 #include <optional>
 
@@ -66,10 +69,21 @@ std::string SavePicture(const std::string& path, const TBitmap32& dst, const IJo
     }
     if (options.Current().Sharpen) ApplyConvolution3x3(SharpenKernel, 8, outputPicture(), 0);
 
-    const std::vector<uint8_t> stream = EncodeJpeg(output ? *output : dst);
+    if (options.Current().Watermark) {
+        TBitmap32& picture = outputPicture();
+        picture.Font.Size = 14;
+        picture.Font.Color = Color32(255, 255, 255);
+        picture.Font.Name = "Tahoma";
+        const std::string text = GetWatermarkText(options.Current(), path);
+        DrawWatermark(picture, text, GetWatermarkPos(picture, text, options.Current().LocationIndex));
+    }
+
+    // Encoded completely in memory, EXIF of a JPEG source included, before anything is written.
+    const TBitmap32& result = output ? *output : dst;
+    std::vector<uint8_t> stream = EncodeJpeg(result);
     const std::string dest = GetDestFileName(path, options.Current());
     CreateFolderOf(dest);
-    WriteFileReplacing(dest, stream);
+    WriteFileReplacing(dest, AddSourceExif(path, std::move(stream), result.Width(), result.Height()));
     return dest;
 }
 

@@ -90,6 +90,28 @@ TEST(LumoraBatch, SizeAndAdjustmentOptions) {
     EXPECT_EQ(sizeWritten({"--no-resize", "--no-sharpen", "--no-enhance"}), std::pair(1000, 600));
 }
 
+TEST(LumoraBatch, WatermarkOptionsDrawOnTheWrittenPicture) {
+    TTempFolder folder;
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    const std::string path = folder / "dark.png";
+    image.save(QString::fromStdString(path), "png");
+    const auto brightPixelsIn = [&](const QStringList& options, QRect area) {
+        EXPECT_EQ(RunBatch(options + QStringList{"--no-enhance", "--no-sharpen", Q(path)}).ExitCode, 0);
+        const QImage written(Q(folder / "dark-lumora.jpg"));
+        int bright = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                bright += qGray(written.pixel(x, y)) > 128;
+        return bright;
+    };
+    const QRect topLeft(0, 0, 150, 100), bottomRight(150, 100, 150, 100);
+    EXPECT_EQ(brightPixelsIn({}, QRect(0, 0, 300, 200)), 0) << "no watermark by default";
+    EXPECT_GT(brightPixelsIn({"--watermark-text", "Hello", "--watermark-place", "top-left"}, topLeft), 20);
+    EXPECT_EQ(brightPixelsIn({"--watermark-text", "Hello", "--watermark-place", "top-left"}, bottomRight), 0);
+    EXPECT_GT(brightPixelsIn({"--watermark", "short-date"}, bottomRight), 20) << "bottom right by default";
+}
+
 TEST(LumoraBatch, PixelLimitIsASetting) {
     TTempFolder folder;
     const std::string a = MakePng(folder, "a.png"); // 48 pixels
