@@ -49,7 +49,8 @@ void TImage32::paintEvent(QPaintEvent*) {
 
 void TImage32::resizeEvent(QResizeEvent*) {
     FViewSize = size();
-    if (!FBitmap.Empty()) FView = RenderPreview(FBitmap, size());
+    if (!FBitmap.Empty() && FView.size() != FitCentred({FBitmap.Width(), FBitmap.Height()}, size()).size())
+        FView = RenderPreview(FBitmap, size());
 }
 
 } // namespace lumora

@@ -1,5 +1,7 @@
 #include "app/PreviewScaling.h"
 
+#include "pipeline/Resampling.h"
+
 #include <algorithm>
 
 namespace lumora {
@@ -19,11 +21,13 @@ QRect FitCentred(QSize picture, QSize area) {
 QImage RenderPreview(const TBitmap32& picture, QSize area) {
     const QRect place = FitCentred({picture.Width(), picture.Height()}, area);
     if (place.isEmpty()) return {};
+    TBitmap32 view;
+    view.SetSize(place.width(), place.height());
+    DrawTo(picture, view); // with the picture's own resampler
     // The pixels are ARGB words; the preview draws them opaque, as the picture's draw mode says.
-    const QImage pixels(reinterpret_cast<const uchar*>(picture.Bits()), picture.Width(), picture.Height(),
-                        picture.Width() * int(sizeof(TColor32)), QImage::Format_RGB32);
-    // Qt's smooth scaling stands in for the picture's own resampler until the pipeline draws previews.
-    return pixels.scaled(place.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return QImage(reinterpret_cast<const uchar*>(view.Bits()), view.Width(), view.Height(),
+                  view.Width() * int(sizeof(TColor32)), QImage::Format_RGB32)
+        .copy();
 }
 
 } // namespace lumora

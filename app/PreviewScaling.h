@@ -11,8 +11,8 @@ namespace lumora {
 // pictures enlarged as well as large ones shrunk, centred. Empty when either size is empty.
 QRect FitCentred(QSize picture, QSize area);
 
-// The picture scaled to the size FitCentred gives for area, ready to draw at that place. Runs on any
-// thread, so a worker can prepare the view before handing the picture to a preview.
+// The picture drawn with its own resampler into the size FitCentred gives for area, ready to draw at that
+// place. Runs on any thread, so a worker prepares the view before handing the picture to a preview.
 QImage RenderPreview(const TBitmap32& picture, QSize area);
 
 } // namespace lumora

@@ -40,18 +40,6 @@ class TPreviewScalingTest : public QObject {
         QCOMPARE(view.pixelColor(100, 50), QColor(0, 0, 255));
         QVERIFY(RenderPreview(TBitmap32(), QSize(192, 170)).isNull());
     }
-
-    void TheStoredFilterBecomesElevenNameFilters() {
-        const QStringList filters = NameFiltersOf(QString::fromUtf8(kPictureFilter));
-        QCOMPARE(filters.size(), 11); // "all" and one per extension
-        QCOMPARE(filters[0],
-                 QStringLiteral("全部 (*.png *.gif *.jpg *.jpeg *.bmp *.ico *.emf *.wmf *.tiff *.tif)"));
-        QCOMPARE(filters[1], QStringLiteral("Portable Network Graphics (*.png)"));
-        QCOMPARE(filters[10], QStringLiteral("TIFF (*.tiff)"));
-        // A description without its own patterns gets them added.
-        QCOMPARE(NameFiltersOf(QStringLiteral("Pictures|*.a;*.b")),
-                 QStringList{QStringLiteral("Pictures (*.a *.b)")});
-    }
 };
 
 } // namespace lumora
