@@ -119,6 +119,11 @@ QPointF PointL(TPictureBytes& in) {
     return QPointF(x, in.S32LE());
 }
 
+QSizeF SizeL(TPictureBytes& in) {
+    const int32_t width = in.S32LE();
+    return QSizeF(width, in.S32LE());
+}
+
 QRectF RectL(TPictureBytes& in) {
     const QPointF topLeft = PointL(in);
     return QRectF(topLeft, PointL(in));
@@ -211,13 +216,14 @@ TMetafileDib ReadDib(TPictureBytes& record, uint32_t offInfo, uint32_t infoBytes
 
 void PlayBlit(TMetafileDeviceContext& dc, uint32_t type, TPictureBytes& in) {
     in.Skip(16); // bounds
-    const QRectF target(PointL(in), QSizeF(in.S32LE(), in.S32LE()));
+    const QPointF targetAt = PointL(in);
+    const QRectF target(targetAt, SizeL(in));
     const uint32_t rasterOp = in.U32LE();
     const QPointF sourceAt = PointL(in);
     in.Skip(24 + 4 + 4); // source transform, background colour, colour usage
     const uint32_t offInfo = in.U32LE(), infoBytes = in.U32LE(), offBits = in.U32LE(), bitsBytes = in.U32LE();
     QSizeF sourceSize = target.size();
-    if (type == erStretchBlt) sourceSize = QSizeF(in.S32LE(), in.S32LE());
+    if (type == erStretchBlt) sourceSize = SizeL(in);
     if (infoBytes == 0) {
         dc.DrawImage(target, QImage(), QRectF(), rasterOp);
         return;
@@ -234,14 +240,14 @@ void PlayDiBits(TMetafileDeviceContext& dc, uint32_t type, TPictureBytes& in) {
     in.Skip(16); // bounds
     const QPointF targetAt = PointL(in);
     const QPointF sourceAt = PointL(in);
-    const QSizeF sourceSize(in.S32LE(), in.S32LE());
+    const QSizeF sourceSize = SizeL(in);
     const uint32_t offInfo = in.U32LE(), infoBytes = in.U32LE(), offBits = in.U32LE(), bitsBytes = in.U32LE();
     in.Skip(4); // colour usage
     uint32_t rasterOp = kSrcCopy;
     QSizeF targetSize = sourceSize;
     if (type == erStretchDiBits) {
         rasterOp = in.U32LE();
-        targetSize = QSizeF(in.S32LE(), in.S32LE());
+        targetSize = SizeL(in);
     }
     const TMetafileDib dib = ReadDib(in, offInfo, infoBytes, offBits, bitsBytes);
     dc.DrawImage(

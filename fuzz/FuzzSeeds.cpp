@@ -1,0 +1,96 @@
+// Writes small valid files of every format into one folder per fuzz target, so each target starts from
+// inputs that reach deep into its decoder.
+#include "tests/pipeline/FormatFixtures.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageWriter>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+using namespace lumora;
+using namespace lumora::test;
+
+namespace {
+
+using TSeeds = std::vector<std::vector<uint8_t>>;
+
+TBitmap32 SeedPicture() {
+    TBitmap32 picture;
+    picture.SetSize(5, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            picture.SetPixel(x, y,
+                             Color32(uint8_t(x * 60), uint8_t(y * 120), x == y ? 255 : 0, uint8_t(100 + x)));
+    picture.SetPixel(1, 0, picture.Pixel(0, 0)); // a run for the run-length encoders
+    return picture;
+}
+
+std::vector<uint8_t> IcoSeed() {
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(QColor(10, 200, 30, 128));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "ico").write(image);
+    return {buffer.data().begin(), buffer.data().end()};
+}
+
+TSeeds WmfSeeds() {
+    TWmfBuilder sizedByWindow;
+    sizedByWindow.Record(0x020C, {30, 40}).Record(0x041B, {20, 20, 0, 0});
+    return {ShapesWmf(), sizedByWindow.Plain()};
+}
+
+std::map<std::string, TSeeds> AllSeeds() {
+    const TBitmap32 picture = SeedPicture();
+    std::map<std::string, TSeeds> seeds;
+    for (auto [type, bits] : {std::pair{1, 8}, {2, 24}, {2, 32}, {2, 16}, {3, 8}, {9, 8}, {10, 32}, {11, 8}})
+        seeds["TargaDecoderFuzzer"].push_back(TargaBytes(picture, type, bits, type % 2 == 0));
+    for (int channels = 1; channels <= 4; ++channels)
+        for (bool runLength : {false, true})
+            seeds["SgiDecoderFuzzer"].push_back(SgiBytes(picture, channels, runLength ? 2 : 1, runLength));
+    seeds["AutodeskCelDecoderFuzzer"].push_back(CelBytes(picture));
+    seeds["WmfDecoderFuzzer"] = WmfSeeds();
+    seeds["EmfDecoderFuzzer"] = {ShapesEmf()};
+
+    // The general loader's first byte picks the extension, in the order its fuzzer lists them.
+    const std::vector<std::pair<uint8_t, TSeeds>> byExtension = {
+        {1, {IcoSeed()}},
+        {2, seeds["WmfDecoderFuzzer"]},
+        {3, seeds["EmfDecoderFuzzer"]},
+        {7, seeds["TargaDecoderFuzzer"]},
+        {8, seeds["SgiDecoderFuzzer"]},
+        {9, seeds["AutodeskCelDecoderFuzzer"]},
+    };
+    for (const auto& [extension, files] : byExtension) {
+        for (const auto& file : files) {
+            std::vector<uint8_t> seed{extension};
+            seed.insert(seed.end(), file.begin(), file.end());
+            seeds["PictureReaderFuzzer"].push_back(seed);
+        }
+    }
+    return seeds;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
+        return 2;
+    }
+    QGuiApplication application(argc, argv);
+    for (const auto& [target, files] : AllSeeds()) {
+        const std::filesystem::path folder = std::filesystem::path(argv[1]) / target;
+        std::filesystem::create_directories(folder);
+        for (size_t i = 0; i < files.size(); ++i) {
+            std::ofstream out(folder / ("seed" + std::to_string(i)), std::ios::binary);
+            out.write(reinterpret_cast<const char*>(files[i].data()), std::streamsize(files[i].size()));
+        }
+    }
+    return 0;
+}

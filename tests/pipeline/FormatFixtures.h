@@ -1,0 +1,58 @@
+#pragma once
+
+#include "pipeline/Bitmap32.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+namespace lumora::test {
+
+// Small files of the formats with readers of our own, made in code for the tests and the fuzz seeds.
+
+// Targa of the picture. Image types 1/9 (colour-mapped, 24-bit map), 2/10 (true colour at 16, 24 or 32
+// bits) and 3/11 (grey, from the green channel); 9 to 11 are run-length encoded.
+std::vector<uint8_t> TargaBytes(const TBitmap32& picture, int imageType, int bitsPerPixel, bool topToBottom);
+
+// SGI image of the picture with 1 (grey from green), 2 (grey, alpha), 3 (RGB) or 4 (RGBA) channels.
+std::vector<uint8_t> SgiBytes(const TBitmap32& picture, int channels, int bytesPerSample, bool runLength);
+
+// Autodesk Animator cel: the palette holds the picture's colours at 6 bits per level (at most 256 colours).
+std::vector<uint8_t> CelBytes(const TBitmap32& picture);
+
+// Metafiles built record by record; parameters are 16-bit words (WMF) or 32-bit values (EMF).
+class TWmfBuilder {
+  public:
+    TWmfBuilder& Record(uint16_t function, std::initializer_list<int> words);
+    TWmfBuilder& Record(uint16_t function, const std::vector<uint8_t>& parameters); // padded to whole words
+    TWmfBuilder& Bytes(const std::vector<uint8_t>& bytes); // as they are, for damaged records
+    // A placeable metafile whose box is (0, 0, width, height) logical units at unitsPerInch.
+    std::vector<uint8_t> Placeable(int width, int height, int unitsPerInch, int objects = 8) const;
+    std::vector<uint8_t> Plain(int objects = 8) const;
+
+  private:
+    std::vector<uint8_t> FRecords;
+};
+
+class TEmfBuilder {
+  public:
+    TEmfBuilder& Record(uint32_t type, std::initializer_list<int64_t> values);
+    TEmfBuilder& RawRecord(uint32_t type, const std::vector<uint8_t>& body);
+    // Frame (0, 0) to (width, height) pixels at 96 pixels per inch, on a 96-dpi reference device.
+    std::vector<uint8_t> Bytes(int width, int height, int objects = 8) const;
+
+  private:
+    std::vector<uint8_t> FRecords;
+};
+
+// A packed 24-bit device-independent bitmap (info header, then rows from the bottom), as metafiles hold them.
+std::vector<uint8_t> DibBytes(const TBitmap32& picture);
+
+// Metafiles that use every kind of record the player draws: objects, shapes, paths, text, state.
+std::vector<uint8_t> ShapesWmf();
+std::vector<uint8_t> ShapesEmf();
+
+void AppendLe16(std::vector<uint8_t>& out, uint32_t value);
+void AppendLe32(std::vector<uint8_t>& out, uint32_t value);
+
+} // namespace lumora::test
