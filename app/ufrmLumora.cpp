@@ -1,16 +1,13 @@
 #include "app/ufrmLumora.h"
 
 #include "app/ErrorBox.h"
-#include "app/Image32.h"
 #include "platform/Registry.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QRadioButton>
 #include <QScreen>
 
@@ -30,12 +27,11 @@ TfrmLumora::~TfrmLumora() {
 void TfrmLumora::FormCreate(const QStringList& commandLinePaths) {
     FClosing = false;
     FStopRequested = false;
-    // Qt's pointing-hand cursor is already the system theme's hand, with Qt's own as the fallback.
-    FCurrentIndex = 0;
+    // No cursor to set up: Qt::PointingHandCursor is the system theme's hand, with Qt's own as fallback.
+    FCurrentIndex = 0; // the list and the lock are members, alive from construction
     try {
         RecordRootDir();
-        FFileList.Clear();
-        ReplaceFileList(commandLinePaths);
+        ReplaceFileList(commandLinePaths); // empties the list first
         setAcceptDrops(true);
     } catch (const std::exception& error) {
         // The rest of the start-up is skipped; the window still opens.
@@ -59,11 +55,9 @@ void TfrmLumora::FormDestroy() {
 }
 
 void TfrmLumora::MirrorOptionsOnChange() {
-    for (QAbstractButton* option :
-         {static_cast<QAbstractButton*>(cbEnhanceColors), static_cast<QAbstractButton*>(cbSharpen),
-          static_cast<QAbstractButton*>(cbResize), static_cast<QAbstractButton*>(cbWatermark),
-          static_cast<QAbstractButton*>(rbCreateCopy), static_cast<QAbstractButton*>(rbNameDiff),
-          static_cast<QAbstractButton*>(rbPlaceFolder)})
+    const QList<QAbstractButton*> switches = {cbEnhanceColors, cbSharpen,  cbResize,     cbWatermark,
+                                              rbCreateCopy,    rbNameDiff, rbPlaceFolder};
+    for (QAbstractButton* option : switches)
         connect(option, &QAbstractButton::toggled, this, &TfrmLumora::UpdateOptionsMirror);
     for (QComboBox* list : {cmbResize, cmbWatermark, cmbLocation})
         connect(list, &QComboBox::currentIndexChanged, this, &TfrmLumora::UpdateOptionsMirror);
