@@ -289,9 +289,10 @@ void PlayExtTextOut(TMetafileDeviceContext& dc, uint32_t type, TPictureBytes& in
             in.Skip(4 * (valuesPerChar - 1));
         }
     }
-    const bool hasBox = (options & (kEtoOpaque | kEtoClipped)) != 0;
-    dc.DrawText(reference, text, advances, (options & kEtoOpaque) ? std::optional<QRectF>(box) : std::nullopt,
-                hasBox && (options & kEtoClipped));
+    std::optional<TTextBox> textBox;
+    if (options & (kEtoOpaque | kEtoClipped))
+        textBox = TTextBox{box, (options & kEtoOpaque) != 0, (options & kEtoClipped) != 0};
+    dc.DrawText(reference, text, advances, textBox);
 }
 
 TMetafileFont ReadFont(TPictureBytes& in) {

@@ -338,7 +338,7 @@ void TMetafileDeviceContext::SelectClipPath(int regionMode) {
 
 void TMetafileDeviceContext::DrawText(QPointF reference, const QString& text,
                                       const std::vector<double>& advances,
-                                      const std::optional<QRectF>& opaqueBox, bool clipToBox) {
+                                      const std::optional<TTextBox>& box) {
     ApplyTransform();
     const QTransform toPicture = FPainter.transform();
     if (FState.TextAlign & kTaUpdateCp) reference = FState.Position;
@@ -378,9 +378,10 @@ void TMetafileDeviceContext::DrawText(QPointF reference, const QString& text,
         y += metrics.ascent();
 
     FPainter.setTransform(QTransform());
-    if (opaqueBox) FPainter.fillRect(toPicture.mapRect(opaqueBox->normalized()), FState.BackColor);
-    if (clipToBox && opaqueBox)
-        FPainter.setClipRect(toPicture.mapRect(opaqueBox->normalized()), Qt::IntersectClip);
+    const bool opaqueBox = box && box->Opaque;
+    if (opaqueBox) FPainter.fillRect(toPicture.mapRect(box->Rect.normalized()), FState.BackColor);
+    if (box && box->Clipped)
+        FPainter.setClipRect(toPicture.mapRect(box->Rect.normalized()), Qt::IntersectClip);
     FPainter.setTransform(
         QTransform::fromTranslate(toPicture.map(reference).x(), toPicture.map(reference).y())
             .rotate(-FState.Font.Escapement / 10.0));

@@ -34,6 +34,14 @@ struct TDeviceState {
     std::optional<QPainterPath> Clip; // picture pixels
 };
 
+// The rectangle that text output may come with: filled with the background colour, clipping the text, or
+// both.
+struct TTextBox {
+    QRectF Rect; // logical units
+    bool Opaque = false;
+    bool Clipped = false;
+};
+
 // The playing state shared by both metafile kinds: the device context with its mapping, the object table,
 // the path under construction, and the drawing of shapes, text and bitmaps with the selected objects.
 class TMetafileDeviceContext {
@@ -79,9 +87,9 @@ class TMetafileDeviceContext {
     void SelectClipPath(int regionMode);
 
     // Text at a logical reference point, placed by the text alignment; advances (logical units) may be
-    // empty. When opaqueBox is given it is filled with the background colour first.
+    // empty.
     void DrawText(QPointF reference, const QString& text, const std::vector<double>& advances,
-                  const std::optional<QRectF>& opaqueBox, bool clipToBox);
+                  const std::optional<TTextBox>& box);
 
     // A bitmap, or the brush when image is null, drawn into a logical rectangle with a raster operation.
     void DrawImage(const QRectF& target, const QImage& image, const QRectF& source, uint32_t rasterOp);

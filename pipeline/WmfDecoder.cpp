@@ -133,7 +133,7 @@ void PlayTextOut(TMetafileDeviceContext& dc, TPictureBytes& in) {
     if (count < 0) in.Fail("negative text length");
     const QString text = AnsiText(in.Take(size_t(count)));
     in.Skip(size_t(count) & 1);
-    dc.DrawText(PointYX(in), text, {}, std::nullopt, false);
+    dc.DrawText(PointYX(in), text, {}, std::nullopt);
 }
 
 void PlayExtTextOut(TMetafileDeviceContext& dc, TPictureBytes& in) {
@@ -142,10 +142,11 @@ void PlayExtTextOut(TMetafileDeviceContext& dc, TPictureBytes& in) {
     const int16_t count = in.S16LE();
     const uint16_t options = in.U16LE();
     if (count < 0) in.Fail("negative text length");
-    std::optional<QRectF> box;
+    std::optional<TTextBox> box;
     if (options & (kEtoOpaque | kEtoClipped)) {
         const int left = in.S16LE(), top = in.S16LE(), right = in.S16LE(), bottom = in.S16LE();
-        box = QRectF(QPointF(left, top), QPointF(right, bottom));
+        box = TTextBox{QRectF(QPointF(left, top), QPointF(right, bottom)), (options & kEtoOpaque) != 0,
+                       (options & kEtoClipped) != 0};
     }
     const QString text = AnsiText(in.Take(size_t(count)));
     in.Skip(std::min(in.Remaining(), size_t(count) & 1));
@@ -153,8 +154,7 @@ void PlayExtTextOut(TMetafileDeviceContext& dc, TPictureBytes& in) {
     if (in.Remaining() >= size_t(count) * 2)
         for (int i = 0; i < count; ++i)
             advances.push_back(in.S16LE());
-    dc.DrawText(at, text, advances, (options & kEtoOpaque) ? box : std::nullopt,
-                (options & kEtoClipped) && box);
+    dc.DrawText(at, text, advances, box);
 }
 
 // The blit records come with and without a bitmap; without one, a word is reserved where the bitmap's

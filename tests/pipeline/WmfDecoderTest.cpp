@@ -14,6 +14,7 @@ namespace {
 constexpr uint16_t kSaveDc = 0x001E, kRestoreDc = 0x0127, kSelectObject = 0x012D, kDeleteObject = 0x01F0;
 constexpr uint16_t kSetWindowOrg = 0x020B, kSetWindowExt = 0x020C, kCreatePen = 0x02FA, kCreateBrush = 0x02FC;
 constexpr uint16_t kPolygon = 0x0324, kRectangle = 0x041B, kTextOut = 0x0521, kStretchDib = 0x0F43;
+constexpr uint16_t kSetBkColor = 0x0201, kExtTextOut = 0x0A32;
 constexpr TColor32 kClear = Color32(255, 255, 255, 0);
 constexpr TColor32 kGreen = Color32(0, 255, 0);
 
@@ -123,6 +124,22 @@ TEST(WmfDecoder, TextIsDrawnInTheTextColourOverItsBackground) {
     EXPECT_GT(dark, 10);        // black glyphs
     EXPECT_GT(opaqueWhite, 10); // the opaque background box behind them
     EXPECT_EQ(picture.Pixel(59, 29), kClear);
+}
+
+TEST(WmfDecoder, ExtTextOutFillsAndClipsToItsRectangle) {
+    constexpr int kOpaque = 2, kClipped = 4;
+    TWmfBuilder filled;
+    filled.Record(kSetBkColor, {0xFF00, 0}).Record(kExtTextOut, {0, 0, 0, kOpaque, 0, 0, 20, 20});
+    const TBitmap32 box = DecodeWmf(filled.Placeable(40, 30, 96));
+    EXPECT_EQ(box.Pixel(10, 10), kGreen);
+    EXPECT_EQ(box.Pixel(30, 10), kClear);
+
+    TWmfBuilder clipped;
+    clipped.Record(kExtTextOut, {4, 4, 2, kClipped, 0, 0, 1, 1, 'H' | ('I' << 8)});
+    const TBitmap32 nothing = DecodeWmf(clipped.Placeable(40, 30, 96));
+    for (int y = 1; y < 30; ++y)
+        for (int x = 1; x < 40; ++x)
+            ASSERT_EQ(nothing.Pixel(x, y), kClear) << x << "," << y;
 }
 
 TEST(WmfDecoder, RealFileFromADrawingProgram) {
