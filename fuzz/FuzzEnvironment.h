@@ -10,7 +10,7 @@ namespace lumora::fuzz {
 
 // Pictures above this many pixels are refused while fuzzing, so each input stays fast and small in memory;
 // the refusal itself is exercised by every header that declares more.
-inline constexpr uint64_t kFuzzMaxPicturePixels = 1u << 20;
+inline constexpr uint64_t kFuzzMaxPicturePixels = 1u << 18;
 
 // Sets up what the decoders need once per process: an offscreen QGuiApplication (fonts, painting) and the
 // smaller picture size limit.

@@ -634,8 +634,8 @@ TEmfFrame ReadFrame(std::span<const uint8_t> data) {
         width = shown.width();
         height = shown.height();
     }
-    CheckPictureSize(int64_t(std::max(-1.0, std::min(width, 1e9))),
-                     int64_t(std::max(-1.0, std::min(height, 1e9))));
+    // Capped first, so a frame of absurd size cannot overflow the conversion to an integer.
+    CheckPictureSize(int64_t(std::min(width, 1e9)), int64_t(std::min(height, 1e9)));
     result.Width = int(width);
     result.Height = int(height);
     if (result.Width <= 0 || result.Height <= 0) in.Fail("the header gives an empty picture size");

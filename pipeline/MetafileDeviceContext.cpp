@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <cmath>
+#include <numbers>
 
 namespace lumora {
 
@@ -288,7 +289,7 @@ QPainterPath TMetafileDeviceContext::ArcPath(const QRectF& box, QPointF start, Q
     // GDI gives the ends as points on radial lines; Qt wants the ellipse's own angles (y up, degrees).
     const QPointF centre = ellipse.center();
     const auto angleOf = [&](QPointF p) {
-        return std::atan2(-(p.y() - centre.y()) / b, (p.x() - centre.x()) / a) * 180 / M_PI;
+        return std::atan2(-(p.y() - centre.y()) / b, (p.x() - centre.x()) / a) * 180 / std::numbers::pi;
     };
     const double startAngle = angleOf(start);
     double sweep = std::fmod(angleOf(end) - startAngle, 360.0);

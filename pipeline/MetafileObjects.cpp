@@ -1,12 +1,15 @@
 #include "pipeline/MetafileObjects.h"
 
+#include <algorithm>
+
 namespace lumora {
 
 TMetafilePen MakeMetafilePen(uint32_t style, double width, uint32_t colorRef) {
     constexpr uint32_t kPsNull = 5;
     TMetafilePen pen;
     pen.Color = MetafileColour(colorRef);
-    pen.Width = std::max(0.0, width);
+    // Qt refuses widths from 32768 on; no picture needs a pen that wide.
+    pen.Width = std::clamp(width, 0.0, 32767.0);
     switch (style & 0x0F) {
     case 1:
         pen.Style = Qt::DashLine;

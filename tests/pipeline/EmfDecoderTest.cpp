@@ -147,11 +147,23 @@ TEST(EmfDecoder, RealFileFromADiagramProgram) {
     const TBitmap32 diagram = ReadPicture(std::string(LUMORA_SAMPLES_DIR) + "/EA-test-file-002.emf", {});
     EXPECT_EQ(diagram.Width(), 882);
     EXPECT_EQ(diagram.Height(), 898);
-    int dark = 0; // its caption, the one part drawn inside its frame
+    // Its diagram lies above its frame; only the caption falls inside, as an office suite shows it too.
+    int dark = 0;
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 300; ++x)
             dark += GreenComponent(diagram.Pixel(x, y)) < 64;
     EXPECT_GT(dark, 100);
+}
+
+// Made by LibreOffice Draw from the SVG that also gave the WMF test its file.
+TEST(EmfDecoder, RealFileFromAnOfficeSuite) {
+    const TBitmap32 shapes = ReadPicture(std::string(LUMORA_SAMPLES_DIR) + "/libreoffice_shapes.emf", {});
+    EXPECT_EQ(shapes.Width(), 188);
+    EXPECT_EQ(shapes.Height(), 88);
+    EXPECT_EQ(shapes.Pixel(40, 40), Color32(0, 192, 0));
+    EXPECT_EQ(shapes.Pixel(140, 40), Color32(0, 0, 255));
+    EXPECT_EQ(shapes.Pixel(110, 75), Color32(255, 0, 0));
+    EXPECT_EQ(shapes.Pixel(95, 10), kClear);
 }
 
 TEST(EmfDecoder, DamagedRecordsAreSkippedAndABadRecordSizeStopsPlaying) {

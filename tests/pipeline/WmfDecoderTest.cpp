@@ -154,6 +154,18 @@ TEST(WmfDecoder, RealFileFromADrawingProgram) {
     EXPECT_GT(red, 3000); // the red ant's body
 }
 
+// Made by LibreOffice Draw from an SVG of a green square, a blue ellipse and a red triangle; the EMF test
+// reads its twin.
+TEST(WmfDecoder, RealFileFromAnOfficeSuite) {
+    const TBitmap32 shapes = ReadPicture(std::string(LUMORA_SAMPLES_DIR) + "/libreoffice_shapes.wmf", {});
+    EXPECT_EQ(shapes.Width(), 188);
+    EXPECT_EQ(shapes.Height(), 88);
+    EXPECT_EQ(shapes.Pixel(40, 40), Color32(0, 192, 0));
+    EXPECT_EQ(shapes.Pixel(140, 40), Color32(0, 0, 255));
+    EXPECT_EQ(shapes.Pixel(110, 75), Color32(255, 0, 0));
+    EXPECT_EQ(shapes.Pixel(95, 10), kClear);
+}
+
 TEST(WmfDecoder, DamagedRecordsAreSkippedAndARecordPastTheEndStopsPlaying) {
     TWmfBuilder wmf;
     SolidFill(wmf, 0x00FF00);
