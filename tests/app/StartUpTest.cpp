@@ -149,7 +149,10 @@ class TStartUpTest : public QObject {
         QCOMPARE(file[2], window.Go1);
         QCOMPARE(window.Go1->shortcut(), QKeySequence(Qt::Key_Return));
         QVERIFY(file[3]->isSeparator());
+        // The item that goes back reads "previous picture", the one that goes on "next picture".
         QCOMPARE(file[4], window.aLeft);
+        QCOMPARE(window.aLeft->text(), QStringLiteral("上一张图片"));
+        QCOMPARE(window.aRight->text(), QStringLiteral("下一张图片"));
         QCOMPARE(window.aLeft->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Left));
         QCOMPARE(file[5], window.aRight);
         QCOMPARE(window.aRight->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Right));
