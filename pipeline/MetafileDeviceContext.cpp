@@ -371,12 +371,8 @@ void TMetafileDeviceContext::DrawText(QPointF reference, const QString& text,
         x -= width / 2;
     else if (FState.TextAlign & kTaRight)
         x -= width;
-    if ((FState.TextAlign & kTaBaseline) == kTaBaseline)
-        y = 0;
-    else if (FState.TextAlign & kTaBottom)
-        y -= metrics.descent();
-    else
-        y += metrics.ascent();
+    if ((FState.TextAlign & kTaBaseline) != kTaBaseline) // the reference is the top or the bottom of the cell
+        y = (FState.TextAlign & kTaBottom) ? -metrics.descent() : metrics.ascent();
 
     FPainter.setTransform(QTransform());
     const bool opaqueBox = box && box->Opaque;

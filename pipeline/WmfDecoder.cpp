@@ -69,8 +69,8 @@ struct TWmfFrame {
     size_t ObjectCount = 0;
 };
 
-// Calls visit(function, parameters) for each record up to the end-of-file record. A record whose length is
-// too small or points past the file ends the walk: what came before it still counts.
+// Calls visit(function, parameters) for each record, while it returns true, up to the end-of-file record. A
+// record whose length is too small or points past the file ends the walk: what came before it still counts.
 template <class TVisit> void ForEachRecord(std::span<const uint8_t> data, size_t at, TVisit visit) {
     while (data.size() - at >= kRecordHeaderBytes) {
         TPictureBytes header(data.subspan(at, kRecordHeaderBytes), "WMF");
