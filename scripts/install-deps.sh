@@ -10,8 +10,11 @@ packages=(
   qt6-base-dev qt6-image-formats-plugins libjpeg62-turbo-dev libtiff-dev zlib1g-dev libglib2.0-dev
   # fonts used by text on pictures
   fonts-dejavu-core fonts-wqy-zenhei
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev libimage-exiftool-perl libjpeg-turbo-progs
+  # tests and benchmarks; clang builds the fuzz targets
+  libgtest-dev libgmock-dev libbenchmark-dev libimage-exiftool-perl libjpeg-turbo-progs bsdutils
+  clang libclang-rt-14-dev
+  # desktop integration, manual page and the Debian package
+  desktop-file-utils appstream dpkg-dev help2man file
   # running the window without a display (tests, screenshots)
   xvfb xauth
 )
