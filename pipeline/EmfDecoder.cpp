@@ -365,7 +365,8 @@ void PlayExtSelectClipRgn(TMetafileDeviceContext& dc, TPictureBytes& in) {
     for (uint32_t i = 0; i < count; ++i)
         region.addRect(RectL(in).normalized());
     // Region rectangles are in device units.
-    dc.SetClip(dc.DeviceToPicture().map(region.simplified()), int(mode));
+    region.setFillRule(Qt::WindingFill); // rectangles that overlap add up, never cancel out
+    dc.SetClip(dc.DeviceToPicture().map(region), int(mode));
 }
 
 QPainterPath ShapeOf(uint32_t type, TPictureBytes& in) {

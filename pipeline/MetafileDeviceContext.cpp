@@ -12,6 +12,8 @@ namespace {
 constexpr size_t kMaxSavedStates = 1024;
 // Text larger than this many picture pixels is drawn at this size: nothing real needs more.
 constexpr double kMaxTextPixels = 8192;
+// Clip shapes with more elements than this are not combined with another (a rectangle has 5).
+constexpr int kMaxCombinedClipElements = 1024;
 // GDI's system font when a metafile selects none.
 constexpr double kDefaultTextPixels = 16;
 
@@ -153,35 +155,49 @@ QTransform TMetafileDeviceContext::LogicalToPicture() const {
 }
 
 void TMetafileDeviceContext::ApplyTransform() {
-    FPainter.setTransform(QTransform());
-    if (FState.Clip)
-        FPainter.setClipPath(*FState.Clip);
-    else
-        FPainter.setClipping(false);
+    // Setting a clip makes the painter rasterise it, so it is set again only when it has changed.
+    if (FAppliedClipVersion != FState.ClipVersion) {
+        FPainter.setTransform(QTransform());
+        if (FState.Clip)
+            FPainter.setClipPath(*FState.Clip);
+        else
+            FPainter.setClipping(false);
+        FAppliedClipVersion = FState.ClipVersion;
+    }
     FPainter.setTransform(LogicalToPicture());
+}
+
+void TMetafileDeviceContext::ReplaceClip(std::optional<QPainterPath> picturePath) {
+    FState.Clip = std::move(picturePath);
+    FState.ClipVersion = ++FClipVersions;
 }
 
 void TMetafileDeviceContext::SetClip(const std::optional<QPainterPath>& picturePath, int regionMode) {
     if (!picturePath || regionMode == kRgnCopy) {
-        FState.Clip = picturePath;
+        ReplaceClip(picturePath);
         return;
     }
+    // Combining shapes costs far more than their size; past this the clip stays as it was, so a hostile
+    // file shows more of its picture instead of stalling the program.
+    if (picturePath->elementCount() > kMaxCombinedClipElements ||
+        (FState.Clip && FState.Clip->elementCount() > kMaxCombinedClipElements))
+        return;
     QPainterPath everything;
     everything.addRect(
         QRectF(QPointF(0, 0), QSizeF(FPainter.device()->width(), FPainter.device()->height())));
     const QPainterPath current = FState.Clip.value_or(everything);
     switch (regionMode) {
     case kRgnAnd:
-        FState.Clip = current.intersected(*picturePath);
+        ReplaceClip(current.intersected(*picturePath));
         break;
     case kRgnOr:
-        FState.Clip = current.united(*picturePath);
+        ReplaceClip(current.united(*picturePath));
         break;
     case kRgnXor:
-        FState.Clip = current.subtracted(*picturePath).united(picturePath->subtracted(current));
+        ReplaceClip(current.subtracted(*picturePath).united(picturePath->subtracted(current)));
         break;
     case kRgnDiff:
-        FState.Clip = current.subtracted(*picturePath);
+        ReplaceClip(current.subtracted(*picturePath));
         break;
     default:
         break;
@@ -377,8 +393,10 @@ void TMetafileDeviceContext::DrawText(QPointF reference, const QString& text,
     FPainter.setTransform(QTransform());
     const bool opaqueBox = box && box->Opaque;
     if (opaqueBox) FPainter.fillRect(toPicture.mapRect(box->Rect.normalized()), FState.BackColor);
-    if (box && box->Clipped)
+    if (box && box->Clipped) {
         FPainter.setClipRect(toPicture.mapRect(box->Rect.normalized()), Qt::IntersectClip);
+        FAppliedClipVersion.reset(); // the next drawing needs the state's own clip back
+    }
     FPainter.setTransform(
         QTransform::fromTranslate(toPicture.map(reference).x(), toPicture.map(reference).y())
             .rotate(-FState.Font.Escapement / 10.0));

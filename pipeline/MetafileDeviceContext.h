@@ -32,6 +32,7 @@ struct TDeviceState {
     QTransform World;
     QPointF Position;                 // the current position, logical units
     std::optional<QPainterPath> Clip; // picture pixels
+    uint64_t ClipVersion = 0;         // changes with every new clip, so the painter's clip is set only then
 };
 
 // The rectangle that text output may come with: filled with the background colour, clipping the text, or
@@ -96,6 +97,7 @@ class TMetafileDeviceContext {
 
   private:
     void ApplyTransform();
+    void ReplaceClip(std::optional<QPainterPath> picturePath);
     void Paint(const QPainterPath& shape, bool fill, bool stroke);
     QPen CurrentPen() const;
 
@@ -105,6 +107,8 @@ class TMetafileDeviceContext {
     TDeviceState FState;
     std::vector<TDeviceState> FSaved;
     std::vector<std::optional<TMetafileObject>> FObjects;
+    uint64_t FClipVersions = 0;
+    std::optional<uint64_t> FAppliedClipVersion;
     bool FRecordingPath = false;
     QPainterPath FPath; // logical units
 };

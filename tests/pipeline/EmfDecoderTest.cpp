@@ -12,6 +12,8 @@ using namespace lumora::test;
 namespace {
 
 constexpr uint32_t kPolygon16 = 86, kSetWindowExt = 9, kSetViewportExt = 11, kSetMapMode = 17;
+constexpr uint32_t kExcludeClipRect = 29, kIntersectClipRect = 30, kSelectClipPath = 67,
+                   kExtSelectClipRgn = 75;
 constexpr uint32_t kMoveTo = 27, kSaveDc = 33, kRestoreDc = 34, kSetWorldTransform = 35, kSelectObject = 37;
 constexpr uint32_t kCreateBrush = 39, kDeleteObject = 40, kRectangle = 43, kLineTo = 54, kBeginPath = 59;
 constexpr uint32_t kEndPath = 60, kCloseFigure = 61, kFillPath = 62, kStretchDiBits = 81, kExtTextOutW = 84;
@@ -81,6 +83,31 @@ TEST(EmfDecoder, WorldTransformMovesShapesAndSavedStatesRestoreIt) {
     EXPECT_EQ(picture.Pixel(20, 4), kBlack);
     EXPECT_EQ(picture.Pixel(4, 4), kClear);
     EXPECT_EQ(picture.Pixel(4, 20), kBlack);
+}
+
+TEST(EmfDecoder, ClipsLimitDrawingUntilTheStateIsRestored) {
+    TEmfBuilder emf = BlackFill();
+    emf.Record(kSaveDc, {})
+        .Record(kIntersectClipRect, {0, 0, 16, 24})
+        .Record(kExcludeClipRect, {0, 0, 8, 8})
+        .Record(kRectangle, {0, 0, 32, 12})
+        .Record(kRestoreDc, {-1})
+        .Record(kSaveDc, {})
+        .Record(kBeginPath, {})
+        .Record(kRectangle, {24, 12, 32, 24})
+        .Record(kEndPath, {})
+        .Record(kSelectClipPath, {5})
+        .Record(kRectangle, {0, 12, 32, 24})
+        .Record(kRestoreDc, {-1})
+        .Record(kExtSelectClipRgn, {0, 5}) // no region: clipping ends
+        .Record(kRectangle, {30, 0, 32, 2});
+    const TBitmap32 picture = DecodeEmf(emf.Bytes(32, 24));
+    EXPECT_EQ(picture.Pixel(4, 4), kClear);  // excluded
+    EXPECT_EQ(picture.Pixel(12, 4), kBlack); // inside the clip rectangle
+    EXPECT_EQ(picture.Pixel(20, 4), kClear); // outside it
+    EXPECT_EQ(picture.Pixel(28, 18), kBlack);
+    EXPECT_EQ(picture.Pixel(4, 18), kClear); // outside the clip path
+    EXPECT_EQ(picture.Pixel(31, 1), kBlack);
 }
 
 TEST(EmfDecoder, PathsAreFilledWhenAsked) {
