@@ -100,8 +100,8 @@ struct TEmfFrame {
     size_t ObjectCount = 0;
 };
 
-// Calls visit(type, record) for each record, header included, up to the end-of-file record. A record whose
-// size is not a whole number of 32-bit words or points past the file ends the walk.
+// Calls visit(type, record) for each record, header included, while it returns true, up to the end-of-file
+// record. A record whose size is not a whole number of 32-bit words or points past the file ends the walk.
 template <class TVisit> void ForEachRecord(std::span<const uint8_t> data, TVisit visit) {
     size_t at = 0;
     while (data.size() - at >= kRecordHeaderBytes) {
@@ -109,7 +109,7 @@ template <class TVisit> void ForEachRecord(std::span<const uint8_t> data, TVisit
         const uint32_t type = header.U32LE();
         const uint32_t bytes = header.U32LE();
         if (type == erEof || bytes < kRecordHeaderBytes || bytes % 4 != 0 || bytes > data.size() - at) return;
-        visit(type, data.subspan(at, bytes));
+        if (!visit(type, data.subspan(at, bytes))) return;
         at += bytes;
     }
 }
@@ -658,6 +658,7 @@ TBitmap32 DecodeEmf(std::span<const uint8_t> data) {
             } catch (const ELumoraError&) {
                 // A damaged record draws nothing; the records after it still do.
             }
+            return !dc.BudgetSpent();
         });
     });
 }

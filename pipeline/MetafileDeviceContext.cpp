@@ -14,6 +14,11 @@ constexpr size_t kMaxSavedStates = 1024;
 constexpr double kMaxTextPixels = 8192;
 // Clip shapes with more elements than this are not combined with another (a rectangle has 5).
 constexpr int kMaxCombinedClipElements = 1024;
+// The paint budget: this many coverings of the whole picture, plus a floor for small pictures. Real drawings
+// stay far below it; each shape also costs a little for itself and for every point it has.
+constexpr double kMaxOverdraw = 32;
+constexpr double kMinimumPaintBudget = double(1 << 26);
+constexpr double kCostPerShape = 64;
 // GDI's system font when a metafile selects none.
 constexpr double kDefaultTextPixels = 16;
 
@@ -56,7 +61,14 @@ QPainter::CompositionMode RasterOpMode(uint32_t rasterOp) {
 
 TMetafileDeviceContext::TMetafileDeviceContext(QPainter& painter, const QTransform& deviceToPicture,
                                                QSizeF pixelsPerMm, size_t objectSlots)
-    : FPainter(painter), FDeviceToPicture(deviceToPicture), FPixelsPerMm(pixelsPerMm), FObjects(objectSlots) {
+    : FPainter(painter), FDeviceToPicture(deviceToPicture), FPixelsPerMm(pixelsPerMm), FObjects(objectSlots),
+      FPaintBudget(kMaxOverdraw * painter.device()->width() * painter.device()->height() +
+                   kMinimumPaintBudget) {}
+
+double TMetafileDeviceContext::CoveredPixels(const QRectF& pictureArea) const {
+    const QRectF covered = pictureArea.normalized().intersected(
+        QRectF(0, 0, FPainter.device()->width(), FPainter.device()->height()));
+    return covered.width() * covered.height();
 }
 
 void TMetafileDeviceContext::AddObject(TMetafileObject object) {
@@ -227,6 +239,16 @@ QPen TMetafileDeviceContext::CurrentPen() const {
 
 void TMetafileDeviceContext::Paint(const QPainterPath& shape, bool fill, bool stroke) {
     ApplyTransform();
+    const QPainterPath onPicture = FPainter.transform().map(shape);
+    const QRectF bounds = onPicture.controlPointRect();
+    FPaintBudget -= kCostPerShape + shape.elementCount();
+    if (fill) FPaintBudget -= CoveredPixels(bounds);
+    if (stroke) {
+        const double width = FPainter.transform().map(QLineF(0, 0, FState.Pen.Width, 0)).length() + 1;
+        const double area = CoveredPixels(bounds.adjusted(-width, -width, width, width));
+        const double length = onPicture.length() * width;
+        FPaintBudget -= std::isfinite(length) ? std::min(length, area) : area;
+    }
     QPainterPath path = shape;
     path.setFillRule(FState.FillRule);
     if (fill && !FState.Brush.Null) {
@@ -292,6 +314,7 @@ void TMetafileDeviceContext::DrawClosedShape(const QPainterPath& shape) {
 
 void TMetafileDeviceContext::DrawPixel(QPointF at, const QColor& colour) {
     ApplyTransform();
+    FPaintBudget -= kCostPerShape;
     const QPointF picturePoint = FPainter.transform().map(at);
     FPainter.setTransform(QTransform());
     FPainter.fillRect(QRectF(std::floor(picturePoint.x()), std::floor(picturePoint.y()), 1, 1), colour);
@@ -403,6 +426,9 @@ void TMetafileDeviceContext::DrawText(QPointF reference, const QString& text,
     if (!opaqueBox && FState.OpaqueBackground)
         FPainter.fillRect(QRectF(x, y - metrics.ascent(), width, metrics.ascent() + metrics.descent()),
                           FState.BackColor);
+    FPaintBudget -=
+        kCostPerShape + text.size() +
+        CoveredPixels(FPainter.transform().mapRect(QRectF(x, y - metrics.ascent(), width, metrics.height())));
     FPainter.setFont(font);
     FPainter.setPen(FState.TextColor);
     if (advances.empty()) {
@@ -424,6 +450,7 @@ void TMetafileDeviceContext::DrawImage(const QRectF& target, const QImage& image
     constexpr uint32_t kDstInvert = 0x00550009, kPatInvert = 0x005A0049;
     ApplyTransform();
     const QRectF box = target.normalized();
+    FPaintBudget -= kCostPerShape + CoveredPixels(FPainter.transform().mapRect(box));
     if (image.isNull()) {
         switch (rasterOp) {
         case kBlackness:

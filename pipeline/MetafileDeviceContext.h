@@ -54,6 +54,10 @@ class TMetafileDeviceContext {
 
     TDeviceState& State() { return FState; }
 
+    // Drawing is charged against a budget of pixels that grows with the picture; once it is spent the
+    // player stops, keeping what was drawn, so that no file keeps the program busy for minutes.
+    bool BudgetSpent() const { return FPaintBudget < 0; }
+
     // The object table. Indices outside the table, empty slots and objects of the wrong kind are ignored.
     void AddObject(TMetafileObject object); // into the lowest free slot, as WMF numbers them
     void SetObject(uint32_t index, TMetafileObject object);
@@ -100,6 +104,7 @@ class TMetafileDeviceContext {
     void ReplaceClip(std::optional<QPainterPath> picturePath);
     void Paint(const QPainterPath& shape, bool fill, bool stroke);
     QPen CurrentPen() const;
+    double CoveredPixels(const QRectF& pictureArea) const;
 
     QPainter& FPainter;
     QTransform FDeviceToPicture;
@@ -107,6 +112,7 @@ class TMetafileDeviceContext {
     TDeviceState FState;
     std::vector<TDeviceState> FSaved;
     std::vector<std::optional<TMetafileObject>> FObjects;
+    double FPaintBudget = 0;
     uint64_t FClipVersions = 0;
     std::optional<uint64_t> FAppliedClipVersion;
     bool FRecordingPath = false;

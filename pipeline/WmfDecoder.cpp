@@ -434,7 +434,7 @@ TBitmap32 DecodeWmf(std::span<const uint8_t> data) {
             } catch (const ELumoraError&) {
                 // A damaged record draws nothing; the records after it still do.
             }
-            return true;
+            return !dc.BudgetSpent();
         });
     });
 }

@@ -196,6 +196,17 @@ TEST(WmfDecoder, DamagedRecordsAreSkippedAndARecordPastTheEndStopsPlaying) {
     EXPECT_EQ(DecodeWmf(zeroLength.Placeable(10, 10, 96)).Pixel(5, 5), kClear);
 }
 
+TEST(WmfDecoder, AFileThatPaintsWithoutEndStopsWithWhatItDrew) {
+    TWmfBuilder wmf;
+    SolidFill(wmf, 0x0000FF);
+    for (int i = 0; i < 8000; ++i) // far more than any real drawing paints over its whole picture
+        wmf.Record(kRectangle, {100, 100, 0, 0});
+    wmf.Record(kCreateBrush, {0, 0x0000, 0x00FF, 0})
+        .Record(kSelectObject, {2})
+        .Record(kRectangle, {100, 100, 0, 0});
+    EXPECT_EQ(DecodeWmf(wmf.Placeable(100, 100, 96)).Pixel(50, 50), Color32(255, 0, 0));
+}
+
 TEST(WmfDecoder, BadHeadersFailWithAClearMessage) {
     const std::string prefix = "Cannot decode the WMF picture: ";
     std::vector<uint8_t> noUnits = TWmfBuilder().Placeable(10, 10, 96);
