@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <thread>
 
 namespace lumora {
 
@@ -18,9 +19,9 @@ struct TSwitch {
 };
 
 constexpr TSwitch kSwitches[] = {
-    {"--replace", &TJobOptions::CreateCopy, false},
-    {"--no-enhance", &TJobOptions::EnhanceColors, false},
-    {"--no-sharpen", &TJobOptions::Sharpen, false},
+    {"--replace", &TJobOptions::CreateCopy, false},       {"--enhance", &TJobOptions::EnhanceColors, true},
+    {"--no-enhance", &TJobOptions::EnhanceColors, false}, {"--sharpen", &TJobOptions::Sharpen, true},
+    {"--no-sharpen", &TJobOptions::Sharpen, false},       {"--resize", &TJobOptions::Resize, true},
     {"--no-resize", &TJobOptions::Resize, false},
 };
 
@@ -69,7 +70,8 @@ bool IsPositiveInteger(const QString& text) {
 }
 
 // Applies one option that takes a value; returns an error text, empty when the value was taken.
-std::string ApplyValue(const QString& name, const QString& value, TJobOptions& options) {
+std::string ApplyValue(const QString& name, const QString& value, TBatchCommand& command) {
+    TJobOptions& options = command.Options;
     for (const TTextOption& option : kTextOptions)
         if (name == option.Name) options.*option.Field = value.toStdString();
     if (name == "--subfolder") {
@@ -78,15 +80,17 @@ std::string ApplyValue(const QString& name, const QString& value, TJobOptions& o
     }
     if (name == "--size") {
         const QStringList sides = value.split('x');
-        const auto preset = std::find(std::begin(kSizePresets), std::end(kSizePresets), value.toInt());
-        if (sides.size() == 1 && preset != std::end(kSizePresets)) {
+        const bool square = sides.size() == 1 || (sides.size() == 2 && sides[0] == sides[1]);
+        const auto preset = std::find(std::begin(kSizePresets), std::end(kSizePresets), sides[0].toInt());
+        if (square && preset != std::end(kSizePresets)) {
             options.ResizeIndex = int(preset - std::begin(kSizePresets));
         } else if (sides.size() == 2 && IsPositiveInteger(sides[0]) && IsPositiveInteger(sides[1])) {
             options.ResizeIndex = 4;
             options.CustomWidth = sides[0].toStdString();
             options.CustomHeight = sides[1].toStdString();
         } else {
-            return "--size needs 150, 300, 800, 1000 or WIDTHxHEIGHT, not '" + value.toStdString() + "'";
+            return "--size needs 150x150, 300x300, 800x800, 1000x1000 or WIDTHxHEIGHT, not '" +
+                   value.toStdString() + "'";
         }
     }
     if (name == "--watermark") {
@@ -103,6 +107,11 @@ std::string ApplyValue(const QString& name, const QString& value, TJobOptions& o
         options.LocationIndex = IndexOf(kWatermarkPlaces, value);
         if (options.LocationIndex < 0) return OneOf("--watermark-place", kWatermarkPlaces, value);
     }
+    if (name == "--jobs") {
+        command.Jobs = value.toUInt();
+        if (command.Jobs == 0)
+            return "--jobs needs a positive whole number, not '" + value.toStdString() + "'";
+    }
     if (name == "--max-pixels") {
         bool ok = false;
         const qulonglong pixels = value.toULongLong(&ok);
@@ -114,7 +123,7 @@ std::string ApplyValue(const QString& name, const QString& value, TJobOptions& o
 }
 
 bool TakesValue(const QString& name) {
-    return name == "--size" || name == "--max-pixels" || name == "--watermark" ||
+    return name == "--size" || name == "--max-pixels" || name == "--jobs" || name == "--watermark" ||
            name == "--watermark-text" || name == "--watermark-place" ||
            std::any_of(std::begin(kTextOptions), std::end(kTextOptions),
                        [&](const TTextOption& option) { return name == option.Name; });
@@ -126,33 +135,40 @@ std::string BatchHelpText() {
     return "Usage: lumora-batch [options] PICTURE...\n"
            "Writes each picture as a JPEG file (quality 95), as Lumora's Go button does.\n"
            "\n"
-           "Adjustments (on by default but the watermark, as in a new Lumora window):\n"
-           "  --no-enhance        do not stretch the colours\n"
-           "  --no-sharpen        do not sharpen (and shrink with the cubic kernel)\n"
-           "  --no-resize         keep every picture at its own size\n"
-           "  --size SIZE         fit within SIZE: 150, 300, 800 (default), 1000 or\n"
-           "                      WIDTHxHEIGHT; pictures are only ever made smaller\n"
-           "  --watermark KIND    write the picture's date in a corner: long-date (June 15,\n"
-           "                      2008), date (Jun 15, 2008), short-date (6/15/08), datetime\n"
-           "                      (Jun 15, 2008 3:06 PM) or short-datetime (6/15/08 3:06 PM)\n"
-           "  --watermark-text TEXT  write TEXT in a corner instead\n"
-           "  --watermark-place PLACE  the corner: top-left, top, top-right, bottom-left,\n"
-           "                      bottom or bottom-right (default)\n"
+           "Adjustments (all but the watermark on by default, as in a new Lumora window):\n"
+           "  --enhance, --no-enhance  stretch the colours, or not\n"
+           "  --sharpen, --no-sharpen  sharpen and shrink with the Lanczos kernel, or\n"
+           "                           neither (shrinking with the cubic kernel)\n"
+           "  --resize, --no-resize    fit within the size, or keep each picture's size\n"
+           "  --size SIZE              the size to fit within: 150x150, 300x300, 800x800\n"
+           "                           (default), 1000x1000 or WIDTHxHEIGHT; pictures\n"
+           "                           are only ever made smaller\n"
+           "  --watermark KIND         write the picture's date in a corner: long-date\n"
+           "                           (June 15, 2008), date (Jun 15, 2008), short-date\n"
+           "                           (6/15/08), datetime (Jun 15, 2008, 3:06 pm) or\n"
+           "                           short-datetime (6/15/08, 3:06 pm)\n"
+           "  --watermark-text TEXT    write TEXT in a corner instead\n"
+           "  --watermark-place PLACE  the corner: top-left, top, top-right,\n"
+           "                           bottom-left, bottom or bottom-right (default)\n"
            "\n"
-           "Where the results go (default: a copy beside each picture, named NAME-lumora.jpg):\n"
-           "  --prefix TEXT       put TEXT before the name of each copy\n"
-           "  --postfix TEXT      put TEXT after the name of each copy (default \"-lumora\")\n"
-           "  --subfolder NAME    write each copy, under its own name, into the subfolder NAME\n"
-           "                      of the picture's folder\n"
-           "  --replace           overwrite the original pictures with the results\n"
+           "Where the results go (default: a copy beside each picture, NAME-lumora.jpg):\n"
+           "  --prefix TEXT            put TEXT before the name of each copy\n"
+           "  --postfix TEXT           put TEXT after the name of each copy\n"
+           "                           (default \"-lumora\")\n"
+           "  --subfolder NAME         write each copy, under its own name, into the\n"
+           "                           subfolder NAME of the picture's folder\n"
+           "  --replace                overwrite the original pictures with the results\n"
            "\n"
            "Other options:\n"
-           "  --max-pixels N      refuse pictures larger than N pixels (default " +
+           "  --jobs N                 process N pictures at once (default: the number\n"
+           "                           of processors); the results are the same\n"
+           "  --max-pixels N           refuse pictures larger than N pixels\n"
+           "                           (default " +
            std::to_string(kDefaultMaxPicturePixels) +
            ")\n"
-           "  --quiet             print nothing but failures\n"
-           "  --version           show the version\n"
-           "  --help              show this text\n"
+           "  --quiet                  print nothing but failures\n"
+           "  --version                show the version\n"
+           "  --help                   show this text\n"
            "\n"
            "For each picture written, one line goes to standard output: the source and the\n"
            "destination, separated by a tab. On a terminal a progress line shows the picture at\n"
@@ -163,6 +179,7 @@ std::string BatchHelpText() {
 
 TBatchCommand ParseBatchCommandLine(const QStringList& arguments) {
     TBatchCommand command;
+    command.Jobs = std::max(1u, std::thread::hardware_concurrency());
     bool optionsEnded = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
@@ -186,8 +203,7 @@ TBatchCommand ParseBatchCommandLine(const QStringList& arguments) {
         } else if (i + 1 >= arguments.size()) {
             command.Error = "option " + argument.toStdString() + " needs a value";
             return command;
-        } else if (std::string error = ApplyValue(argument, arguments[++i], command.Options);
-                   !error.empty()) {
+        } else if (std::string error = ApplyValue(argument, arguments[++i], command); !error.empty()) {
             command.Error = error;
             return command;
         }

@@ -14,6 +14,7 @@ struct TBatchCommand {
     bool ShowHelp = false;
     bool ShowVersion = false;
     bool Quiet = false;
+    unsigned Jobs = 1; // pictures processed at once; the parser starts from the number of cores
     std::string Error; // set when the command line cannot be used
 };
 

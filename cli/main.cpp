@@ -1,6 +1,6 @@
 #include "cli/BatchCommandLine.h"
 #include "cli/BatchReporter.h"
-#include "pipeline/PictureJob.h"
+#include "cli/BatchRun.h"
 #include "platform/VersionInfo.h"
 
 #include <QGuiApplication>
@@ -11,16 +11,6 @@
 using namespace lumora;
 
 namespace {
-
-// Loads, builds and saves one picture exactly as the window's batch does.
-void ProcessPicture(const std::string& path, const IJobOptionsSource& options, TBatchReporter& reporter) {
-    try {
-        const TBitmap32 dst = BuildDstPicture(LoadSourcePicture(path, {}), options, {});
-        reporter.Written(path, SavePicture(path, dst, options));
-    } catch (const std::exception& error) {
-        reporter.Failed(path, error.what());
-    }
-}
 
 // Qt's own diagnostics (about the missing display and the like) are not the user's business here.
 void DropQtDiagnostics(QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -54,10 +44,7 @@ int main(int argc, char* argv[]) {
                        : ::isatty(STDOUT_FILENO) ? TBatchReporter::TStyle::Terminal
                                                  : TBatchReporter::TStyle::Pipe;
     TBatchReporter reporter(style, std::cout, std::cerr);
-    for (size_t i = 0; i < command.Pictures.size(); ++i) {
-        reporter.Starting(i, command.Pictures.size(), command.Pictures[i]);
-        ProcessPicture(command.Pictures[i], options, reporter);
-    }
+    RunBatch(command.Pictures, options, command.Jobs, reporter);
     reporter.Finish();
     return reporter.FailedCount() == 0 ? 0 : 1;
 }

@@ -86,7 +86,9 @@ TEST(LumoraBatch, SizeAndAdjustmentOptions) {
     };
     EXPECT_EQ(sizeWritten({}), std::pair(800, 479)) << "fits within 800 x 800 by default";
     EXPECT_EQ(sizeWritten({"--size", "150"}), std::pair(150, 89)) << "the aspect goes through a double";
+    EXPECT_EQ(sizeWritten({"--size", "300x300"}), std::pair(300, 179));
     EXPECT_EQ(sizeWritten({"--size", "500x200"}), std::pair(333, 200));
+    EXPECT_EQ(sizeWritten({"--no-resize", "--resize"}), std::pair(800, 479)) << "the last word counts";
     EXPECT_EQ(sizeWritten({"--no-resize", "--no-sharpen", "--no-enhance"}), std::pair(1000, 600));
 }
 
@@ -110,6 +112,34 @@ TEST(LumoraBatch, WatermarkOptionsDrawOnTheWrittenPicture) {
     EXPECT_GT(brightPixelsIn({"--watermark-text", "Hello", "--watermark-place", "top-left"}, topLeft), 20);
     EXPECT_EQ(brightPixelsIn({"--watermark-text", "Hello", "--watermark-place", "top-left"}, bottomRight), 0);
     EXPECT_GT(brightPixelsIn({"--watermark", "short-date"}, bottomRight), 20) << "bottom right by default";
+}
+
+TEST(LumoraBatch, SeveralJobsWriteTheSameBytesAndReportInListOrder) {
+    TTempFolder folder;
+    QStringList pictures;
+    for (int i = 0; i < 6; ++i) {
+        QImage image(400 + 97 * i, 300 + 31 * i, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb((x * 7 + i) % 256, (y * 3) % 256, (x ^ y) % 256));
+        pictures << Q(folder.Path()) + QString("/p%1.png").arg(i);
+        image.save(pictures.back(), "png");
+    }
+    const auto expectedOut = [&](const std::string& subfolder) {
+        std::string out;
+        for (int i = 0; i < 6; ++i)
+            out += pictures[i].toStdString() + "\t" +
+                   (folder / (subfolder + "/p" + std::to_string(i) + ".jpg")) + "\n";
+        return out;
+    };
+    EXPECT_EQ(RunBatch(QStringList{"--jobs", "1", "--subfolder", "one"} + pictures).Out, expectedOut("one"));
+    const TRun parallel = RunBatch(QStringList{"--jobs", "4", "--subfolder", "four"} + pictures);
+    EXPECT_EQ(parallel.ExitCode, 0) << parallel.Err;
+    EXPECT_EQ(parallel.Out, expectedOut("four")) << "results in list order";
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = QString("/p%1.jpg").arg(i).toStdString();
+        EXPECT_EQ(ReadAll(folder / ("one" + name)), ReadAll(folder / ("four" + name))) << name;
+    }
 }
 
 TEST(LumoraBatch, PixelLimitIsASetting) {

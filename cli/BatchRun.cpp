@@ -1,0 +1,81 @@
+#include "cli/BatchRun.h"
+
+#include "pipeline/PictureJob.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace lumora {
+
+namespace {
+
+struct TPictureResult {
+    bool Done = false;
+    std::string Destination; // empty when the picture failed
+    std::string Error;
+};
+
+class TBatchRunner {
+  public:
+    TBatchRunner(const std::vector<std::string>& pictures, const IJobOptionsSource& options,
+                 TBatchReporter& reporter)
+        : FPictures(pictures), FOptions(options), FReporter(reporter), FResults(pictures.size()) {}
+
+    void Work() {
+        for (size_t index = FNext++; index < FPictures.size(); index = FNext++) {
+            {
+                const std::lock_guard lock(FMutex);
+                FReporter.Starting(index, FPictures.size(), FPictures[index]);
+            }
+            TPictureResult result = Process(FPictures[index]);
+            const std::lock_guard lock(FMutex);
+            FResults[index] = std::move(result);
+            ReportFinishedInOrder();
+        }
+    }
+
+  private:
+    TPictureResult Process(const std::string& path) const {
+        try {
+            const TBitmap32 dst = BuildDstPicture(LoadSourcePicture(path, {}), FOptions, {});
+            return {true, SavePicture(path, dst, FOptions), {}};
+        } catch (const std::exception& error) {
+            return {true, {}, error.what()};
+        }
+    }
+
+    void ReportFinishedInOrder() {
+        for (; FReported < FResults.size() && FResults[FReported].Done; ++FReported) {
+            const TPictureResult& result = FResults[FReported];
+            if (result.Error.empty())
+                FReporter.Written(FPictures[FReported], result.Destination);
+            else
+                FReporter.Failed(FPictures[FReported], result.Error);
+        }
+    }
+
+    const std::vector<std::string>& FPictures;
+    const IJobOptionsSource& FOptions;
+    TBatchReporter& FReporter;
+    std::atomic<size_t> FNext{0};
+    std::mutex FMutex;
+    std::vector<TPictureResult> FResults;
+    size_t FReported = 0;
+};
+
+} // namespace
+
+void RunBatch(const std::vector<std::string>& pictures, const IJobOptionsSource& options, unsigned jobs,
+              TBatchReporter& reporter) {
+    TBatchRunner runner(pictures, options, reporter);
+    const size_t helpers = std::min<size_t>(std::max(jobs, 1u), pictures.size()) - 1;
+    std::vector<std::jthread> threads;
+    for (size_t i = 0; i < helpers; ++i)
+        threads.emplace_back([&runner] { runner.Work(); });
+    runner.Work();
+}
+
+} // namespace lumora
