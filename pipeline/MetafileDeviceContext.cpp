@@ -1,6 +1,7 @@
 #include "pipeline/MetafileDeviceContext.h"
 
 #include <QFontMetricsF>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 

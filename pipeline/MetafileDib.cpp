@@ -3,6 +3,7 @@
 #include "pipeline/PictureBytes.h"
 #include "pipeline/QtImageDecoder.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace lumora {

@@ -3,6 +3,7 @@
 #include "pipeline/PictureBytes.h"
 #include "pipeline/PictureLimits.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace lumora {

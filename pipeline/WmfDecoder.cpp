@@ -7,6 +7,7 @@
 #include "pipeline/PictureCopyRules.h"
 #include "pipeline/PictureLimits.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace lumora {
