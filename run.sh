@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and starts Lumora with the given pictures.
+# Installs what is missing, builds and starts Lumora with the given pictures (paths as the caller sees them).
 set -euo pipefail
-cd "$(dirname "$0")"
-./scripts/install-deps.sh
-./scripts/build.sh >/dev/null
-exec build/app/Lumora "$@"
+here=$(cd "$(dirname "$0")" && pwd)
+"$here/scripts/install-deps.sh"
+"$here/scripts/build.sh" >/dev/null
+exec "$here/build/app/Lumora" "$@"
