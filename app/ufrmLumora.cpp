@@ -15,6 +15,7 @@ namespace lumora {
 
 TfrmLumora::TfrmLumora(const QStringList& commandLinePaths, QWidget* parent) : QMainWindow(parent) {
     CreateControls();
+    CreateAccessories();
     CreateWorkers();
     MirrorOptionsOnChange();
     FormCreate(commandLinePaths);

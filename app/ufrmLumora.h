@@ -146,6 +146,11 @@ class TfrmLumora final : public QMainWindow {
     QMenu* Help1;
     QAction* About1;
 
+    // Accessories (accessories/ufrmLumoraAccessories.cpp)
+    QMenu* PopupMenu1; // context menu of iSrc, empty: each popup fills it with the desktop's commands
+    void PopupMenu1Popup();
+    void About1Click();
+
     // Worker components
     std::unique_ptr<TBMDThread> thrLoadSrc;
     std::unique_ptr<TBMDThread> thrUpdateUI;
@@ -197,6 +202,7 @@ class TfrmLumora final : public QMainWindow {
     void CreateActions();
     void CreateMainMenu();
     void SetTabOrder();
+    void CreateAccessories(); // accessories/ufrmLumoraAccessories.cpp
 
     // Start-up and teardown (ufrmLumora.cpp)
     void FormCreate(const QStringList& commandLinePaths);
