@@ -1,16 +1,23 @@
 #include "app/ClickLabel.h"
 
 #include <QMouseEvent>
+#include <utility>
 
 namespace lumora {
 
 void TClickLabel::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit Clicked();
+    const bool endingDoubleClick = std::exchange(FEndingDoubleClick, false);
+    if (event->button() == Qt::LeftButton && !endingDoubleClick &&
+        rect().contains(event->position().toPoint()))
+        emit Clicked();
     QLabel::mouseReleaseEvent(event);
 }
 
 void TClickLabel::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) emit DoubleClicked();
+    if (event->button() == Qt::LeftButton) {
+        FEndingDoubleClick = true;
+        emit DoubleClicked();
+    }
     QLabel::mouseDoubleClickEvent(event);
 }
 

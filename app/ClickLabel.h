@@ -24,6 +24,10 @@ class TClickLabel final : public QLabel {
   protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+  private:
+    // The release that ends a double-click is no click of its own.
+    bool FEndingDoubleClick = false;
 };
 
 } // namespace lumora

@@ -17,7 +17,10 @@ TfrmLumora::TfrmLumora(const QStringList& commandLinePaths, QWidget* parent) : Q
     CreateControls();
     CreateAccessories();
     CreateWorkers();
+    CreateBatch();
     MirrorOptionsOnChange();
+    ConnectOptionHandlers();
+    ConnectSummaryHandlers();
     FormCreate(commandLinePaths);
 }
 
@@ -30,6 +33,7 @@ void TfrmLumora::FormCreate(const QStringList& commandLinePaths) {
     FStopRequested = false;
     // No cursor to set up: Qt::PointingHandCursor is the system theme's hand, with Qt's own as fallback.
     FCurrentIndex = 0; // the list and the lock are members, alive from construction
+    FFileListCreated = true;
     try {
         RecordRootDir();
         ReplaceFileList(commandLinePaths); // empties the list first
@@ -68,6 +72,10 @@ void TfrmLumora::MirrorOptionsOnChange() {
 }
 
 void TfrmLumora::UpdateOptionsMirror() {
+    FJobOptions.Set(OptionControls());
+}
+
+TJobOptions TfrmLumora::OptionControls() const {
     TJobOptions options;
     options.EnhanceColors = cbEnhanceColors->isChecked();
     options.Sharpen = cbSharpen->isChecked();
@@ -89,7 +97,7 @@ void TfrmLumora::UpdateOptionsMirror() {
     options.Prefix = ePrefix->text().toStdString();
     options.Postfix = ePostfix->text().toStdString();
     options.PlaceFolderName = ePlaceFolder->text().toStdString();
-    FJobOptions.Set(std::move(options));
+    return options;
 }
 
 } // namespace lumora

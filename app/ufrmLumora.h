@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -182,9 +183,42 @@ class TfrmLumora final : public QMainWindow {
     // The option values as the workers read them.
     const IJobOptionsSource& JobOptions() const { return FJobOptions; }
 
+    // Batch (ufrmLumoraBatch.cpp)
+    void bGoClick();
+    // Asks before a batch overwrites the source files; true lets it start. Tests answer it themselves.
+    std::function<bool()> ConfirmReplaceOriginals;
+
+    // Option panels (options/ufrmLumoraOptionPanels.cpp). Each handler is what the user's change runs, so a
+    // settings store applies a value by setting the control and calling the handler of that change.
+    void cbEnhanceColorsClick();
+    void cbSharpenClick();
+    void cbResizeClick();
+    void cbWatermarkClick();
+    void rbCreateCopyClick();
+    void rbReplaceClick();
+    void bHidePanelsClick(QWidget* control);
+    void iEnhanceColorsClick();
+    void iSharprenClick();
+    void iResizeClick();
+    void iWatermarkClick();
+    void iCreateCopyClick();
+    void iReplaceClick();
+    void lEnhanceColorsExClick();
+    void lSharpenExClick();
+    void lResizeExClick();
+    void lWatermarkExClick();
+    void cmbResizeChange(QObject* sender);
+    void cmbWatermarkChange(QObject* sender);
+
+    // Summary labels (options/ufrmLumoraSummaryLabels.cpp)
+    void UpdateResizeLabel();
+    void UpdateWatermarkLabel();
+    void UpdateCreateCopyLabel();
+
   protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void closeEvent(QCloseEvent* event) override; // FormClose
 
   private:
     // Design (ufrmLumoraDesign.cpp)
@@ -210,6 +244,8 @@ class TfrmLumora final : public QMainWindow {
     void RecordRootDir();
     void MirrorOptionsOnChange();
     void UpdateOptionsMirror();
+    // The option values as the controls hold them now; user-interface thread only.
+    TJobOptions OptionControls() const;
 
     // Workers (ufrmLumoraWorkers.cpp)
     void CreateWorkers();
@@ -229,7 +265,21 @@ class TfrmLumora final : public QMainWindow {
     void SetDstProgress(int value);
     void SetProgress(QProgressBar* bar, int value);
 
+    // Batch (ufrmLumoraBatch.cpp)
+    void CreateBatch();
+    void thrGoStart();
+    void thrGoExecute(TBMDExecuteThread& thread);
+    void thrGoTerminate();
+    void SaveDstPicture(const QString& path, const TBMDExecuteThread& thread);
+
+    // Option panels and summary labels (options/)
+    void ConnectOptionHandlers();
+    void ConnectSummaryHandlers();
+    void ToggleOption(QCheckBox* option, QWidget* nameLabel);
+    void ShowUserError(const std::function<void()>& handler);
+
     TFileList FFileList;
+    bool FFileListCreated = false; // the summary of the copy waits for the list
     std::atomic<int> FCurrentIndex = 0;
     std::atomic<bool> FStopRequested = false;
     std::atomic<bool> FClosing = false;

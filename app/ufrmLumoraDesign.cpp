@@ -247,9 +247,7 @@ void TfrmLumora::CreateDetailPanels(QWidget* client) {
     CreateWatermarkPanel(client);
     CreateCreateCopyPanel(client);
     CreateReplacePanel(client);
-    // After start-up Enhance colors is the selected option, so its panel is the one shown.
-    for (QWidget* panel : {pSharpen, pResize, pWatermark, pCreateCopy, pReplace})
-        panel->hide();
+    // All six are shown until an option is selected.
 }
 
 void TfrmLumora::CreateEnhanceColorsPanel(QWidget* client) {

@@ -1,4 +1,5 @@
 // The load and rebuild workers, the picture job's steps around the previews, and the progress bars.
+#include "app/CurrentError.h"
 #include "app/Image32.h"
 #include "app/PreviewScaling.h"
 #include "app/ufrmLumora.h"
@@ -9,20 +10,6 @@
 #include <QPushButton>
 
 namespace lumora {
-
-namespace {
-
-QString DescribeCurrentError() {
-    try {
-        throw;
-    } catch (const std::exception& error) {
-        return QString::fromStdString(error.what());
-    } catch (...) {
-        return QStringLiteral("An unexpected error occurred.");
-    }
-}
-
-} // namespace
 
 void TfrmLumora::CreateWorkers() {
     thrLoadSrc = std::make_unique<TBMDThread>();
@@ -149,9 +136,14 @@ void TfrmLumora::SynchroFunc1() {
     UpdateFilesInfo();
     DisableNavigation();
     pbSrc->show();
-    std::lock_guard lock(FProgressLock);
-    pbSrc->setValue(0);
-    pbDst->setValue(0);
+    {
+        std::lock_guard lock(FProgressLock);
+        pbSrc->setValue(0);
+        pbDst->setValue(0);
+    }
+    UpdateResizeLabel();
+    UpdateWatermarkLabel();
+    UpdateCreateCopyLabel();
 }
 
 void TfrmLumora::SynchroFuncData1(const TBitmap32& picture, const QImage& view) {
@@ -173,6 +165,7 @@ void TfrmLumora::SynchroFuncData2(const TBitmap32& picture, const QImage& view) 
 
 void TfrmLumora::SynchroFunc3() {
     pbDst->hide();
+    cmbResizeChange(this);
     if (!thrGo->Running()) UpdateFilesInfo();
     bGo->setEnabled(true);
 }

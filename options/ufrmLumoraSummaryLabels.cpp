@@ -1,0 +1,70 @@
+// The grey summaries of the option column and the file names over the previews, refreshed at each change
+// of what they show.
+#include "app/ClickLabel.h"
+#include "app/CurrentError.h"
+#include "app/DisplayedText.h"
+#include "app/ErrorBox.h"
+#include "app/ufrmLumora.h"
+#include "options/SummaryText.h"
+#include "pipeline/WatermarkText.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+
+namespace lumora {
+
+void TfrmLumora::ConnectSummaryHandlers() {
+    const auto refreshOnChange = [this](QLineEdit* edit, void (TfrmLumora::*refresh)()) {
+        connect(edit, &QLineEdit::textChanged, this,
+                [this, refresh] { ShowUserError([this, refresh] { (this->*refresh)(); }); });
+    };
+    refreshOnChange(eWidth, &TfrmLumora::UpdateResizeLabel);  // eWidthChange
+    refreshOnChange(eHeight, &TfrmLumora::UpdateResizeLabel); // eHeightChange
+    refreshOnChange(eCustomWatermark, &TfrmLumora::UpdateWatermarkLabel);
+    refreshOnChange(ePrefix, &TfrmLumora::UpdateCreateCopyLabel);
+    refreshOnChange(ePostfix, &TfrmLumora::UpdateCreateCopyLabel);
+    refreshOnChange(ePlaceFolder, &TfrmLumora::UpdateCreateCopyLabel);
+    connect(cmbLocation, &QComboBox::activated, this,
+            [this] { ShowUserError([this] { UpdateWatermarkLabel(); }); });
+    // rbNameDiffClick and rbPlaceFolderClick: raised when the button becomes checked.
+    for (QRadioButton* naming : {rbNameDiff, rbPlaceFolder})
+        connect(naming, &QRadioButton::toggled, this, [this](bool checked) {
+            if (checked) ShowUserError([this] { UpdateCreateCopyLabel(); });
+        });
+}
+
+void TfrmLumora::ShowUserError(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (...) {
+        ShowErrorBox(this, DescribeCurrentError());
+    }
+}
+
+void TfrmLumora::UpdateResizeLabel() {
+    // Fails, leaving the label as it was, while a custom side is not a number.
+    lResize->SetCaption(ResizeSummary(GetTargetSize(OptionControls())));
+}
+
+void TfrmLumora::UpdateWatermarkLabel() {
+    const int current = FCurrentIndex;
+    const std::string path = current >= 0 && current < FFileList.Count()
+                                 ? QFile::encodeName(FFileList[current]).toStdString()
+                                 : "";
+    const QString text = QString::fromStdString(GetWatermarkText(OptionControls(), path));
+    lWatermark->SetCaption(DisplayedText(WatermarkSummary(text, cmbLocation->currentText())));
+}
+
+void TfrmLumora::UpdateCreateCopyLabel() {
+    if (!FFileListCreated) return; // the window is still being built
+    const int current = FCurrentIndex;
+    const QString path = current >= 0 && current < FFileList.Count() ? FFileList[current] : QString();
+    const TCopySummary summary = CreateCopySummary(path, OptionControls());
+    lFileNameSrc->setText(summary.SourceName);
+    lFileNameDst->setText(summary.DestName);
+    lCreateCopy->SetCaption(DisplayedText(summary.CreateCopy));
+}
+
+} // namespace lumora
