@@ -1,0 +1,332 @@
+// Go over the listed pictures: the order of the saves, Stop at each point where it can come, the question
+// before replacing, closing while work runs, and the bytes written compared with lumora-batch's.
+#include "AppFixture.h"
+#include "app/Image32.h"
+#include "app/ReplaceConfirmation.h"
+#include "pipeline/LanczosKernel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <filesystem>
+
+namespace lumora {
+
+using test::TAppFixture;
+using test::WaitUntilIdle;
+
+namespace {
+
+QString CopyName(const QString& source) {
+    const QFileInfo info(source);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral("-lumora.jpg"));
+}
+
+std::filesystem::file_time_type WriteTime(const QString& path) {
+    return std::filesystem::last_write_time(QFile::encodeName(path).toStdString());
+}
+
+QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList FolderEntries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+// Runs action on the user-interface thread at the step where a picture of the batch reaches a preview:
+// the job waits there, so the action lands exactly between two steps.
+void WhenShown(TImage32* preview, const TfrmLumora& window, const QString& countLabel,
+               std::function<void()> action) {
+    QObject::connect(preview, &TImage32::Changed, preview, [=, &window] {
+        if (window.thrGo->Running() && !preview->Bitmap().Empty() && window.lFilesInfo->text() == countLabel)
+            action();
+    });
+}
+
+} // namespace
+
+class TBatchTest : public QObject {
+    Q_OBJECT
+
+  private:
+    // Lists red, green and blue, waits for the first load and makes the picture at current the current one.
+    static void ListThree(TfrmLumora& window, const TAppFixture& fixture, int current = 0) {
+        window.ReplaceFileList({fixture.Red, fixture.Green, fixture.Blue});
+        QVERIFY(WaitUntilIdle(window));
+        for (int i = 0; i < current; ++i) {
+            window.aRight->trigger();
+            QVERIFY(WaitUntilIdle(window));
+        }
+    }
+
+  private slots:
+    void SavesTheCurrentPictureFirstThenTheOthersInListOrder() {
+        TAppFixture fixture;
+        TfrmLumora window({});
+        ListThree(window, fixture, 1);
+        window.bGo->click();
+        QCOMPARE(window.bGo->text(), QStringLiteral("Stop"));
+        QVERIFY(!window.aLeft->isEnabled() && !window.aRight->isEnabled());
+        QVERIFY(WaitUntilIdle(window));
+
+        for (const QString& source : {fixture.Red, fixture.Green, fixture.Blue})
+            QVERIFY2(Contents(CopyName(source)).startsWith("\xFF\xD8"), qPrintable(source));
+        QVERIFY(WriteTime(CopyName(fixture.Green)) < WriteTime(CopyName(fixture.Red)));
+        QVERIFY(WriteTime(CopyName(fixture.Red)) < WriteTime(CopyName(fixture.Blue)));
+        QCOMPARE(window.bGo->text(), QStringLiteral("Go"));
+        QVERIFY(window.bGo->isEnabled());
+        QCOMPARE(window.lFilesInfo->text(), QStringLiteral("3 of 3 pictures"));
+        QVERIFY(window.aLeft->isEnabled());
+    }
+
+    void AStopDuringTheCurrentSaveWritesThatPictureOnly() {
+        TAppFixture fixture;
+        TfrmLumora window({});
+        ListThree(window, fixture);
+        window.bGo->click();
+        window.bGoClick(); // the batch is at its first save
+        QCOMPARE(window.bGo->text(), QStringLiteral("Stopping"));
+        QVERIFY(!window.bGo->isEnabled());
+        QVERIFY(WaitUntilIdle(window));
+
+        QVERIFY(QFile::exists(CopyName(fixture.Red)));
+        QVERIFY(!QFile::exists(CopyName(fixture.Green)));
+        QVERIFY(!QFile::exists(CopyName(fixture.Blue)));
+        QCOMPARE(window.bGo->text(), QStringLiteral("Go"));
+        QVERIFY(window.bGo->isEnabled());
+    }
+
+    void AStopDuringALoadCreatesNoFileForThatPicture() {
+        TAppFixture fixture;
+        TfrmLumora window({});
+        ListThree(window, fixture);
+        const QStringList before = FolderEntries(QFileInfo(fixture.Red).path());
+        WhenShown(window.iSrc, window, QStringLiteral("2 of 3 pictures"), [&] { window.bGoClick(); });
+        window.bGo->click();
+        QVERIFY(WaitUntilIdle(window));
+
+        QStringList expected = before;
+        expected.append(QFileInfo(CopyName(fixture.Red)).fileName());
+        expected.sort();
+        QCOMPARE(FolderEntries(QFileInfo(fixture.Red).path()), expected); // no green copy, no temporary file
+        QCOMPARE(window.bGo->text(), QStringLiteral("Go"));
+        QVERIFY(window.bGo->isEnabled());
+        // The stopped picture gets its destination preview, so that the next Go saves it.
+        QCOMPARE(window.CurrentIndex(), 1);
+        QCOMPARE(window.iDst->Bitmap().Width(), 20);
+    }
+
+    void AStopDuringTheLastPictureEndsAfterItAndTheNextGoDoesAll() {
+        TAppFixture fixture;
+        TfrmLumora window({});
+        ListThree(window, fixture);
+        WhenShown(window.iDst, window, QStringLiteral("3 of 3 pictures"), [&] { window.bGoClick(); });
+        window.bGo->click();
+        QVERIFY(WaitUntilIdle(window));
+        for (const QString& source : {fixture.Red, fixture.Green, fixture.Blue})
+            QVERIFY(QFile::remove(CopyName(source)));
+        QCOMPARE(window.bGo->text(), QStringLiteral("Go"));
+        QVERIFY(window.bGo->isEnabled());
+
+        window.bGo->click();
+        QCOMPARE(window.bGo->text(), QStringLiteral("Stop")); // the request was cleared with the last batch
+        QVERIFY(WaitUntilIdle(window));
+        for (const QString& source : {fixture.Red, fixture.Green, fixture.Blue})
+            QVERIFY(QFile::exists(CopyName(source)));
+    }
+
+    void ReplacingAsksFirstAndNoWritesNothing() {
+        TAppFixture fixture;
+        TfrmLumora window({});
+        ListThree(window, fixture);
+        window.aReplaceOriginal->trigger();
+        QVERIFY(window.rbReplace->isChecked());
+        const QByteArray red = Contents(fixture.Red);
+        const QStringList before = FolderEntries(QFileInfo(fixture.Red).path());
+        int questions = 0;
+        bool answer = false;
+        window.ConfirmReplaceOriginals = [&] {
+            ++questions;
+            return answer;
+        };
+
+        window.bGo->click();
+        QCOMPARE(questions, 1);
+        QVERIFY(!window.thrGo->Running());
+        QCOMPARE(window.bGo->text(), QStringLiteral("执行"));
+        QCOMPARE(FolderEntries(QFileInfo(fixture.Red).path()), before);
+        QCOMPARE(Contents(fixture.Red), red);
+
+        answer = true;
+        window.bGo->click();
+        QVERIFY(WaitUntilIdle(window));
+        QCOMPARE(questions, 2);
+        QCOMPARE(FolderEntries(QFileInfo(fixture.Red).path()), before);
+        for (const QString& source : {fixture.Red, fixture.Green, fixture.Blue})
+            QVERIFY(Contents(source).startsWith("\xFF\xD8")); // the originals are JPEG now
+    }
+
+    void TheReplaceQuestionHasItsTextCaptionAndButtons() {
+        const auto box = CreateReplaceConfirmation(nullptr);
+        QCOMPARE(
+            box->text(),
+            QStringLiteral("Do you want to replace the original file(s) \n with loosing all source data?"));
+        QCOMPARE(box->windowTitle(), QStringLiteral("Replace Original"));
+        QCOMPARE(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::Yes));
+        QCOMPARE(box->icon(), QMessageBox::NoIcon);
+    }
+
+    void EnterWithAnEmptyListWritesNothing() {
+        TAppFixture fixture;
+        TfrmLumora window({});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QStringList before = FolderEntries(QFileInfo(fixture.Red).path());
+        QTest::keyClick(window.cbSharpen, Qt::Key_Return);
+        QCOMPARE(window.bGo->text(), QStringLiteral("Stop"));
+        QVERIFY(WaitUntilIdle(window));
+        QCOMPARE(window.bGo->text(), QStringLiteral("Go"));
+        QCOMPARE(FolderEntries(QFileInfo(fixture.Red).path()), before);
+    }
+
+    void ClosingDuringABatchStopsItAndClosesOnceItEnds() {
+        TAppFixture fixture;
+        TfrmLumora window({});
+        window.show();
+        ListThree(window, fixture);
+        window.bGo->click();
+        QVERIFY(!window.close());
+        QCOMPARE(window.bGo->text(), QStringLiteral("Stopping"));
+        QCOMPARE(window.bCancel->text(), QStringLiteral("Closing"));
+        QVERIFY(window.isVisible());
+        QVERIFY(!window.close()); // a second close while waiting changes nothing
+        QTRY_VERIFY(!window.isVisible());
+        QVERIFY(!window.AnyWorkerRunning());
+        QVERIFY(QFile::exists(CopyName(fixture.Red)));
+        QVERIFY(!QFile::exists(CopyName(fixture.Green)));
+    }
+
+    void ClosingDuringARebuildLetsItFinishFirst() {
+        TAppFixture fixture;
+        TfrmLumora window({});
+        window.show();
+        ListThree(window, fixture);
+        auto kernelIsLanczos = [&] {
+            const auto& resampler = dynamic_cast<const TKernelResampler&>(window.iDst->Bitmap().Resampler());
+            return dynamic_cast<const TLanczosKernel*>(&resampler.Kernel()) != nullptr;
+        };
+        QVERIFY(kernelIsLanczos());
+        window.cbSharpen->setChecked(false);
+        window.RequestRebuild();
+        QVERIFY(window.thrUpdateUI->Running());
+        QVERIFY(!window.close());
+        QCOMPARE(window.bCancel->text(), QStringLiteral("Closing"));
+        QTRY_VERIFY(!window.isVisible());
+        QVERIFY(!kernelIsLanczos());
+        QVERIFY(!window.iDst->Bitmap().Empty());
+    }
+
+    void WritesTheSameBytesAsLumoraBatch_data() {
+        QTest::addColumn<QStringList>("flags");
+        QTest::addColumn<QString>("outputFolder"); // relative to the pictures' folder
+        QTest::addColumn<QString>("outputSuffix");
+        QTest::newRow("defaults") << QStringList{} << QString() << QStringLiteral("-lumora");
+        QTest::newRow("watermark, 300, naming")
+            << QStringList{"--size",   "300",  "--watermark-text", "Lumora", "--watermark-place", "top-left",
+                           "--prefix", "new-", "--postfix",        "-w"}
+            << QString() << QStringLiteral("-w");
+        QTest::newRow("plain copies in a subfolder")
+            << QStringList{"--no-enhance", "--no-sharpen", "--no-resize", "--subfolder", "Out"}
+            << QStringLiteral("Out") << QString();
+        QTest::newRow("custom size") << QStringList{"--size", "640x200", "--no-sharpen"} << QString()
+                                     << QStringLiteral("-lumora");
+    }
+
+    void WritesTheSameBytesAsLumoraBatch() {
+        QFETCH(QStringList, flags);
+        QFETCH(QString, outputFolder);
+        QFETCH(QString, outputSuffix);
+        TAppFixture fixture;
+        const QStringList samples = {"exif-org_sony-d700.jpg", "gps_DSCN0012.jpg", "hopper.rgb",
+                                     "shapes_lzw_palette.tif", "tga_common_200x32_rgba_bl_rle.tga"};
+        const QString byWindow = fixture.Path("window"), byBatch = fixture.Path("batch");
+        QStringList windowPictures, batchPictures;
+        for (const QString& folder : {byWindow, byBatch}) {
+            QVERIFY(QDir().mkpath(folder));
+            for (const QString& sample : samples) {
+                const QString copy = QDir(folder).filePath(sample);
+                QVERIFY(QFile::copy(QStringLiteral(LUMORA_TEST_DATA "/") + sample, copy));
+                (folder == byWindow ? windowPictures : batchPictures).append(copy);
+            }
+        }
+
+        TfrmLumora window({});
+        ApplyFlags(window, flags);
+        window.ReplaceFileList(windowPictures);
+        QVERIFY(WaitUntilIdle(window));
+        window.bGo->click();
+        QVERIFY(WaitUntilIdle(window));
+
+        QProcess batch;
+        batch.start(QStringLiteral(LUMORA_BATCH), flags + QStringList{"--quiet"} + batchPictures);
+        QVERIFY(batch.waitForFinished(60000));
+        QCOMPARE(batch.exitCode(), 0);
+
+        const QString prefix = flags.contains("--prefix") ? flags[flags.indexOf("--prefix") + 1] : QString();
+        for (const QString& sample : samples) {
+            const QString name =
+                QDir(outputFolder)
+                    .filePath(prefix + QFileInfo(sample).completeBaseName() + outputSuffix + ".jpg");
+            const QByteArray fromWindow = Contents(QDir(byWindow).filePath(name));
+            QVERIFY2(fromWindow.startsWith("\xFF\xD8"), qPrintable(name));
+            QVERIFY2(fromWindow == Contents(QDir(byBatch).filePath(name)), qPrintable(name));
+        }
+    }
+
+  private:
+    // Sets the window's controls as a user would to what lumora-batch's flags ask for.
+    static void ApplyFlags(TfrmLumora& window, const QStringList& flags) {
+        const auto valueOf = [&](const char* flag) { return flags[flags.indexOf(flag) + 1]; };
+        if (flags.contains("--no-enhance")) window.cbEnhanceColors->click();
+        if (flags.contains("--no-sharpen")) window.cbSharpen->click();
+        if (flags.contains("--no-resize")) window.cbResize->click();
+        if (flags.contains("--size")) {
+            const QString size = valueOf("--size");
+            const int preset = QStringList{"150", "300", "800", "1000"}.indexOf(size);
+            window.cmbResize->setCurrentIndex(preset >= 0 ? preset : 4);
+            if (preset < 0) {
+                window.eWidth->setText(size.section('x', 0, 0));
+                window.eHeight->setText(size.section('x', 1, 1));
+            }
+        }
+        if (flags.contains("--watermark-text")) {
+            window.cbWatermark->click();
+            window.cmbWatermark->setCurrentIndex(5);
+            window.eCustomWatermark->setText(valueOf("--watermark-text"));
+        }
+        if (flags.contains("--watermark-place"))
+            window.cmbLocation->setCurrentIndex(
+                QStringList{"top-left", "top", "top-right", "bottom-left", "bottom", "bottom-right"}.indexOf(
+                    valueOf("--watermark-place")));
+        if (flags.contains("--prefix")) window.ePrefix->setText(valueOf("--prefix"));
+        if (flags.contains("--postfix")) window.ePostfix->setText(valueOf("--postfix"));
+        if (flags.contains("--subfolder")) {
+            window.rbPlaceFolder->click();
+            window.ePlaceFolder->setText(valueOf("--subfolder"));
+        }
+    }
+};
+
+} // namespace lumora
+
+QTEST_MAIN(lumora::TBatchTest)
+#include "BatchTest.moc"
