@@ -1,0 +1,199 @@
+// The option column as a user meets it: which option is selected, its highlight and panel, the enabled
+// controls, and the ways to each option (icon, name, menu, lists).
+#include "AppFixture.h"
+#include "app/ClickLabel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+namespace lumora {
+
+using test::TAppFixture;
+using test::WaitUntilIdle;
+
+namespace {
+
+bool Highlighted(const QWidget* name) {
+    return name->font().bold() && name->font().underline();
+}
+
+// The events of a real double-click: press, release, the double-click in place of the second press, release.
+void DoubleClick(QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton);
+    QTest::mouseDClick(widget, Qt::LeftButton);
+    QTest::mouseRelease(widget, Qt::LeftButton);
+}
+
+} // namespace
+
+class TOptionPanelsTest : public QObject {
+    Q_OBJECT
+
+  private:
+    static QList<QWidget*> Names(const TfrmLumora& window) {
+        return {window.lEnhanceColorsEx, window.lSharpenEx,   window.lResizeEx,
+                window.lWatermarkEx,     window.rbCreateCopy, window.rbReplace};
+    }
+    static QList<QWidget*> Panels(const TfrmLumora& window) {
+        return {window.pEnhanceColors, window.pSharpen,    window.pResize,
+                window.pWatermark,     window.pCreateCopy, window.pReplace};
+    }
+
+    // Exactly the option at index (in the order of the column) is highlighted and shows its panel.
+    static void VerifySelected(const TfrmLumora& window, int index) {
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(Highlighted(Names(window)[i]), i == index);
+            QCOMPARE(Panels(window)[i]->isHidden(), i != index);
+        }
+    }
+
+    static void ShowActive(TfrmLumora& window) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+    }
+
+  private slots:
+    void StartsWithEnhanceColorsSelectedOnceTheWindowIsActive() {
+        TAppFixture fixture;
+        TfrmLumora window({});
+        // Binding the checked Create copy action selected Create copy while the window was built.
+        VerifySelected(window, 4);
+        QCOMPARE(window.lCreateCopy->text(), QStringLiteral("'<file name>-lumora.jpg' \r\n同一目录下"));
+        QCOMPARE(window.lFileNameSrc->text(), QString());
+
+        ShowActive(window);
+        VerifySelected(window, 0);
+        QVERIFY(window.lEnhColorTitle->isEnabled() && window.lEnhColorDesc->isEnabled());
+        QVERIFY(!window.thrUpdateUI->Running()); // no pictures, nothing to rebuild
+
+        const QList<QAbstractButton*> checked = {window.cbEnhanceColors, window.cbSharpen, window.cbResize,
+                                                 window.rbCreateCopy, window.rbNameDiff};
+        for (QAbstractButton* option : checked)
+            QVERIFY2(option->isChecked(), qPrintable(option->objectName()));
+        for (QAbstractButton* option : {static_cast<QAbstractButton*>(window.cbWatermark),
+                                        static_cast<QAbstractButton*>(window.rbReplace),
+                                        static_cast<QAbstractButton*>(window.rbPlaceFolder)})
+            QVERIFY2(!option->isChecked(), qPrintable(option->objectName()));
+        QCOMPARE(window.cmbResize->currentIndex(), 2);
+        QCOMPARE(window.cmbWatermark->currentIndex(), 3);
+        QCOMPARE(window.cmbLocation->currentIndex(), 5);
+        QVERIFY(window.pnCustomSize->isHidden() && window.pnCustomText->isHidden());
+    }
+
+    void ANameSelectsItsOptionFirstAndTogglesItWhenSelected() {
+        TAppFixture fixture;
+        TfrmLumora window({});
+        ShowActive(window);
+        const QList<QWidget*> resizeControls = {window.lResizeTitle, window.lFitWithin, window.cmbResize,
+                                                window.eWidth,       window.eHeight,    window.Label4,
+                                                window.Label5};
+
+        QTest::mouseClick(window.lResizeEx, Qt::LeftButton);
+        VerifySelected(window, 2);
+        QVERIFY(window.cbResize->isChecked());
+        QCOMPARE(window.focusWidget(), static_cast<QWidget*>(window.cbResize));
+
+        QTest::mouseClick(window.lResizeEx, Qt::LeftButton);
+        VerifySelected(window, 2);
+        QVERIFY(!window.cbResize->isChecked() && !window.aResize->isChecked());
+        QVERIFY(!window.JobOptions().Current().Resize);
+        for (QWidget* control : resizeControls)
+            QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
+
+        // The grey summary under the name tests the name's highlight, not its own.
+        QTest::mouseClick(window.lResize, Qt::LeftButton);
+        QVERIFY(window.cbResize->isChecked());
+        for (QWidget* control : resizeControls)
+            QVERIFY(control->isEnabled());
+
+        // A double-click on the selected name toggles twice; on another name it selects, then toggles.
+        DoubleClick(window.lResizeEx);
+        QVERIFY(window.cbResize->isChecked());
+        DoubleClick(window.lWatermarkEx);
+        VerifySelected(window, 3);
+        QVERIFY(window.cbWatermark->isChecked());
+        QVERIFY(window.lWatermarkTitle->isEnabled() && window.cmbWatermark->isEnabled());
+    }
+
+    void AnIconSelectsWithoutToggling() {
+        TAppFixture fixture;
+        TfrmLumora window({});
+        ShowActive(window);
+        QTest::mouseClick(window.iSharpren, Qt::LeftButton);
+        VerifySelected(window, 1);
+        QVERIFY(window.cbSharpen->isChecked());
+        QTest::mouseClick(window.iSharpren, Qt::LeftButton); // the focus is there already: nothing runs
+        QVERIFY(window.cbSharpen->isChecked());
+        QTest::mouseClick(window.iReplace, Qt::LeftButton);
+        VerifySelected(window, 5);
+        QVERIFY(!window.rbReplace->isChecked());
+        QVERIFY(!window.lReplaceTitle->isEnabled());
+    }
+
+    void TheMenuChoosesReplaceOriginal() {
+        TAppFixture fixture;
+        TfrmLumora window({});
+        ShowActive(window);
+        window.aReplaceOriginal->trigger();
+        QVERIFY(window.rbReplace->isChecked() && !window.rbCreateCopy->isChecked());
+        QVERIFY(!window.aCreateCopy->isChecked());
+        VerifySelected(window, 5);
+        QVERIFY(window.lReplaceTitle->isEnabled() && window.lReplaceDesc->isEnabled());
+        QCOMPARE(window.lCreateCopy->text(), QStringLiteral("'<file name>-lumora.jpg'\nin the same folder"));
+        QVERIFY(!window.JobOptions().Current().CreateCopy);
+
+        QTest::mouseClick(window.iSharpren, Qt::LeftButton);
+        window.aReplaceOriginal->trigger(); // chosen again: stays checked, selected again
+        QVERIFY(window.rbReplace->isChecked());
+        VerifySelected(window, 5);
+
+        // The copy summary selects Create copy without checking it.
+        QTest::mouseClick(window.lCreateCopy, Qt::LeftButton);
+        VerifySelected(window, 4);
+        QVERIFY(window.rbReplace->isChecked());
+        QVERIFY(!window.rbNameDiff->isEnabled() && !window.ePostfix->isEnabled());
+    }
+
+    void TheListsShowTheirCustomFieldsOnlyForTheUsersChoice() {
+        TAppFixture fixture;
+        TfrmLumora window({});
+        ShowActive(window);
+        window.cmbResize->setCurrentIndex(4); // by program: no change event
+        QVERIFY(window.pnCustomSize->isHidden());
+        window.cmbResize->setCurrentIndex(3);
+        QTest::keyClick(window.cmbResize, Qt::Key_Down);
+        QCOMPARE(window.cmbResize->currentIndex(), 4);
+        QVERIFY(!window.pnCustomSize->isHidden());
+        QTest::keyClick(window.cmbResize, Qt::Key_Up);
+        QVERIFY(window.pnCustomSize->isHidden());
+
+        QTest::keyClick(window.cmbWatermark, Qt::Key_Down);
+        QVERIFY(window.pnCustomText->isHidden());
+        QTest::keyClick(window.cmbWatermark, Qt::Key_Down);
+        QCOMPARE(window.cmbWatermark->currentIndex(), 5);
+        QVERIFY(!window.pnCustomText->isHidden());
+        QCOMPARE(window.JobOptions().Current().WatermarkIndex, 5);
+    }
+
+    void EnhanceColorsRebuildsOnlyWithPicturesListed() {
+        TAppFixture fixture;
+        TfrmLumora window({});
+        window.aEnhanceColors->trigger();
+        QVERIFY(!window.thrUpdateUI->Running());
+        window.ReplaceFileList({fixture.Red});
+        QVERIFY(WaitUntilIdle(window));
+        window.aEnhanceColors->trigger();
+        VerifySelected(window, 0);
+        QVERIFY(window.thrUpdateUI->Running());
+        QVERIFY(WaitUntilIdle(window));
+        QVERIFY(window.JobOptions().Current().EnhanceColors);
+    }
+};
+
+} // namespace lumora
+
+QTEST_MAIN(lumora::TOptionPanelsTest)
+#include "OptionPanelsTest.moc"
