@@ -1,7 +1,10 @@
 #include "pipeline/HistogramLibrary.h"
 
+#include "pipeline/ParallelRows.h"
+
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 namespace lumora {
 
@@ -24,6 +27,48 @@ TChannelMap StretchMap(const THistogram& histogram, int shift) {
         map[size_t(c)] = TColor32(value) << shift;
     }
     return map;
+}
+
+// Level counts of one thread's rows for blue, green and red (in the order of a pixel's bytes). Four sets
+// counted in turn: neighbouring pixels are often alike, and one set would make each increment wait for the
+// previous one to the same counter.
+struct TThreadCounts {
+    static constexpr size_t kSets = 4;
+    std::array<std::array<std::array<uint32_t, 256>, 3>, kSets> Sets{};
+
+    void CountRow(const TColor32* row, int width) {
+        int x = 0;
+        for (; x + int(kSets) <= width; x += int(kSets))
+            for (size_t s = 0; s < kSets; ++s)
+                CountPixel(Sets[s], row[x + int(s)]);
+        for (; x < width; ++x)
+            CountPixel(Sets[0], row[x]);
+    }
+
+    uint32_t Count(size_t channel, size_t level) const {
+        uint32_t count = 0;
+        for (const auto& set : Sets)
+            count += set[channel][level];
+        return count;
+    }
+
+  private:
+    static void CountPixel(std::array<std::array<uint32_t, 256>, 3>& set, TColor32 c) {
+        ++set[0][BlueComponent(c)];
+        ++set[1][GreenComponent(c)];
+        ++set[2][RedComponent(c)];
+    }
+};
+
+void FillHistogram(THistogram& histogram, const std::vector<TThreadCounts>& threadCounts, size_t channel) {
+    for (size_t level = 0; level < 256; ++level) {
+        uint32_t count = 0;
+        for (const TThreadCounts& counts : threadCounts)
+            count += counts.Count(channel, level);
+        // THistogram only counts one at a time; the compiler makes this loop a single addition.
+        for (uint32_t i = 0; i < count; ++i)
+            histogram.Increment(uint8_t(level));
+    }
 }
 
 } // namespace
@@ -55,28 +100,38 @@ void StretchColors(TBitmap32& bitmap, THistogram& red, THistogram& green, THisto
 
     const int width = bitmap.Width();
     const int height = bitmap.Height();
-    const TColor32* pixels = bitmap.Bits();
-    const size_t pixelCount = size_t(width) * size_t(height);
-    for (size_t p = 0; p < pixelCount; ++p) {
-        const TColor32 c = pixels[p];
-        red.Increment(RedComponent(c));
-        green.Increment(GreenComponent(c));
-        blue.Increment(BlueComponent(c));
-    }
+    const int threadCount = RowThreadCount(height, int64_t(width) * height);
+    std::vector<TThreadCounts> threadCounts(static_cast<size_t>(threadCount));
+    ForEachRowBand(height, threadCount, [&](TRowBand band) {
+        for (int y = band.First; y < band.End; ++y)
+            threadCounts[size_t(band.Thread)].CountRow(bitmap.ScanLine(y), width);
+    });
+    FillHistogram(blue, threadCounts, 0);
+    FillHistogram(green, threadCounts, 1);
+    FillHistogram(red, threadCounts, 2);
 
     const TChannelMap redMap = StretchMap(red, 16);
     const TChannelMap greenMap = StretchMap(green, 8);
     const TChannelMap blueMap = StretchMap(blue, 0);
-    const int64_t pixelTotal = int64_t(width) * height;
-    for (int y = 0; y < height; ++y) {
-        TColor32* row = bitmap.ScanLine(y);
-        for (int x = 0; x < width; ++x) {
-            const TColor32 c = row[x];
-            row[x] = 0xFF000000u | redMap[RedComponent(c)] | greenMap[GreenComponent(c)] |
-                     blueMap[BlueComponent(c)];
+    const auto remapRows = [&](TRowBand band) {
+        for (int y = band.First; y < band.End; ++y) {
+            TColor32* row = bitmap.ScanLine(y);
+            for (int x = 0; x < width; ++x) {
+                const TColor32 c = row[x];
+                row[x] = 0xFF000000u | redMap[RedComponent(c)] | greenMap[GreenComponent(c)] |
+                         blueMap[BlueComponent(c)];
+            }
         }
-        if (progressHandler) progressHandler(int(int64_t(width) * (y + 1) * 100 / pixelTotal));
-    }
+    };
+    // The rows are reported one by one, in order, on this thread, as the bands before them are finished.
+    const int64_t pixelTotal = int64_t(width) * height;
+    int reportedRows = 0;
+    const auto reportRows = [&](int doneRows) {
+        for (; reportedRows < doneRows; ++reportedRows)
+            progressHandler(int(int64_t(width) * (reportedRows + 1) * 100 / pixelTotal));
+    };
+    ForEachRowBand(height, threadCount, remapRows,
+                   progressHandler ? std::function<void(int)>(reportRows) : std::function<void(int)>());
 }
 
 } // namespace lumora
