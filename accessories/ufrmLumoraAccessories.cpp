@@ -15,8 +15,10 @@ namespace lumora {
 void TfrmLumora::CreateAccessories() {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    // Asked for by the right mouse button and by the keyboard's context-menu key alike.
+    // Asked for by the right mouse button and by the keyboard's context-menu key alike; a click on the
+    // preview gives it the focus that the key needs.
     iSrc->setContextMenuPolicy(Qt::CustomContextMenu);
+    iSrc->setFocusPolicy(Qt::ClickFocus);
     connect(iSrc, &QWidget::customContextMenuRequested, this, &TfrmLumora::PopupMenu1Popup);
     connect(About1, &QAction::triggered, this, &TfrmLumora::About1Click);
 }

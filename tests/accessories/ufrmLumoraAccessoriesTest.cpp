@@ -198,6 +198,9 @@ class TfrmLumoraAccessoriesTest : public QObject {
             shownAt = menu.pos();
             Dismiss(menu);
         });
+        // The desktop sends the key's request to the focused widget, which a click on the preview makes it.
+        QTest::mouseClick(window.iSrc, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), window.iSrc);
         RequestMenu(window, QContextMenuEvent::Keyboard);
         QVERIFY(watch.Seen());
         QCOMPARE(shownAt, cursor);
