@@ -116,7 +116,7 @@ std::unique_ptr<IFileContextMenu> TGioShell::ContextMenuOf(const QString& path) 
 
     auto menu = std::make_unique<TGioFileContextMenu>();
     using TKind = TShellCommand::TKind;
-    TGObjectRef<GAppInfo> defaultApplication(g_app_info_get_default_for_type(contentType, false));
+    const TGObjectRef<GAppInfo> defaultApplication(g_app_info_get_default_for_type(contentType, false));
     const TGObjectList applications(g_app_info_get_all_for_type(contentType));
     if (defaultApplication) menu->Add(TKind::OpenWithDefault, AddRef(defaultApplication.get()), file.get());
     for (GList* item = applications.get(); item; item = item->next) {
