@@ -20,6 +20,9 @@ constexpr int kMaxCombinedClipElements = 1024;
 constexpr double kMaxOverdraw = 32;
 constexpr double kMinimumPaintBudget = double(1 << 26);
 constexpr double kCostPerShape = 64;
+// GDI keeps device coordinates within 2^27; a shape mapped beyond that is not drawn. Qt would take minutes to
+// flatten and clip a curve that a hostile transform has blown up to astronomical size.
+constexpr double kMaxDeviceCoordinate = double(1 << 27);
 // GDI's system font when a metafile selects none.
 constexpr double kDefaultTextPixels = 16;
 
@@ -65,6 +68,12 @@ TMetafileDeviceContext::TMetafileDeviceContext(QPainter& painter, const QTransfo
     : FPainter(painter), FDeviceToPicture(deviceToPicture), FPixelsPerMm(pixelsPerMm), FObjects(objectSlots),
       FPaintBudget(kMaxOverdraw * painter.device()->width() * painter.device()->height() +
                    kMinimumPaintBudget) {}
+
+bool TMetafileDeviceContext::WithinDeviceRange(const QRectF& pictureArea) {
+    const auto within = [](double v) { return std::isfinite(v) && std::abs(v) <= kMaxDeviceCoordinate; };
+    return within(pictureArea.left()) && within(pictureArea.right()) && within(pictureArea.top()) &&
+           within(pictureArea.bottom());
+}
 
 double TMetafileDeviceContext::CoveredPixels(const QRectF& pictureArea) const {
     const QRectF covered = pictureArea.normalized().intersected(
@@ -243,6 +252,7 @@ void TMetafileDeviceContext::Paint(const QPainterPath& shape, bool fill, bool st
     const QPainterPath onPicture = FPainter.transform().map(shape);
     const QRectF bounds = onPicture.controlPointRect();
     FPaintBudget -= kCostPerShape + shape.elementCount();
+    if (!WithinDeviceRange(bounds)) return;
     if (fill) FPaintBudget -= CoveredPixels(bounds);
     if (stroke) {
         const double width = FPainter.transform().map(QLineF(0, 0, FState.Pen.Width, 0)).length() + 1;
@@ -452,6 +462,7 @@ void TMetafileDeviceContext::DrawImage(const QRectF& target, const QImage& image
     ApplyTransform();
     const QRectF box = target.normalized();
     FPaintBudget -= kCostPerShape + CoveredPixels(FPainter.transform().mapRect(box));
+    if (!WithinDeviceRange(FPainter.transform().mapRect(box))) return;
     if (image.isNull()) {
         switch (rasterOp) {
         case kBlackness:

@@ -104,6 +104,7 @@ class TMetafileDeviceContext {
     void ReplaceClip(std::optional<QPainterPath> picturePath);
     void Paint(const QPainterPath& shape, bool fill, bool stroke);
     QPen CurrentPen() const;
+    static bool WithinDeviceRange(const QRectF& pictureArea);
     double CoveredPixels(const QRectF& pictureArea) const;
 
     QPainter& FPainter;

@@ -85,6 +85,21 @@ TEST(EmfDecoder, WorldTransformMovesShapesAndSavedStatesRestoreIt) {
     EXPECT_EQ(picture.Pixel(4, 20), kBlack);
 }
 
+TEST(EmfDecoder, ShapesBlownUpBeyondTheDeviceRangeAreSkippedNotStalled) {
+    // Found by fuzzing: a rounded rectangle under a shear of 1e28 kept the painter busy for minutes.
+    constexpr uint32_t kRoundRect = 44;
+    constexpr int64_t kHuge = 0x6E013F39; // 1e28 as a 32-bit float
+    TEmfBuilder emf = BlackFill();
+    emf.Record(kSaveDc, {})
+        .Record(kSetWorldTransform, {kOne, kHuge, kHuge, kOne, 0, 0})
+        .Record(kRoundRect, {30, 2, 60, 40, 8, 8})
+        .Record(kRestoreDc, {-1})
+        .Record(kRectangle, {0, 0, 8, 8});
+    const TBitmap32 picture = DecodeEmf(emf.Bytes(32, 24));
+    EXPECT_EQ(picture.Pixel(4, 4), kBlack) << "drawing goes on after the skipped shape";
+    EXPECT_EQ(picture.Pixel(20, 12), kClear);
+}
+
 TEST(EmfDecoder, ClipsLimitDrawingUntilTheStateIsRestored) {
     TEmfBuilder emf = BlackFill();
     emf.Record(kSaveDc, {})
