@@ -235,6 +235,45 @@ class TBatchTest : public QObject {
         QVERIFY(!window.iDst->Bitmap().Empty());
     }
 
+    void ACurrentPictureThatFailedToLoadIsPassedOver() {
+        TAppFixture fixture;
+        TfrmLumora window({fixture.NotAPicture, fixture.Red});
+        QVERIFY(WaitUntilIdle(window));
+        QVERIFY(!window.bGo->isEnabled());
+        window.Go1->trigger(); // Enter reaches Go while the button is off
+        QVERIFY(WaitUntilIdle(window));
+        QVERIFY(!QFile::exists(CopyName(fixture.NotAPicture)));
+        QVERIFY(QFile::exists(CopyName(fixture.Red)));
+    }
+
+    void AFailedSaveEndsTheBatchAndSaysWhy() {
+        TAppFixture fixture;
+        QVERIFY(QDir().mkpath(CopyName(fixture.Green))); // a folder where the copy would go
+        TfrmLumora window({});
+        ListThree(window, fixture);
+        window.bGo->click();
+        QVERIFY(WaitUntilIdle(window));
+        QVERIFY(QFile::exists(CopyName(fixture.Red)));
+        QVERIFY(!QFile::exists(CopyName(fixture.Blue)));
+        QCOMPARE(window.CurrentIndex(), 1);
+        QVERIFY(window.iDst->Message().startsWith(QStringLiteral("This picture could not be processed.")));
+        QCOMPARE(window.bGo->text(), QStringLiteral("Go"));
+    }
+
+    // Destroyed while the batch runs, the window no longer shows the pictures the batch would save: every
+    // file written is the picture of its own source.
+    void DestroyingTheWindowDuringABatchWritesNoWrongPicture() {
+        TAppFixture fixture;
+        auto window = std::make_unique<TfrmLumora>(QStringList{});
+        ListThree(*window, fixture);
+        window->bGo->click();
+        window.reset();
+        const QList<QPair<QString, QSize>> pictures = {
+            {fixture.Red, {40, 20}}, {fixture.Green, {20, 40}}, {fixture.Blue, {30, 30}}};
+        for (const auto& [source, size] : pictures)
+            if (QFile::exists(CopyName(source))) QCOMPARE(QImage(CopyName(source)).size(), size);
+    }
+
     void WritesTheSameBytesAsLumoraBatch_data() {
         QTest::addColumn<QStringList>("flags");
         QTest::addColumn<QString>("outputFolder"); // relative to the pictures' folder
