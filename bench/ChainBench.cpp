@@ -1,0 +1,46 @@
+#include "bench/BenchPictures.h"
+#include "pipeline/HistogramLibrary.h"
+#include "pipeline/JpegDecoder.h"
+#include "pipeline/JpegEncoder.h"
+#include "pipeline/LanczosKernel.h"
+#include "pipeline/ParallelRows.h"
+#include "pipeline/Resampling.h"
+#include "pipeline/Sharpen.h"
+#include "pipeline/TargetSize.h"
+
+#include <benchmark/benchmark.h>
+#include <thread>
+
+using namespace lumora;
+
+namespace {
+
+// The whole chain of one 24-megapixel JPEG in memory, as a save with every adjustment but the watermark
+// runs it: decode, stretch, Lanczos fit within 800 x 800, sharpen, encode. The argument is the number of
+// threads inside the picture, so one run shows what the split gains.
+void BM_WholeChain24MP(benchmark::State& state) {
+    const std::vector<uint8_t> stream = EncodeJpeg(bench::Photo24MP());
+    const TScopedRowThreads threads(int(state.range(0)));
+    for (auto _ : state) {
+        TBitmap32 picture = DecodeJpeg(stream, {});
+        THistogram red, green, blue;
+        StretchColors(picture, red, green, blue, {});
+        const TTargetSize size = FitWithin(picture.Width(), picture.Height(), {800, 800}, true);
+        TBitmap32 output;
+        output.SetSize(size.Width, size.Height);
+        ResampleWithKernel(TLanczosKernel(3), picture, output);
+        ApplyConvolution3x3(SharpenKernel, 8, output, 0);
+        benchmark::DoNotOptimize(EncodeJpeg(output));
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_WholeChain24MP)
+    ->Arg(1)
+    ->Arg(int(std::max(1u, std::thread::hardware_concurrency())))
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK_MAIN();
