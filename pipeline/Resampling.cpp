@@ -62,9 +62,9 @@ LUMORA_AVX2 void AccumulateFourRowsPaired(const uint8_t* const rows[4], const in
             _mm256_storeu_si256(target, _mm256_add_epi32(_mm256_loadu_si256(target), added));
         }
     }
-    for (; k < count; ++k)
-        sums[k] += weights[0] * int32_t(rows[0][k]) + weights[1] * int32_t(rows[1][k]) +
-                   weights[2] * int32_t(rows[2][k]) + weights[3] * int32_t(rows[3][k]);
+    if (k == count) return;
+    const uint8_t* const rest[4] = {rows[0] + k, rows[1] + k, rows[2] + k, rows[3] + k};
+    AccumulateFourRows(rest, weights, sums + k, count - k);
 }
 #endif
 
