@@ -22,12 +22,17 @@ namespace {
 static_assert(std::endian::native == std::endian::little);
 constexpr size_t kChannels = 4;
 
-// sums[k] += the weighted byte k of four source rows. Four rows at a time save loads and stores of the sums.
-LUMORA_VECTOR_CLONES void AccumulateFourRows(const uint8_t* const rows[4], const int32_t weights[4],
-                                             int32_t* sums, size_t count) {
-    for (size_t k = 0; k < count; ++k)
-        sums[k] += weights[0] * int32_t(rows[0][k]) + weights[1] * int32_t(rows[1][k]) +
-                   weights[2] * int32_t(rows[2][k]) + weights[3] * int32_t(rows[3][k]);
+// sums[k] += the weighted byte k of a group of source rows. The more rows a group has, the fewer loads and
+// stores of the sums; groups are 8 rows, or 4 for the last few.
+template <size_t TGroupRows>
+LUMORA_VECTOR_CLONES void AccumulateRows(const uint8_t* const rows[TGroupRows],
+                                         const int32_t weights[TGroupRows], int32_t* sums, size_t count) {
+    for (size_t k = 0; k < count; ++k) {
+        int32_t sum = 0;
+        for (size_t r = 0; r < TGroupRows; ++r)
+            sum += weights[r] * int32_t(rows[r][k]);
+        sums[k] += sum;
+    }
 }
 
 #ifdef LUMORA_PAIRED_ROWS
@@ -44,27 +49,33 @@ LUMORA_AVX2 __m256i WeightedPairs(__m128i row0, __m128i row1, __m256i weightPair
     return _mm256_madd_epi16(_mm256_cvtepu8_epi16(interleaved), weightPair);
 }
 
-// AccumulateFourRows for weights that fit in 16 bits, with one instruction multiplying and adding the bytes
+// AccumulateRows for weights that fit in 16 bits, with one instruction multiplying and adding the bytes
 // of two rows, 16 products at a time. Every product and sum is exact, so the sums are the same.
-LUMORA_AVX2 void AccumulateFourRowsPaired(const uint8_t* const rows[4], const int32_t weights[4],
-                                          int32_t* sums, size_t count) {
-    const __m256i firstPair = WeightPair(weights[0], weights[1]);
-    const __m256i secondPair = WeightPair(weights[2], weights[3]);
+template <size_t TGroupRows>
+LUMORA_AVX2 void AccumulateRowsPaired(const uint8_t* const rows[TGroupRows],
+                                      const int32_t weights[TGroupRows], int32_t* sums, size_t count) {
+    __m256i pairs[TGroupRows / 2];
+    for (size_t p = 0; p < TGroupRows / 2; ++p)
+        pairs[p] = WeightPair(weights[2 * p], weights[2 * p + 1]);
     size_t k = 0;
     for (; k + 16 <= count; k += 16) {
-        __m128i bytes[4];
-        for (size_t r = 0; r < 4; ++r)
+        __m128i bytes[TGroupRows];
+        for (size_t r = 0; r < TGroupRows; ++r)
             bytes[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[r] + k));
         for (size_t half = 0; half < 2; ++half) {
             __m256i* target = reinterpret_cast<__m256i*>(sums + k + 8 * half);
-            const __m256i added = _mm256_add_epi32(WeightedPairs(bytes[0], bytes[1], firstPair, half == 1),
-                                                   WeightedPairs(bytes[2], bytes[3], secondPair, half == 1));
-            _mm256_storeu_si256(target, _mm256_add_epi32(_mm256_loadu_si256(target), added));
+            __m256i total = _mm256_loadu_si256(target);
+            for (size_t p = 0; p < TGroupRows / 2; ++p)
+                total = _mm256_add_epi32(total,
+                                         WeightedPairs(bytes[2 * p], bytes[2 * p + 1], pairs[p], half == 1));
+            _mm256_storeu_si256(target, total);
         }
     }
     if (k == count) return;
-    const uint8_t* const rest[4] = {rows[0] + k, rows[1] + k, rows[2] + k, rows[3] + k};
-    AccumulateFourRows(rest, weights, sums + k, count - k);
+    const uint8_t* rest[TGroupRows];
+    for (size_t r = 0; r < TGroupRows; ++r)
+        rest[r] = rows[r] + k;
+    AccumulateRows<TGroupRows>(rest, weights, sums + k, count - k);
 }
 #endif
 
@@ -72,29 +83,40 @@ bool FitsIn16Bits(int32_t value) {
     return value >= INT16_MIN && value <= INT16_MAX;
 }
 
-// The vertical pass of one destination row: every channel of every source column, weighted over the
-// source rows of the taps, four at a time (the last group made up with the last row at weight 0). The sums
-// are exact in 32 bits: the absolute weights of a list add up to little more than 256.
-void ConvolveRows(const TBitmap32& source, std::span<const TMappingTap> taps, std::vector<int32_t>& sums) {
+// Adds the rows of taps[first] onwards, TGroupRows of them (made up with the last row at weight 0), to sums.
+template <size_t TGroupRows>
+void AccumulateGroup(const TBitmap32& source, std::span<const TMappingTap> taps, size_t first,
+                     std::vector<int32_t>& sums) {
+    const uint8_t* rows[TGroupRows];
+    int32_t weights[TGroupRows];
+    for (size_t r = 0; r < TGroupRows; ++r) {
+        const TMappingTap& tap = taps[std::min(first + r, taps.size() - 1)];
+        rows[r] = reinterpret_cast<const uint8_t*>(source.ScanLine(tap.Index));
+        weights[r] = first + r < taps.size() ? tap.Weight : 0;
+    }
 #ifdef LUMORA_PAIRED_ROWS
     static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    if (hasAvx2 && std::all_of(weights, weights + TGroupRows, FitsIn16Bits)) {
+        AccumulateRowsPaired<TGroupRows>(rows, weights, sums.data(), sums.size());
+        return;
+    }
 #endif
+    AccumulateRows<TGroupRows>(rows, weights, sums.data(), sums.size());
+}
+
+// The vertical pass of one destination row: every channel of every source column, weighted over the
+// source rows of the taps. The sums are exact in 32 bits: the absolute weights of a list add up to little
+// more than 256.
+void ConvolveRows(const TBitmap32& source, std::span<const TMappingTap> taps, std::vector<int32_t>& sums) {
     std::fill(sums.begin(), sums.end(), 0);
-    for (size_t tap = 0; tap < taps.size(); tap += 4) {
-        const uint8_t* rows[4];
-        int32_t weights[4];
-        for (size_t r = 0; r < 4; ++r) {
-            const TMappingTap& rowTap = taps[std::min(tap + r, taps.size() - 1)];
-            rows[r] = reinterpret_cast<const uint8_t*>(source.ScanLine(rowTap.Index));
-            weights[r] = tap + r < taps.size() ? rowTap.Weight : 0;
+    for (size_t first = 0; first < taps.size();) {
+        if (taps.size() - first > 4) {
+            AccumulateGroup<8>(source, taps, first, sums);
+            first += 8;
+        } else {
+            AccumulateGroup<4>(source, taps, first, sums);
+            first += 4;
         }
-#ifdef LUMORA_PAIRED_ROWS
-        if (hasAvx2 && std::all_of(weights, weights + 4, FitsIn16Bits)) {
-            AccumulateFourRowsPaired(rows, weights, sums.data(), sums.size());
-            continue;
-        }
-#endif
-        AccumulateFourRows(rows, weights, sums.data(), sums.size());
     }
 }
 
