@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -37,6 +38,12 @@ LUMORA_VECTOR_CLONES void AccumulateRows(const uint8_t* const rows[TGroupRows],
 
 #ifdef LUMORA_PAIRED_ROWS
 #define LUMORA_AVX2 __attribute__((target("avx2")))
+
+// The paired passes need AVX2; the plain ones give the same results on any processor.
+bool HasAvx2() {
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    return hasAvx2;
+}
 
 // Two 16-bit weights, the first in the low half, repeated over a register.
 LUMORA_AVX2 __m256i WeightPair(int32_t first, int32_t second) {
@@ -95,8 +102,7 @@ void AccumulateGroup(const TBitmap32& source, std::span<const TMappingTap> taps,
         weights[r] = first + r < taps.size() ? tap.Weight : 0;
     }
 #ifdef LUMORA_PAIRED_ROWS
-    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-    if (hasAvx2 && std::all_of(weights, weights + TGroupRows, FitsIn16Bits)) {
+    if (HasAvx2() && std::all_of(weights, weights + TGroupRows, FitsIn16Bits)) {
         AccumulateRowsPaired<TGroupRows>(rows, weights, sums.data(), sums.size());
         return;
     }
@@ -126,8 +132,7 @@ uint32_t ChannelValue(int32_t sum) {
 }
 
 // The horizontal pass of one destination row over the sums of the vertical pass.
-LUMORA_VECTOR_CLONES void ConvolveColumns(const TMappingTable& columns, const int32_t* vertical,
-                                          TColor32* out) {
+void ConvolveColumnsPlain(const TMappingTable& columns, const int32_t* vertical, TColor32* out) {
     for (int i = 0; i < columns.DstLen(); ++i) {
         int32_t sums[kChannels] = {};
         for (const TMappingTap& tap : columns.Taps(i)) {
@@ -138,6 +143,49 @@ LUMORA_VECTOR_CLONES void ConvolveColumns(const TMappingTable& columns, const in
         out[i] = ChannelValue(sums[0]) | ChannelValue(sums[1]) << 8 | ChannelValue(sums[2]) << 16 |
                  ChannelValue(sums[3]) << 24;
     }
+}
+
+#ifdef LUMORA_PAIRED_ROWS
+static_assert(sizeof(TMappingTap) == 8 && offsetof(TMappingTap, Weight) == 4);
+
+// ConvolveColumnsPlain with the four channels of two taps in one register: half the multiplications.
+LUMORA_AVX2 void ConvolveColumnsPaired(const TMappingTable& columns, const int32_t* vertical, TColor32* out) {
+    const auto columnOf = [vertical](const TMappingTap& tap) {
+        return reinterpret_cast<const __m128i*>(vertical + size_t(tap.Index) * kChannels);
+    };
+    // Taps are index, weight, index, weight: the weights of two taps, each over its four channels.
+    const __m256i weightLanes = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+    for (int i = 0; i < columns.DstLen(); ++i) {
+        const std::span<const TMappingTap> taps = columns.Taps(i);
+        __m256i pairSums = _mm256_setzero_si256();
+        size_t t = 0;
+        for (; t + 2 <= taps.size(); t += 2) {
+            const __m256i channels = _mm256_loadu2_m128i(columnOf(taps[t + 1]), columnOf(taps[t]));
+            const __m128i tapPair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&taps[t]));
+            const __m256i weights = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(tapPair), weightLanes);
+            pairSums = _mm256_add_epi32(pairSums, _mm256_mullo_epi32(channels, weights));
+        }
+        __m128i sums = _mm_add_epi32(_mm256_castsi256_si128(pairSums), _mm256_extracti128_si256(pairSums, 1));
+        if (t < taps.size())
+            sums = _mm_add_epi32(
+                sums, _mm_mullo_epi32(_mm_loadu_si128(columnOf(taps[t])), _mm_set1_epi32(taps[t].Weight)));
+        // Clipped to 0-255 units of 65536, then one byte per channel.
+        const __m128i values = _mm_srli_epi32(
+            _mm_min_epi32(_mm_max_epi32(sums, _mm_setzero_si128()), _mm_set1_epi32(255 * 65536)), 16);
+        const __m128i words = _mm_packus_epi32(values, values);
+        out[i] = TColor32(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+    }
+}
+#endif
+
+void ConvolveColumns(const TMappingTable& columns, const int32_t* vertical, TColor32* out) {
+#ifdef LUMORA_PAIRED_ROWS
+    if (HasAvx2()) {
+        ConvolveColumnsPaired(columns, vertical, out);
+        return;
+    }
+#endif
+    ConvolveColumnsPlain(columns, vertical, out);
 }
 
 } // namespace
