@@ -1,6 +1,7 @@
 #include "app/ufrmLumora.h"
 
 #include "app/ErrorBox.h"
+#include "options/FormStorage.h"
 #include "platform/Registry.h"
 
 #include <QCheckBox>
@@ -21,10 +22,12 @@ TfrmLumora::TfrmLumora(const QStringList& commandLinePaths, QWidget* parent) : Q
     MirrorOptionsOnChange();
     ConnectOptionHandlers();
     ConnectSummaryHandlers();
+    CreateSettingsStore();
     FormCreate(commandLinePaths);
 }
 
 TfrmLumora::~TfrmLumora() {
+    fsMain->FormDestroy();
     FormDestroy();
 }
 

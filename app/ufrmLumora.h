@@ -28,6 +28,7 @@ class QToolButton;
 namespace lumora {
 
 class TClickLabel;
+class TFormStorage;
 class TImage32;
 
 // The main window. Its members keep the names of the window's design; the option handlers, the batch and
@@ -214,6 +215,11 @@ class TfrmLumora final : public QMainWindow {
     void UpdateResizeLabel();
     void UpdateWatermarkLabel();
     void UpdateCreateCopyLabel();
+
+    // Settings store (options/ufrmLumoraSettings.cpp): restores the placement and the options while the window
+    // is being shown, saves them at each close request and, when none came since, at the window's destruction.
+    TFormStorage* fsMain = nullptr;
+    void CreateSettingsStore();
 
   protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

@@ -1,0 +1,98 @@
+// The main window's settings store: the control behind each stored option, and a restored value applied with
+// the effects that the same change by the user has.
+#include "app/ufrmLumora.h"
+#include "options/FormStorage.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <stdexcept>
+
+namespace lumora {
+
+namespace {
+
+QString BooleanText(bool value) {
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+// Unchecks a radio button without checking the other of its pair and without a handler; its action stays
+// checked until the other button is checked.
+void Uncheck(QRadioButton* button) {
+    button->setAutoExclusive(false);
+    button->setChecked(false);
+    button->setAutoExclusive(true);
+}
+
+// Finds each option's control by the name that begins the value's name.
+class TLumoraStoredControls final : public IStoredControls {
+  public:
+    explicit TLumoraStoredControls(TfrmLumora& form) : FForm(form) {}
+
+    QString Value(const TStoredValue& value) const override {
+        const QWidget* control = Control(value);
+        if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+            return BooleanText(button->isChecked());
+        if (const auto* list = qobject_cast<const QComboBox*>(control))
+            return QString::number(list->currentIndex());
+        if (const auto* edit = qobject_cast<const QLineEdit*>(control)) return edit->text();
+        return BooleanText(!control->isHidden()); // a panel's own visibility, whether its parent shows or not
+    }
+
+    void Apply(const TStoredValue& value, const QString& text) override {
+        QWidget* control = Control(value);
+        const bool on = text == QStringLiteral("True");
+        if (auto* radio = qobject_cast<QRadioButton*>(control)) {
+            if (!on) return Uncheck(radio);
+            radio->setChecked(true); // unchecks the other; the copy summary follows a naming choice
+            if (QAction* action = ActionOf(radio)) action->trigger(); // its select handler runs
+        } else if (qobject_cast<QCheckBox*>(control)) {
+            ActionOf(control)->trigger(); // toggles: the box and the menu follow, the select handler runs
+        } else if (auto* list = qobject_cast<QComboBox*>(control)) {
+            list->setCurrentIndex(text.toInt()); // a selection by program: no change handler runs
+        } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+            edit->setText(text); // its change handler refreshes its summary
+        } else {
+            control->setVisible(on);
+        }
+    }
+
+  private:
+    QWidget* Control(const TStoredValue& value) const {
+        const QString name = QString::fromLatin1(value.Name).section(u'_', 0, 0);
+        auto* control = FForm.findChild<QWidget*>(name);
+        if (!control) throw std::logic_error("the window has no control " + name.toStdString());
+        return control;
+    }
+
+    // The action list's bindings of the stored switches and output modes.
+    QAction* ActionOf(const QWidget* control) const {
+        const std::pair<const QWidget*, QAction*> bindings[] = {
+            {FForm.cbEnhanceColors, FForm.aEnhanceColors},
+            {FForm.cbSharpen, FForm.aSharpen},
+            {FForm.cbResize, FForm.aResize},
+            {FForm.cbWatermark, FForm.aAddWatermark},
+            {FForm.rbCreateCopy, FForm.aCreateCopy},
+            {FForm.rbReplace, FForm.aReplaceOriginal},
+        };
+        for (const auto& [bound, action] : bindings)
+            if (bound == control) return action;
+        return nullptr;
+    }
+
+    TfrmLumora& FForm;
+};
+
+} // namespace
+
+void TfrmLumora::CreateSettingsStore() {
+    // The key is named after the running program: a renamed program starts from fresh settings.
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    fsMain = new TFormStorage(this, StoreKey(program), std::make_unique<TLumoraStoredControls>(*this));
+}
+
+} // namespace lumora
