@@ -29,6 +29,16 @@ TChannelMap StretchMap(const THistogram& histogram, int shift) {
     return map;
 }
 
+// The new green and blue bytes for every pair of them, indexed by the two low bytes of a pixel: one look-up
+// for both, a third less work per pixel than a look-up per channel.
+std::vector<uint16_t> GreenBlueMap(const TChannelMap& greenMap, const TChannelMap& blueMap) {
+    std::vector<uint16_t> map(65536);
+    for (size_t green = 0; green < 256; ++green)
+        for (size_t blue = 0; blue < 256; ++blue)
+            map[green << 8 | blue] = uint16_t(greenMap[green] | blueMap[blue]);
+    return map;
+}
+
 // Level counts of one thread's rows for blue, green and red (in the order of a pixel's bytes). Four sets
 // counted in turn: neighbouring pixels are often alike, and one set would make each increment wait for the
 // previous one to the same counter.
@@ -111,15 +121,13 @@ void StretchColors(TBitmap32& bitmap, THistogram& red, THistogram& green, THisto
     FillHistogram(red, threadCounts, 2);
 
     const TChannelMap redMap = StretchMap(red, 16);
-    const TChannelMap greenMap = StretchMap(green, 8);
-    const TChannelMap blueMap = StretchMap(blue, 0);
+    const std::vector<uint16_t> greenBlueMap = GreenBlueMap(StretchMap(green, 8), StretchMap(blue, 0));
     const auto remapRows = [&](TRowBand band) {
         for (int y = band.First; y < band.End; ++y) {
             TColor32* row = bitmap.ScanLine(y);
             for (int x = 0; x < width; ++x) {
                 const TColor32 c = row[x];
-                row[x] = 0xFF000000u | redMap[RedComponent(c)] | greenMap[GreenComponent(c)] |
-                         blueMap[BlueComponent(c)];
+                row[x] = 0xFF000000u | redMap[RedComponent(c)] | greenBlueMap[c & 0xFFFF];
             }
         }
     };
