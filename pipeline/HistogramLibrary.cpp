@@ -39,45 +39,52 @@ std::vector<uint16_t> GreenBlueMap(const TChannelMap& greenMap, const TChannelMa
     return map;
 }
 
-// Level counts of one thread's rows for blue, green and red (in the order of a pixel's bytes). Four sets
-// counted in turn: neighbouring pixels are often alike, and one set would make each increment wait for the
-// previous one to the same counter.
+// Level counts of one thread's rows: red in four sets counted in turn, so that alike neighbouring pixels do
+// not make each increment wait for the previous one to the same counter, and green with blue as pairs, one
+// counter for both.
 struct TThreadCounts {
-    static constexpr size_t kSets = 4;
-    std::array<std::array<std::array<uint32_t, 256>, 3>, kSets> Sets{};
+    static constexpr size_t kRedSets = 4;
+    std::array<std::array<uint32_t, 256>, kRedSets> Red{};
+    std::vector<uint32_t> GreenBlue = std::vector<uint32_t>(65536);
 
     void CountRow(const TColor32* row, int width) {
         int x = 0;
-        for (; x + int(kSets) <= width; x += int(kSets))
-            for (size_t s = 0; s < kSets; ++s)
-                CountPixel(Sets[s], row[x + int(s)]);
+        for (; x + int(kRedSets) <= width; x += int(kRedSets))
+            for (size_t s = 0; s < kRedSets; ++s)
+                CountPixel(Red[s], row[x + int(s)]);
         for (; x < width; ++x)
-            CountPixel(Sets[0], row[x]);
-    }
-
-    uint32_t Count(size_t channel, size_t level) const {
-        uint32_t count = 0;
-        for (const auto& set : Sets)
-            count += set[channel][level];
-        return count;
+            CountPixel(Red[0], row[x]);
     }
 
   private:
-    static void CountPixel(std::array<std::array<uint32_t, 256>, 3>& set, TColor32 c) {
-        ++set[0][BlueComponent(c)];
-        ++set[1][GreenComponent(c)];
-        ++set[2][RedComponent(c)];
+    void CountPixel(std::array<uint32_t, 256>& red, TColor32 c) {
+        ++red[RedComponent(c)];
+        ++GreenBlue[c & 0xFFFF];
     }
 };
 
-void FillHistogram(THistogram& histogram, const std::vector<TThreadCounts>& threadCounts, size_t channel) {
+// THistogram only counts one at a time; the compiler makes this loop a single addition.
+void AddCount(THistogram& histogram, size_t level, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i)
+        histogram.Increment(uint8_t(level));
+}
+
+void FillHistograms(THistogram& red, THistogram& green, THistogram& blue,
+                    const std::vector<TThreadCounts>& threadCounts) {
+    std::array<uint32_t, 256> redCounts{}, greenCounts{}, blueCounts{};
+    for (const TThreadCounts& counts : threadCounts) {
+        for (const auto& set : counts.Red)
+            for (size_t level = 0; level < 256; ++level)
+                redCounts[level] += set[level];
+        for (size_t pair = 0; pair < counts.GreenBlue.size(); ++pair) {
+            greenCounts[pair >> 8] += counts.GreenBlue[pair];
+            blueCounts[pair & 0xFF] += counts.GreenBlue[pair];
+        }
+    }
     for (size_t level = 0; level < 256; ++level) {
-        uint32_t count = 0;
-        for (const TThreadCounts& counts : threadCounts)
-            count += counts.Count(channel, level);
-        // THistogram only counts one at a time; the compiler makes this loop a single addition.
-        for (uint32_t i = 0; i < count; ++i)
-            histogram.Increment(uint8_t(level));
+        AddCount(red, level, redCounts[level]);
+        AddCount(green, level, greenCounts[level]);
+        AddCount(blue, level, blueCounts[level]);
     }
 }
 
@@ -116,9 +123,7 @@ void StretchColors(TBitmap32& bitmap, THistogram& red, THistogram& green, THisto
         for (int y = band.First; y < band.End; ++y)
             threadCounts[size_t(band.Thread)].CountRow(bitmap.ScanLine(y), width);
     });
-    FillHistogram(blue, threadCounts, 0);
-    FillHistogram(green, threadCounts, 1);
-    FillHistogram(red, threadCounts, 2);
+    FillHistograms(red, green, blue, threadCounts);
 
     const TChannelMap redMap = StretchMap(red, 16);
     const std::vector<uint16_t> greenBlueMap = GreenBlueMap(StretchMap(green, 8), StretchMap(blue, 0));
