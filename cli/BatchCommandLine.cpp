@@ -1,9 +1,11 @@
 #include "cli/BatchCommandLine.h"
 
+#include "options/StoredOptions.h"
 #include "pipeline/PictureLimits.h"
 #include "pipeline/WatermarkText.h"
 
 #include <QFile>
+#include <QHash>
 #include <algorithm>
 #include <thread>
 
@@ -129,7 +131,68 @@ bool TakesValue(const QString& name) {
                        [&](const TTextOption& option) { return name == option.Name; });
 }
 
+// The window's stored options as texts over the design's, where checking a button of a radio pair unchecks
+// the other as it does in the window.
+class TStoredOptionTexts final : public IStoredControls {
+  public:
+    TStoredOptionTexts() {
+        for (const TStoredValue& value : kStoredValues)
+            FTexts.insert(QString::fromLatin1(value.Name), QString::fromUtf8(value.Default));
+    }
+
+    QString Value(const TStoredValue& value) const override {
+        return FTexts.value(QString::fromLatin1(value.Name));
+    }
+
+    void Apply(const TStoredValue& value, const QString& text) override {
+        FTexts.insert(QString::fromLatin1(value.Name), text);
+        if (text != QStringLiteral("True")) return;
+        for (const TRadioPair& pair : kRadioPairs) {
+            if (value.Name == std::string_view(pair.DesignChoice)) Set(pair.Other, false);
+            if (value.Name == std::string_view(pair.Other)) Set(pair.DesignChoice, false);
+        }
+    }
+
+    TJobOptions JobOptions() const {
+        TJobOptions options;
+        options.EnhanceColors = Checked("cbEnhanceColors_Checked");
+        options.Sharpen = Checked("cbSharpen_Checked");
+        options.Resize = Checked("cbResize_Checked");
+        options.Watermark = Checked("cbWatermark_Checked");
+        options.CreateCopy = Checked("rbCreateCopy_Checked");
+        options.WatermarkIndex = Text("cmbWatermark_ItemIndex").toInt();
+        options.LocationIndex = Text("cmbLocation_ItemIndex").toInt();
+        options.CustomWatermark = Text("eCustomWatermark_Text").toStdString();
+        options.ResizeIndex = Text("cmbResize_ItemIndex").toInt();
+        options.CustomWidth = Text("eWidth_Text").toStdString();
+        options.CustomHeight = Text("eHeight_Text").toStdString();
+        options.NameDiff = Checked("rbNameDiff_Checked");
+        options.PlaceFolder = Checked("rbPlaceFolder_Checked");
+        options.Prefix = Text("ePrefix_Text").toStdString();
+        options.Postfix = Text("ePostfix_Text").toStdString();
+        options.PlaceFolderName = Text("ePlaceFolder_Text").toStdString();
+        return options;
+    }
+
+  private:
+    QString Text(const char* name) const { return FTexts.value(QString::fromLatin1(name)); }
+    bool Checked(const char* name) const { return Text(name) == QStringLiteral("True"); }
+    void Set(const char* name, bool checked) {
+        FTexts.insert(QString::fromLatin1(name), checked ? QStringLiteral("True") : QStringLiteral("False"));
+    }
+
+    QHash<QString, QString> FTexts;
+};
+
 } // namespace
+
+TJobOptions StoredJobOptions(const QString& programName) {
+    TStoredOptionTexts texts;
+    TRegistry section(TRegistryRoot::HKEY_CURRENT_USER);
+    if (section.OpenKey(StoreKey(programName) + u'\\' + kStoreSection, false) && StoredVersion(section) >= 0)
+        RestoreStoredOptions(section, texts);
+    return texts.JobOptions();
+}
 
 std::string BatchHelpText() {
     return "Usage: lumora-batch [options] PICTURE...\n"
@@ -160,6 +223,8 @@ std::string BatchHelpText() {
            "  --replace                overwrite the original pictures with the results\n"
            "\n"
            "Other options:\n"
+           "  --settings               start from the options that the Lumora window keeps\n"
+           "                           for this user, then apply the options given here\n"
            "  --jobs N                 process N pictures at once (default: the number\n"
            "                           of processors); the results are the same\n"
            "  --max-pixels N           refuse pictures larger than N pixels\n"
@@ -177,8 +242,11 @@ std::string BatchHelpText() {
            "was written, 1 when any failed and 2 when the command line cannot be used.\n";
 }
 
-TBatchCommand ParseBatchCommandLine(const QStringList& arguments) {
+namespace {
+
+TBatchCommand ParseWithOptions(const QStringList& arguments, TJobOptions options) {
     TBatchCommand command;
+    command.Options = std::move(options);
     command.Jobs = std::max(1u, std::thread::hardware_concurrency());
     bool optionsEnded = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -193,6 +261,8 @@ TBatchCommand ParseBatchCommandLine(const QStringList& arguments) {
             command.ShowVersion = true;
         } else if (argument == "--quiet") {
             command.Quiet = true;
+        } else if (argument == "--settings") {
+            command.UseSettings = true;
         } else if (const auto* flag = std::find_if(std::begin(kSwitches), std::end(kSwitches),
                                                    [&](const TSwitch& s) { return argument == s.Name; });
                    flag != std::end(kSwitches)) {
@@ -211,6 +281,16 @@ TBatchCommand ParseBatchCommandLine(const QStringList& arguments) {
     if (!command.ShowHelp && !command.ShowVersion && command.Pictures.empty())
         command.Error = "no pictures given";
     return command;
+}
+
+} // namespace
+
+TBatchCommand ParseBatchCommandLine(const QStringList& arguments) {
+    const TBatchCommand command = ParseWithOptions(arguments, TJobOptions());
+    // The window's options are read only when asked for, and every option given applies over them.
+    return command.UseSettings && command.Error.empty()
+               ? ParseWithOptions(arguments, StoredJobOptions(kWindowProgram))
+               : command;
 }
 
 } // namespace lumora

@@ -125,10 +125,10 @@ void TFormStorage::Restore() {
     // Without the section every value is missing.
     section.OpenKey(FKey + u'\\' + kStoreSection, false);
     // A version below 0 keeps the design's placement and options.
-    if (ReadInteger(section, QStringLiteral("FormVersion"), 0) >= 0) {
+    if (StoredVersion(section) >= 0) {
         RestorePlacement(section);
         RestoreWindowState(section);
-        RestoreOptions(section);
+        RestoreStoredOptions(section, *FControls);
     }
     FRestored = true;
 }
@@ -172,35 +172,6 @@ void TFormStorage::RestoreWindowState(const TRegistry& section) {
     FForm->update();
 }
 
-void TFormStorage::RestoreOptions(const TRegistry& section) {
-    for (const TStoredValue& value : kStoredValues) {
-        if (value.Kind == TStoredKind::Placement) continue;
-        try {
-            const QString name = QString::fromLatin1(value.Name);
-            if (!section.ValueExists(name)) continue; // the option keeps its value
-            const QString current = FControls->Value(value);
-            const QString text = RestoredOptionText(value, current, TrimStored(section.ReadString(name)));
-            if (text != current) FControls->Apply(value, text);
-        } catch (...) {
-            // A value that cannot be read or applied keeps the option as it is; the next one follows.
-        }
-    }
-    RepairRadioPairs();
-}
-
-// Values edited outside the program can uncheck both buttons of a pair. With neither output mode the copy
-// would be named as its source and written over it without the question that Replace original asks; so a pair
-// left without a choice falls back to the design's.
-void TFormStorage::RepairRadioPairs() {
-    const QString unchecked = QStringLiteral("False");
-    for (const TRadioPair& pair : kRadioPairs) {
-        const TStoredValue& choice = StoredValueNamed(pair.DesignChoice);
-        if (FControls->Value(choice) == unchecked &&
-            FControls->Value(StoredValueNamed(pair.Other)) == unchecked)
-            FControls->Apply(choice, QStringLiteral("True"));
-    }
-}
-
 void TFormStorage::Save() {
     TRegistry section(TRegistryRoot::HKEY_CURRENT_USER);
     if (!section.OpenKey(FKey, true))
@@ -232,12 +203,11 @@ QString TFormStorage::SavedText(const TStoredValue& value) const {
     return FDestroying ? QStringLiteral("1") : QStringLiteral("0"); // "Visible"
 }
 
+// The window's normal place, with the corner that pos() gives and move() takes, and the size of its frame.
 QRect TFormStorage::NormalFrame() const {
     const QRect client = FForm->isMaximized() ? FForm->normalGeometry() : FForm->geometry();
-    const QRect frame = FForm->frameGeometry();
-    const QRect geometry = FForm->geometry();
-    return client.adjusted(frame.left() - geometry.left(), frame.top() - geometry.top(),
-                           frame.right() - geometry.right(), frame.bottom() - geometry.bottom());
+    const QPoint frameOffset = FForm->pos() - FForm->geometry().topLeft();
+    return {client.topLeft() + frameOffset, FForm->frameGeometry().size()};
 }
 
 } // namespace lumora

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "options/StoredValues.h"
+#include "options/StoredOptions.h"
 
 #include <QObject>
 #include <QPoint>
@@ -10,17 +10,6 @@
 class QWidget;
 
 namespace lumora {
-
-class TRegistry;
-
-// The stored options of a window as controls: the value of one as text, and a change of it with the effects
-// that the same change by the user has.
-class IStoredControls {
-  public:
-    virtual ~IStoredControls() = default;
-    virtual QString Value(const TStoredValue& value) const = 0;
-    virtual void Apply(const TStoredValue& value, const QString& text) = 0;
-};
 
 // The settings store of a window, over the current user's registry key: it restores the window's placement
 // and options while the window is being shown, and saves them at each request to close it and, when no save
@@ -45,8 +34,6 @@ class TFormStorage final : public QObject {
     void Save();
     void RestorePlacement(const TRegistry& section);
     void RestoreWindowState(const TRegistry& section);
-    void RestoreOptions(const TRegistry& section);
-    void RepairRadioPairs();
     QString SavedText(const TStoredValue& value) const;
     QRect NormalFrame() const;
 

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "options/StoredValues.h"
+#include "platform/Registry.h"
+
+// How stored option values are applied, shared by the window's store and lumora-batch --settings. Kept free
+// of widgets and inline, so that lumora-batch takes it without the window's library.
+namespace lumora {
+
+// The stored options as controls: the value of one as text, and a change of it with the effects that the same
+// change by the user has. Checking a button of a radio pair unchecks the other.
+class IStoredControls {
+  public:
+    virtual ~IStoredControls() = default;
+    virtual QString Value(const TStoredValue& value) const = 0;
+    virtual void Apply(const TStoredValue& value, const QString& text) = 0;
+};
+
+// The version of the stored values: a missing value, or one that is not an integer, counts as 0. Below 0
+// nothing is restored.
+inline int StoredVersion(const TRegistry& section) {
+    const QString name = QStringLiteral("FormVersion");
+    return section.ValueExists(name) ? TrimStored(section.ReadString(name)).toInt() : 0;
+}
+
+// Values edited outside the program can uncheck both buttons of a pair. With neither output mode the copy
+// would be named as its source and written over it without the question that Replace original asks; so a pair
+// left without a choice falls back to the design's.
+inline void RepairRadioPairs(IStoredControls& controls) {
+    const QString unchecked = QStringLiteral("False");
+    for (const TRadioPair& pair : kRadioPairs) {
+        const TStoredValue& choice = StoredValueNamed(pair.DesignChoice);
+        if (controls.Value(choice) == unchecked && controls.Value(StoredValueNamed(pair.Other)) == unchecked)
+            controls.Apply(choice, QStringLiteral("True"));
+    }
+}
+
+// Applies the option values of the open section in the table's order, each only where it differs from the
+// control's value.
+inline void RestoreStoredOptions(const TRegistry& section, IStoredControls& controls) {
+    for (const TStoredValue& value : kStoredValues) {
+        if (value.Kind == TStoredKind::Placement) continue;
+        try {
+            const QString name = QString::fromLatin1(value.Name);
+            if (!section.ValueExists(name)) continue; // the option keeps its value
+            const QString current = controls.Value(value);
+            const QString text = RestoredOptionText(value, current, TrimStored(section.ReadString(name)));
+            if (text != current) controls.Apply(value, text);
+        } catch (...) {
+            // A value that cannot be read or applied keeps the option as it is; the next one follows.
+        }
+    }
+    RepairRadioPairs(controls);
+}
+
+} // namespace lumora
