@@ -271,6 +271,36 @@ TEST(ResampleWithKernel, ConstantPictureStaysConstantThroughEveryKernelAndFactor
     }
 }
 
+// A kernel with weights far beyond 16 bits between whole distances and none at them: rows enlarged by a
+// fraction take the huge weights, columns kept at their size take only their own pixel.
+class TSteepKernel : public TCustomKernel {
+  public:
+    std::unique_ptr<TCustomKernel> Clone() const override { return std::make_unique<TSteepKernel>(); }
+    float Filter(float x) const override { return SteepKernel(x); }
+    int GetWidth() const override { return 2; }
+    static float SteepKernel(float x) {
+        const float ax = std::fabs(x);
+        if (ax == std::floor(ax)) return ax == 0 ? 1.0f : 0.0f;
+        return ax < 1 ? 200.0f : ax < 2 ? -199.0f : 0.0f;
+    }
+};
+
+TEST(ResampleWithKernel, WeightsBeyond16BitsMatchThePlainImplementation) {
+    const TKernelCase steep{"steep", std::make_shared<TSteepKernel>(), TSteepKernel::SteepKernel, 2};
+    // Values below 32 keep every sum of such weights within 32 bits.
+    const struct { int Width, SrcHeight, DstHeight; } sizes[] = {{8, 40, 57}, {13, 23, 29}, {5, 9, 10}};
+    std::mt19937 random(7);
+    for (const auto& s : sizes) {
+        TBitmap32 source;
+        source.SetSize(s.Width, s.SrcHeight);
+        for (TColor32& pixel : std::span(source.Bits(), size_t(s.Width) * size_t(s.SrcHeight)))
+            pixel = TColor32(random()) & 0x1F1F1F1Fu;
+        const TBitmap32 result = ResampledWith(*steep.Kernel, source, s.Width, s.DstHeight);
+        ASSERT_EQ(PixelsOf(result), ReferenceResample(steep, source, s.Width, s.DstHeight))
+            << s.Width << 'x' << s.SrcHeight << " to " << s.Width << 'x' << s.DstHeight;
+    }
+}
+
 TEST(ResampleWithKernel, SharpEdgeClipsTo0And255) {
     // Black and white columns, enlarged and shrunk: the negative lobes overshoot on both sides of each edge.
     TBitmap32 source;
