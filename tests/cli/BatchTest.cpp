@@ -1,3 +1,4 @@
+#include "platform/Registry.h"
 #include "tests/support/TempFolder.h"
 
 #include <QImage>
@@ -38,6 +39,15 @@ bool IsJpegFile(const std::string& path) {
     const auto bytes = ReadAll(path);
     return bytes.size() > 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
 }
+
+// Points the current user's registry into a folder while it lives.
+class TUserRegistryIn {
+  public:
+    explicit TUserRegistryIn(const std::string& folder) {
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(folder));
+    }
+    ~TUserRegistryIn() { qunsetenv("XDG_CONFIG_HOME"); }
+};
 
 } // namespace
 
@@ -199,4 +209,28 @@ TEST(LumoraBatch, UsageErrorsAndHelp) {
         EXPECT_EQ(run.ExitCode, 2) << c.Message;
         EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
     }
+}
+
+// --settings starts from what the window stored for this user; the options given apply over it.
+TEST(LumoraBatch, SettingsStartFromTheWindowsStoredOptions) {
+    TTempFolder folder;
+    const std::string a = MakePng(folder, "a.png");
+    const TUserRegistryIn registryFolder(folder / "config");
+    {
+        lumora::TRegistry registry(lumora::TRegistryRoot::HKEY_CURRENT_USER);
+        ASSERT_TRUE(registry.OpenKey("Software\\Lumora\\TfrmLumora", true));
+        // Edited by hand to neither output mode: the design's Create copy comes back, never Replace original.
+        const std::pair<const char*, const char*> stored[] = {{"ePrefix_Text", " p_ "},
+                                                              {"ePostfix_Text", "-web"},
+                                                              {"rbCreateCopy_Checked", "False"},
+                                                              {"rbReplace_Checked", "false"}};
+        for (const auto& [name, value] : stored)
+            registry.WriteString(name, value);
+    }
+    EXPECT_EQ(RunBatch({"--settings", Q(a)}).Out, a + "\t" + (folder / "p_a-web.jpg") + "\n");
+    EXPECT_EQ(RunBatch({"--postfix", "-cli", Q(a), "--settings"}).Out,
+              a + "\t" + (folder / "p_a-cli.jpg") + "\n");
+    EXPECT_EQ(RunBatch({Q(a)}).Out, a + "\t" + (folder / "a-lumora.jpg") + "\n");
+    EXPECT_NE(RunBatch({"--help"}).Out.find("  --settings               start from the options"),
+              std::string::npos);
 }
