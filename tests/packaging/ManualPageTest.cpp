@@ -7,12 +7,17 @@ using namespace lumora::test;
 
 using ManualPage = TInstalledTree;
 
+TEST_F(ManualPage, ExistsForEveryInstalledProgram) {
+    for (const auto& program : std::filesystem::directory_iterator(Path("bin"))) {
+        const std::string name = program.path().filename().string();
+        EXPECT_TRUE(std::filesystem::is_regular_file(Path("share/man/man1/" + name + ".1.gz"))) << name;
+    }
+}
+
 // The page is made from the installed program's own --help and --version, so nothing the program
 // offers may be missing from it.
 TEST_F(ManualPage, DescribesEveryOptionOfTheInstalledProgram) {
     const std::string page = Path("share/man/man1/lumora-batch.1.gz");
-    if (!std::filesystem::exists(page))
-        GTEST_SKIP() << "help2man was not found when the build was configured";
     const QString program = Q(Path("bin/lumora-batch"));
     const TProgramRun help = RunProgram(program, {"--help"});
     const TProgramRun version = RunProgram(program, {"--version"});
