@@ -85,7 +85,8 @@ TScopedRowThreads::~TScopedRowThreads() {
 void ForEachRowBand(int rowCount, int threadCount, const std::function<void(TRowBand)>& work,
                     const std::function<void(int doneRows)>& onRowsDone) {
     if (rowCount <= 0) return;
-    TBandRun run(rowCount, std::clamp(threadCount, 1, rowCount), work);
+    const int threads = std::clamp(threadCount, 1, rowCount);
+    TBandRun run(rowCount, threads, work);
     int reportedRows = 0;
     const auto report = [&] {
         const int doneRows = run.LeadingDoneRows();
@@ -95,7 +96,7 @@ void ForEachRowBand(int rowCount, int threadCount, const std::function<void(TRow
     };
     {
         std::vector<std::jthread> helpers;
-        for (int thread = 1; thread < std::clamp(threadCount, 1, rowCount); ++thread)
+        for (int thread = 1; thread < threads; ++thread)
             helpers.emplace_back([&run, thread] { run.TakeBands(thread, {}); });
         run.TakeBands(0, onRowsDone ? std::function<void()>(report) : std::function<void()>());
     } // the helpers are joined here
