@@ -4,21 +4,23 @@
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 #include <filesystem>
+#include <set>
 
 using namespace lumora::test;
 
 namespace {
 
 // The texts of the elements with that name, each with its "type" attribute.
-std::vector<std::pair<QString, QString>> ElementTexts(const std::string& path, const QString& element) {
+std::vector<std::pair<std::string, std::string>> ElementTexts(const std::string& path,
+                                                              const QString& element) {
     QFile file(Q(path));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
-    std::vector<std::pair<QString, QString>> texts;
+    std::vector<std::pair<std::string, std::string>> texts;
     QXmlStreamReader xml(&file);
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != element) continue;
         const QString type = xml.attributes().value("type").toString(); // before the text moves past it
-        texts.emplace_back(type, xml.readElementText());
+        texts.emplace_back(type.toStdString(), xml.readElementText().toStdString());
     }
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     return texts;
@@ -36,16 +38,16 @@ TEST_F(Metainfo, PassesTheValidatorInTheInstalledTree) {
     EXPECT_EQ(validation.ExitCode, 0) << validation.Out << validation.Err;
 }
 
-TEST_F(Metainfo, LaunchesTheInstalledDesktopEntryAndProvidesTheInstalledPrograms) {
+TEST_F(Metainfo, LaunchesTheInstalledDesktopEntryAndProvidesEveryInstalledProgram) {
     const auto launchables = ElementTexts(MetainfoPath(), "launchable");
     ASSERT_EQ(launchables.size(), 1u);
     EXPECT_EQ(launchables[0].first, "desktop-id");
-    EXPECT_TRUE(
-        std::filesystem::is_regular_file(Path("share/applications/" + launchables[0].second.toStdString())));
+    EXPECT_TRUE(std::filesystem::is_regular_file(Path("share/applications/" + launchables[0].second)));
 
-    const auto binaries = ElementTexts(MetainfoPath(), "binary");
-    EXPECT_EQ(binaries.size(), 2u);
-    for (const auto& [type, binary] : binaries)
-        EXPECT_TRUE(std::filesystem::is_regular_file(Path("bin/" + binary.toStdString())))
-            << binary.toStdString();
+    std::set<std::string> provided, installed;
+    for (const auto& [type, binary] : ElementTexts(MetainfoPath(), "binary"))
+        provided.insert(binary);
+    for (const auto& program : std::filesystem::directory_iterator(Path("bin")))
+        installed.insert(program.path().filename().string());
+    EXPECT_EQ(provided, installed);
 }
