@@ -63,12 +63,6 @@ struct TThreadCounts {
     }
 };
 
-// THistogram only counts one at a time; the compiler makes this loop a single addition.
-void AddCount(THistogram& histogram, size_t level, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i)
-        histogram.Increment(uint8_t(level));
-}
-
 void FillHistograms(THistogram& red, THistogram& green, THistogram& blue,
                     const std::vector<TThreadCounts>& threadCounts) {
     std::array<uint32_t, 256> redCounts{}, greenCounts{}, blueCounts{};
@@ -82,9 +76,9 @@ void FillHistograms(THistogram& red, THistogram& green, THistogram& blue,
         }
     }
     for (size_t level = 0; level < 256; ++level) {
-        AddCount(red, level, redCounts[level]);
-        AddCount(green, level, greenCounts[level]);
-        AddCount(blue, level, blueCounts[level]);
+        red.Add(uint8_t(level), int32_t(redCounts[level]));
+        green.Add(uint8_t(level), int32_t(greenCounts[level]));
+        blue.Add(uint8_t(level), int32_t(blueCounts[level]));
     }
 }
 

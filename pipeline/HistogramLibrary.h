@@ -14,6 +14,8 @@ class THistogram {
     THistogram() { Clear(); }
     void Clear() { FCounts.fill(0); }
     void Increment(uint8_t level) { ++FCounts[level]; }
+    // Counts a level `count` more times at once (histograms counted in parts are merged with it).
+    void Add(uint8_t level, int32_t count) { FCounts[level] += count; }
     int32_t Count(uint8_t level) const { return FCounts[level]; }
     int32_t Total() const;
     // The smallest level at which the share of counts at or below it reaches fraction / 255; 254 when none
