@@ -202,6 +202,22 @@ class TFormStorageTest : public QObject {
         QCOMPARE(StoredValues().value("ePrefix_Text"), QStringLiteral("web_")); // trimmed when written
     }
 
+    // A close refused while a worker runs has saved; the close that follows when the worker ends saves again.
+    void ACloseThatWaitsForAWorkerSavesAtBothRequests() {
+        TAppFixture fixture;
+        TfrmLumora window({fixture.Red});
+        window.show();
+        QVERIFY(WaitUntilIdle(window));
+        window.ePostfix->setText(QStringLiteral("-first"));
+        window.RequestRebuild();
+        QVERIFY(window.AnyWorkerRunning());
+        QVERIFY(!window.close());
+        QCOMPARE(StoredValues().value("ePostfix_Text"), QStringLiteral("-first"));
+        window.ePostfix->setText(QStringLiteral("-second"));
+        QTRY_VERIFY(!window.isVisible());
+        QCOMPARE(StoredValues().value("ePostfix_Text"), QStringLiteral("-second"));
+    }
+
     void RestoresEachValueByItsRules_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("stored");
