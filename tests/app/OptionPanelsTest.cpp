@@ -157,6 +157,23 @@ class TOptionPanelsTest : public QObject {
         QVERIFY(!window.rbNameDiff->isEnabled() && !window.ePostfix->isEnabled());
     }
 
+    // The focus coming back with the window's activation is no entering: the selection stays.
+    void ActivatingTheWindowAgainKeepsTheSelection() {
+        TAppFixture fixture;
+        TfrmLumora window({});
+        ShowActive(window);
+        window.aResize->trigger(); // from the menu: the focus stays in Enhance colors
+        VerifySelected(window, 2);
+        QCOMPARE(window.focusWidget(), static_cast<QWidget*>(window.cbEnhanceColors));
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        VerifySelected(window, 2);
+    }
+
     void TheListsShowTheirCustomFieldsOnlyForTheUsersChoice() {
         TAppFixture fixture;
         TfrmLumora window({});
