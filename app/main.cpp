@@ -7,6 +7,8 @@
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion")); // the same look on every desktop
+    // Lets Wayland desktops match the window to its installed desktop entry (icon, name, "Open with").
+    QGuiApplication::setDesktopFileName(QStringLiteral("app.lumora.Lumora"));
     const lumora::TdmMain dmMain;
     lumora::TfrmLumora frmLumora(QApplication::arguments().mid(1));
     frmLumora.setWindowTitle(lumora::WindowCaption(dmMain, QApplication::applicationFilePath()));
