@@ -1,5 +1,6 @@
 #include "pipeline/AutodeskCelDecoder.h"
 
+#include "ErrorText.h"
 #include "FormatFixtures.h"
 #include "pipeline/LumoraError.h"
 #include "pipeline/PictureReader.h"
@@ -17,12 +18,7 @@ constexpr uint8_t Expand(uint8_t c) {
 }
 
 std::string ErrorOf(const std::vector<uint8_t>& bytes) {
-    try {
-        DecodeAutodeskCel(bytes);
-    } catch (const ELumoraError& error) {
-        return error.what();
-    }
-    return "(no error)";
+    return ErrorText([&] { DecodeAutodeskCel(bytes); });
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "pipeline/EmfDecoder.h"
 
+#include "ErrorText.h"
 #include "FormatFixtures.h"
 #include "pipeline/LumoraError.h"
 #include "pipeline/PictureReader.h"
@@ -29,12 +30,7 @@ TEmfBuilder BlackFill() {
 }
 
 std::string ErrorOf(const std::vector<uint8_t>& bytes) {
-    try {
-        DecodeEmf(bytes);
-    } catch (const ELumoraError& error) {
-        return error.what();
-    }
-    return "(no error)";
+    return ErrorText([&] { DecodeEmf(bytes); });
 }
 
 } // namespace
@@ -199,32 +195,33 @@ TEST(EmfDecoder, RealFileFromADiagramProgram) {
 
 // Made by LibreOffice Draw from one SVG drawing, once as WMF and once as EMF: a background, a thick curve,
 // a dashed polyline, text, a circle and a 2 x 2 bitmap stretched without smoothing.
-TEST(EmfDecoder, RealFileFromAnOfficeSuite) {
-    const TBitmap32 drawing = ReadPicture(std::string(LUMORA_SAMPLES_DIR) + "/libreoffice_drawing.emf", {});
-    ASSERT_EQ(drawing.Width(), 279);
-    ASSERT_EQ(drawing.Height(), 179);
-    EXPECT_EQ(drawing.Pixel(5, 5), Color32(255, 255, 224));
-    EXPECT_EQ(drawing.Pixel(93, 111), Color32(255, 128, 0));
-    EXPECT_EQ(drawing.Pixel(200, 100), Color32(255, 0, 0));
-    EXPECT_EQ(drawing.Pixel(260, 100), Color32(0, 255, 0));
-    EXPECT_EQ(drawing.Pixel(200, 160), Color32(0, 0, 255));
-    EXPECT_EQ(drawing.Pixel(260, 160), Color32(255, 255, 0));
-    int textRed = 0;
-    for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 140; ++x)
-            textRed += RedComponent(drawing.Pixel(x, y)) > 150 && GreenComponent(drawing.Pixel(x, y)) < 60;
-    EXPECT_GT(textRed, 100);
+TEST(MetafileDecoders, RealFilesFromAnOfficeSuite) {
+    const TBitmap32 emf = ReadPicture(std::string(LUMORA_SAMPLES_DIR) + "/libreoffice_drawing.emf", {});
+    const TBitmap32 wmf = ReadPicture(std::string(LUMORA_SAMPLES_DIR) + "/libreoffice_drawing.wmf", {});
+    for (const TBitmap32* drawing : {&emf, &wmf}) {
+        ASSERT_EQ(drawing->Width(), 279);
+        ASSERT_EQ(drawing->Height(), 179);
+        EXPECT_EQ(drawing->Pixel(5, 5), Color32(255, 255, 224));
+        EXPECT_EQ(drawing->Pixel(93, 111), Color32(255, 128, 0));
+        EXPECT_EQ(drawing->Pixel(200, 100), Color32(255, 0, 0));
+        EXPECT_EQ(drawing->Pixel(260, 100), Color32(0, 255, 0));
+        EXPECT_EQ(drawing->Pixel(200, 160), Color32(0, 0, 255));
+        EXPECT_EQ(drawing->Pixel(260, 160), Color32(255, 255, 0));
+        int textRed = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 140; ++x)
+                textRed +=
+                    RedComponent(drawing->Pixel(x, y)) > 150 && GreenComponent(drawing->Pixel(x, y)) < 60;
+        EXPECT_GT(textRed, 100);
+    }
 
-    // The same drawing through the other kind of records comes out nearly the same (edges of text and curves
+    // The same drawing through the two kinds of records comes out nearly the same (edges of text and curves
     // aside).
-    const TBitmap32 twin = ReadPicture(std::string(LUMORA_SAMPLES_DIR) + "/libreoffice_drawing.wmf", {});
-    ASSERT_EQ(twin.Width(), drawing.Width());
-    ASSERT_EQ(twin.Height(), drawing.Height());
     int differing = 0;
-    for (int y = 0; y < drawing.Height(); ++y)
-        for (int x = 0; x < drawing.Width(); ++x)
-            differing += drawing.Pixel(x, y) != twin.Pixel(x, y);
-    EXPECT_LT(differing, drawing.Width() * drawing.Height() / 12);
+    for (int y = 0; y < emf.Height(); ++y)
+        for (int x = 0; x < emf.Width(); ++x)
+            differing += emf.Pixel(x, y) != wmf.Pixel(x, y);
+    EXPECT_LT(differing, emf.Width() * emf.Height() / 12);
 }
 
 TEST(EmfDecoder, DamagedRecordsAreSkippedAndABadRecordSizeStopsPlaying) {

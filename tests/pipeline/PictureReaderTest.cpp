@@ -1,5 +1,6 @@
 #include "pipeline/PictureReader.h"
 
+#include "ErrorText.h"
 #include "PictureFixtures.h"
 #include "pipeline/JpegEncoder.h"
 #include "pipeline/LumoraError.h"
@@ -15,12 +16,7 @@ using namespace lumora::test;
 namespace {
 
 std::string ErrorOf(const std::string& path) {
-    try {
-        ReadPicture(path, {});
-    } catch (const ELumoraError& error) {
-        return error.what();
-    }
-    return "(no error)";
+    return ErrorText([&] { ReadPicture(path, {}); });
 }
 
 QImage PureRedImage(int width, int height) {

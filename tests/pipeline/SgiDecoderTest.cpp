@@ -1,5 +1,6 @@
 #include "pipeline/SgiDecoder.h"
 
+#include "ErrorText.h"
 #include "FormatFixtures.h"
 #include "pipeline/LumoraError.h"
 #include "pipeline/PictureReader.h"
@@ -29,12 +30,7 @@ TColor32 Expected(TColor32 c, int channels) {
 }
 
 std::string ErrorOf(const std::vector<uint8_t>& bytes) {
-    try {
-        DecodeSgi(bytes);
-    } catch (const ELumoraError& error) {
-        return error.what();
-    }
-    return "(no error)";
+    return ErrorText([&] { DecodeSgi(bytes); });
 }
 
 } // namespace

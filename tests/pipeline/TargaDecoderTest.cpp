@@ -1,5 +1,6 @@
 #include "pipeline/TargaDecoder.h"
 
+#include "ErrorText.h"
 #include "FormatFixtures.h"
 #include "pipeline/LumoraError.h"
 #include "pipeline/PictureReader.h"
@@ -44,12 +45,7 @@ TColor32 Expected(TColor32 c, int imageType, int bits) {
 }
 
 std::string ErrorOf(const std::vector<uint8_t>& bytes) {
-    try {
-        DecodeTarga(bytes);
-    } catch (const ELumoraError& error) {
-        return error.what();
-    }
-    return "(no error)";
+    return ErrorText([&] { DecodeTarga(bytes); });
 }
 
 } // namespace

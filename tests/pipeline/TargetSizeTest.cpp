@@ -1,10 +1,12 @@
 #include "pipeline/TargetSize.h"
 
+#include "ErrorText.h"
 #include "pipeline/LumoraError.h"
 
 #include <gtest/gtest.h>
 
 using namespace lumora;
+using lumora::test::ErrorText;
 
 namespace {
 
@@ -16,15 +18,6 @@ TJobOptions WithSize(int index, std::string width = "900", std::string height = 
     options.DisplayWidth = 2560;
     options.DisplayHeight = 1440;
     return options;
-}
-
-std::string ErrorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const ELumoraError& error) {
-        return error.what();
-    }
-    return "no error";
 }
 
 } // namespace
@@ -46,9 +39,9 @@ TEST(GetTargetSize, PresetsCustomSizeAndDisplaySize) {
 
 TEST(GetTargetSize, CustomTextThatIsNoIntegerFails) {
     for (const std::string text : {"", "abc", "12.5", " 12", "12 ", "+-5", "+", "0x10", "2147483648"}) {
-        EXPECT_EQ(ErrorOf([&] { GetTargetSize(WithSize(4, text, "900")); }),
+        EXPECT_EQ(ErrorText([&] { GetTargetSize(WithSize(4, text, "900")); }),
                   "'" + text + "' is not a valid integer value");
-        EXPECT_EQ(ErrorOf([&] { GetTargetSize(WithSize(4, "900", text)); }),
+        EXPECT_EQ(ErrorText([&] { GetTargetSize(WithSize(4, "900", text)); }),
                   "'" + text + "' is not a valid integer value");
     }
 }
@@ -88,7 +81,7 @@ TEST(FitWithin, Sizes) {
 TEST(FitWithin, BoundWithASideOf0OrBelowFailsEverySave) {
     for (const TTargetSize bound : {TTargetSize{0, 900}, TTargetSize{900, 0}, TTargetSize{-5, 900}}) {
         for (bool resize : {true, false}) {
-            EXPECT_EQ(ErrorOf([&] { FitWithin(4000, 3000, bound, resize); }),
+            EXPECT_EQ(ErrorText([&] { FitWithin(4000, 3000, bound, resize); }),
                       "The size bound " + std::to_string(bound.Width) + " x " + std::to_string(bound.Height) +
                           " is not valid: width and height must be at least 1");
         }

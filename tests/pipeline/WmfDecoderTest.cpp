@@ -1,5 +1,6 @@
 #include "pipeline/WmfDecoder.h"
 
+#include "ErrorText.h"
 #include "FormatFixtures.h"
 #include "pipeline/LumoraError.h"
 #include "pipeline/PictureReader.h"
@@ -27,12 +28,7 @@ TWmfBuilder& SolidFill(TWmfBuilder& wmf, uint32_t colorRef, int brushSlot = 0) {
 }
 
 std::string ErrorOf(const std::vector<uint8_t>& bytes) {
-    try {
-        DecodeWmf(bytes);
-    } catch (const ELumoraError& error) {
-        return error.what();
-    }
-    return "(no error)";
+    return ErrorText([&] { DecodeWmf(bytes); });
 }
 
 } // namespace
@@ -152,25 +148,6 @@ TEST(WmfDecoder, RealFileFromADrawingProgram) {
         for (int x = 0; x < ant.Width(); ++x)
             red += ant.Pixel(x, y) == Color32(255, 0, 0);
     EXPECT_GT(red, 3000); // the red ant's body
-}
-
-// Made by LibreOffice Draw from one SVG drawing, once as WMF and once as EMF: a background, a thick curve,
-// a dashed polyline, text, a circle and a 2 x 2 bitmap stretched without smoothing.
-TEST(WmfDecoder, RealFileFromAnOfficeSuite) {
-    const TBitmap32 drawing = ReadPicture(std::string(LUMORA_SAMPLES_DIR) + "/libreoffice_drawing.wmf", {});
-    ASSERT_EQ(drawing.Width(), 279);
-    ASSERT_EQ(drawing.Height(), 179);
-    EXPECT_EQ(drawing.Pixel(5, 5), Color32(255, 255, 224));
-    EXPECT_EQ(drawing.Pixel(93, 111), Color32(255, 128, 0));
-    EXPECT_EQ(drawing.Pixel(200, 100), Color32(255, 0, 0));
-    EXPECT_EQ(drawing.Pixel(260, 100), Color32(0, 255, 0));
-    EXPECT_EQ(drawing.Pixel(200, 160), Color32(0, 0, 255));
-    EXPECT_EQ(drawing.Pixel(260, 160), Color32(255, 255, 0));
-    int textRed = 0;
-    for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 140; ++x)
-            textRed += RedComponent(drawing.Pixel(x, y)) > 150 && GreenComponent(drawing.Pixel(x, y)) < 60;
-    EXPECT_GT(textRed, 100);
 }
 
 TEST(WmfDecoder, DamagedRecordsAreSkippedAndARecordPastTheEndStopsPlaying) {
