@@ -1,6 +1,7 @@
 #include "accessories/uAboutBox.h"
 
 #include "app/ClickLabel.h"
+#include "app/DesignLayout.h"
 #include "app/udmMain.h"
 
 #include <QCoreApplication>
@@ -12,20 +13,6 @@
 namespace lumora {
 
 namespace {
-
-QFont DesignFont(int pixelSize, bool bold = false) {
-    QFont font(QStringLiteral("Simsun"));
-    font.setPixelSize(pixelSize); // in pixels: the design is not scaled with the screen's dots per inch
-    font.setBold(bold);
-    return font;
-}
-
-template <typename TControl>
-TControl* Place(TControl* control, const char* name, int left, int top, int width, int height) {
-    control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(left, top, width, height);
-    return control;
-}
 
 template <typename TLabel = QLabel>
 TLabel* Label(QWidget* parent, const char* name, const char* caption, int left, int top, int width,

@@ -2,6 +2,7 @@
 // main menu and the tab order. Behaviour is attached in the other files of the window.
 #include "app/ActionLink.h"
 #include "app/ClickLabel.h"
+#include "app/DesignLayout.h"
 #include "app/Image32.h"
 #include "app/ufrmLumora.h"
 
@@ -24,20 +25,6 @@ namespace {
 constexpr int kClientWidth = 595;
 constexpr int kClientHeight = 366;
 const QColor kDarkShadowColour(105, 105, 105); // the 3-D dark shadow colour of the summary labels
-
-QFont DesignFont(int pixelSize, bool bold = false) {
-    QFont font(QStringLiteral("Simsun"));
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
-
-template <typename TControl>
-TControl* Place(TControl* control, const char* name, int left, int top, int width, int height) {
-    control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(left, top, width, height);
-    return control;
-}
 
 enum class TLabelSize { Auto, Fixed };
 

@@ -2,6 +2,7 @@
 #include "AppFixture.h"
 #include "app/ClickLabel.h"
 #include "options/SummaryText.h"
+#include "tests/support/MessageBoxCatcher.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,27 +17,7 @@ namespace lumora {
 using test::TAppFixture;
 using test::WaitUntilIdle;
 
-namespace {
-
-// Answers the next modal message box and returns its text.
-class TMessageBoxCatcher {
-  public:
-    TMessageBoxCatcher() {
-        QObject::connect(&FTimer, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                Texts.append(box->text());
-                box->close();
-            }
-        });
-        FTimer.start(10);
-    }
-    QStringList Texts;
-
-  private:
-    QTimer FTimer;
-};
-
-} // namespace
+namespace {} // namespace
 
 class TSummaryLabelsTest : public QObject {
     Q_OBJECT
@@ -138,7 +119,7 @@ class TSummaryLabelsTest : public QObject {
         QCOMPARE(window.lResize->text(), QStringLiteral("(fit within 1200 x 900)"));
 
         // Retyping the width: the empty field raises the conversion error and the label keeps its text.
-        TMessageBoxCatcher boxes;
+        lumora::test::TMessageBoxCatcher boxes;
         window.eWidth->clear();
         QCOMPARE(boxes.Texts, QStringList{QStringLiteral("'' is not a valid integer value.")});
         QCOMPARE(window.lResize->text(), QStringLiteral("(fit within 1200 x 900)"));

@@ -6,6 +6,7 @@
 #include "app/Image32.h"
 #include "cli/BatchCommandLine.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/MessageBoxCatcher.h"
 
 #include <QAction>
 #include <QApplication>
@@ -98,24 +99,6 @@ bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
             if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
     return true;
 }
-
-// Closes each modal message box that comes up and keeps its text.
-class TMessageBoxCatcher {
-  public:
-    TMessageBoxCatcher() {
-        QObject::connect(&FTimer, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                Texts.append(box->text());
-                box->close();
-            }
-        });
-        FTimer.start(10);
-    }
-    QStringList Texts;
-
-  private:
-    QTimer FTimer;
-};
 
 } // namespace
 
@@ -432,7 +415,7 @@ class TFormStorageTest : public QObject {
         {
             // The file cannot be written: the show reports it, restores nothing and so saves nothing.
             QVERIFY(QDir().mkpath(file));
-            TMessageBoxCatcher boxes;
+            lumora::test::TMessageBoxCatcher boxes;
             TfrmLumora window({});
             window.show();
             QVERIFY(window.isVisible());
@@ -441,7 +424,7 @@ class TFormStorageTest : public QObject {
             QCOMPARE(boxes.Texts.size(), 1);
             QVERIFY(QDir(file).removeRecursively());
         }
-        TMessageBoxCatcher boxes;
+        lumora::test::TMessageBoxCatcher boxes;
         TfrmLumora window({});
         window.show();
         QVERIFY(QDir().mkpath(file)); // the file becomes unwritable while the window is open
