@@ -175,9 +175,9 @@ TEST(LumoraBatch, ProgressAndSummaryOnlyOnATerminal) {
     EXPECT_EQ(quiet.Out, "");
     EXPECT_NE(quiet.Err.find(bad + ": "), std::string::npos) << "failures are still reported";
 
-    if (std::system("command -v script >/dev/null") != 0)
-        GTEST_SKIP() << "script (bsdutils) is not installed";
-    // script gives the program a pseudo-terminal as its standard output.
+    // script gives the program a pseudo-terminal; a container without /dev/pts cannot have one.
+    if (std::system("script -qec true /dev/null >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no pseudo-terminal here (script from bsdutils, and /dev/pts, are needed)";
     QProcess terminal;
     terminal.start("script",
                    {"-qfec", QString("'%1' '%2' '%3'").arg(LUMORA_BATCH_EXE, Q(a), Q(bad)), "/dev/null"});
