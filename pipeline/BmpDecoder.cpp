@@ -1,6 +1,7 @@
 #include "pipeline/BmpDecoder.h"
 
 #include "pipeline/PictureCopyRules.h"
+#include "pipeline/PictureLimits.h"
 #include "pipeline/QtImageDecoder.h"
 
 #include <cstdlib>
@@ -16,9 +17,22 @@ uint32_t ReadLe(std::span<const uint8_t> data, size_t at, int bytes) {
     return value;
 }
 
+constexpr size_t kFileHeader = 14;
+
+// Qt gives up on a bitmap too large to allocate with a bare "Unable to read image data"; the declared size
+// is checked first so the message names the limit. The old OS/2 header stores its sides in 16 bits.
+void CheckDeclaredSize(std::span<const uint8_t> data) {
+    if (data.size() < kFileHeader + 4) return;
+    const uint32_t headerSize = ReadLe(data, kFileHeader, 4);
+    if (headerSize == 12 && data.size() >= kFileHeader + 8)
+        CheckPictureSize(ReadLe(data, 18, 2), ReadLe(data, 20, 2));
+    else if (headerSize >= 40 && data.size() >= kFileHeader + 12)
+        CheckPictureSize(std::abs(int64_t(int32_t(ReadLe(data, 18, 4)))),
+                         std::abs(int64_t(int32_t(ReadLe(data, 22, 4)))));
+}
+
 // Qt reads an uncompressed 32-bit bitmap as opaque and drops the fourth byte; put it back from the file.
 void RestoreFourthByte(std::span<const uint8_t> data, TBitmap32& bitmap) {
-    constexpr size_t kFileHeader = 14;
     constexpr uint32_t kBiRgb = 0;
     if (data.size() < kFileHeader + 20 || ReadLe(data, kFileHeader, 4) < 40) return;
     const size_t pixelsAt = ReadLe(data, 10, 4);
@@ -43,6 +57,7 @@ void RestoreFourthByte(std::span<const uint8_t> data, TBitmap32& bitmap) {
 } // namespace
 
 TBitmap32 DecodeBmp(std::span<const uint8_t> data) {
+    CheckDeclaredSize(data);
     TBitmap32 bitmap = CopyDecodedBitmap(DecodeWithQt(data, "bmp"));
     RestoreFourthByte(data, bitmap);
     return bitmap;

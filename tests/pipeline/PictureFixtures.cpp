@@ -71,6 +71,22 @@ std::vector<uint8_t> Bmp32Bytes(const TBitmap32& picture) {
     return out;
 }
 
+std::vector<uint8_t> BmpHeaderOnly(int32_t width, int32_t height) {
+    std::vector<uint8_t> out{'B', 'M'};
+    PutLe(out, 14 + 40 + 64, 4);
+    PutLe(out, 0, 4);
+    PutLe(out, 14 + 40, 4);
+    PutLe(out, 40, 4);
+    PutLe(out, uint32_t(width), 4);
+    PutLe(out, uint32_t(height), 4);
+    PutLe(out, 1, 2);
+    PutLe(out, 24, 2);
+    for (int i = 0; i < 6; ++i)
+        PutLe(out, 0, 4);
+    out.resize(out.size() + 64, 0);
+    return out;
+}
+
 std::vector<uint8_t> PngHeaderOnly(uint32_t width, uint32_t height) {
     std::vector<uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     const auto putChunk = [&out](std::vector<uint8_t> chunk) {

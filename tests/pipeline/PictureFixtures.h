@@ -18,6 +18,9 @@ std::vector<uint8_t> EncodeWithQt(const QImage& image, const char* format);
 // An uncompressed 32-bit Windows bitmap (bottom-up) of the given pixels, fourth byte included.
 std::vector<uint8_t> Bmp32Bytes(const TBitmap32& picture);
 
+// A Windows bitmap header (24 bits, uncompressed) that declares the given size, with a few bytes of pixels.
+std::vector<uint8_t> BmpHeaderOnly(int32_t width, int32_t height);
+
 // A PNG whose IHDR declares the given size, followed by an empty IDAT and IEND.
 std::vector<uint8_t> PngHeaderOnly(uint32_t width, uint32_t height);
 

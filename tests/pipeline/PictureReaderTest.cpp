@@ -145,6 +145,7 @@ TEST(PictureReader, BadInputFailsWithAClearMessage) {
         {"png-named.jpg", png, "JPEG error: Not a JPEG file"},
         {"huge.jpg", WithJpegSize(jpeg, 65000, 65000), huge},
         {"huge.png", PngHeaderOnly(100000, 100000), huge},
+        {"huge.bmp", BmpHeaderOnly(100000, -100000), huge},
         {"huge.tif", TiffHeaderOnly(100000, 100000), huge},
         {"huge.TIF", TiffHeaderOnly(100000, 100000), huge},
         {"zero.tif", TiffHeaderOnly(0, 5), "Unable to"},
