@@ -1,5 +1,6 @@
 #include "pipeline/JpegDecoder.h"
 
+#include "pipeline/BackgroundPrefault.h"
 #include "pipeline/JpegErrorManager.h"
 #include "pipeline/LumoraError.h"
 #include "pipeline/PictureLimits.h"
@@ -111,6 +112,7 @@ TBitmap32 DecodeJpeg(std::span<const uint8_t> data, const TProgressHandler& onPr
     bitmap.SetSize(int(info.image_width), int(info.image_height));
     std::vector<uint8_t> cmykRow(cmyk ? size_t(info.image_width) * 4 : 0);
 
+    const TBackgroundPrefault prefault(bitmap.Bits(), size_t(bitmap.Width()) * size_t(bitmap.Height()) * 4);
     ReportProgress(*context, 0);
     if (!DecodeRows(context.get(), &bitmap, cmyk ? cmykRow.data() : nullptr)) ThrowJpegError(*context);
     ReportProgress(*context, 100);

@@ -7,6 +7,7 @@
 #include "pipeline/TiffLoader.h"
 #include "tests/support/TempFolder.h"
 
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -83,6 +84,20 @@ TEST(PictureReader, JpegDecodesAtFullSizeOpaqueAndReportsProgress) {
     EXPECT_EQ(progress.front(), 0);
     EXPECT_EQ(progress.back(), 100);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+}
+
+TEST(PictureReader, LargeJpegDecodesAsQtsLibjpegReaderDoes) {
+    // Large enough for the pages to be mapped in on another thread while the rows are decoded.
+    const std::vector<uint8_t> stream = EncodeJpeg(GradientPicture(2400, 1300));
+    const TBitmap32 picture = DecodePicture(stream, "jpg", {});
+    const QImage reference =
+        QImage::fromData(stream.data(), int(stream.size()), "JPEG").convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(picture.Width(), reference.width());
+    ASSERT_EQ(picture.Height(), reference.height());
+    for (int y = 0; y < picture.Height(); ++y)
+        ASSERT_EQ(std::memcmp(picture.ScanLine(y), reference.constScanLine(y), size_t(picture.Width()) * 4),
+                  0)
+            << "row " << y;
 }
 
 TEST(PictureReader, PngTransparencyBecomesBlackAndOpaque) {
