@@ -2,6 +2,7 @@
 
 #include "ErrorText.h"
 #include "FormatFixtures.h"
+#include "FourColourAssertion.h"
 #include "pipeline/LumoraError.h"
 #include "pipeline/PictureReader.h"
 
@@ -138,12 +139,7 @@ TEST(EmfDecoder, PathsAreFilledWhenAsked) {
 }
 
 TEST(EmfDecoder, StretchDiBitsDrawsTheBitmapUpright) {
-    TBitmap32 dib;
-    dib.SetSize(2, 2);
-    dib.SetPixel(0, 0, Color32(255, 0, 0));
-    dib.SetPixel(1, 0, Color32(0, 255, 0));
-    dib.SetPixel(0, 1, Color32(0, 0, 255));
-    dib.SetPixel(1, 1, Color32(255, 255, 0));
+    const TBitmap32 dib = FourColourBitmap();
     const std::vector<uint8_t> packed = DibBytes(dib);
     std::vector<uint8_t> body;
     // bounds, destination, source, source size, then where the header and the bits are in the record
@@ -154,10 +150,7 @@ TEST(EmfDecoder, StretchDiBitsDrawsTheBitmapUpright) {
     TEmfBuilder emf;
     emf.RawRecord(kStretchDiBits, body);
     const TBitmap32 picture = DecodeEmf(emf.Bytes(32, 24));
-    EXPECT_EQ(picture.Pixel(4, 4), Color32(255, 0, 0));
-    EXPECT_EQ(picture.Pixel(28, 4), Color32(0, 255, 0));
-    EXPECT_EQ(picture.Pixel(4, 20), Color32(0, 0, 255));
-    EXPECT_EQ(picture.Pixel(28, 20), Color32(255, 255, 0));
+    EXPECT_TRUE(ShowsFourColours(picture));
 }
 
 TEST(EmfDecoder, TextIsDrawn) {

@@ -263,6 +263,16 @@ std::vector<uint8_t> TEmfBuilder::Bytes(int width, int height, int objects) cons
     return out;
 }
 
+TBitmap32 FourColourBitmap() {
+    TBitmap32 bitmap;
+    bitmap.SetSize(2, 2);
+    bitmap.SetPixel(0, 0, Color32(255, 0, 0));
+    bitmap.SetPixel(1, 0, Color32(0, 255, 0));
+    bitmap.SetPixel(0, 1, Color32(0, 0, 255));
+    bitmap.SetPixel(1, 1, Color32(255, 255, 0));
+    return bitmap;
+}
+
 std::vector<uint8_t> DibBytes(const TBitmap32& picture) {
     const size_t rowBytes = (size_t(picture.Width()) * 3 + 3) / 4 * 4;
     std::vector<uint8_t> out;

@@ -3,6 +3,7 @@
 #include "pipeline/Bitmap32.h"
 
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <initializer_list>
 #include <vector>
 
@@ -44,6 +45,9 @@ class TEmfBuilder {
   private:
     std::vector<uint8_t> FRecords;
 };
+
+// A 2 x 2 bitmap of red, green (top row), blue and yellow (bottom row), to see a picture drawn upright.
+TBitmap32 FourColourBitmap();
 
 // A packed 24-bit device-independent bitmap (info header, then rows from the bottom), as metafiles hold them.
 std::vector<uint8_t> DibBytes(const TBitmap32& picture);

@@ -2,6 +2,7 @@
 
 #include "ErrorText.h"
 #include "FormatFixtures.h"
+#include "FourColourAssertion.h"
 #include "pipeline/LumoraError.h"
 #include "pipeline/PictureReader.h"
 
@@ -86,12 +87,7 @@ TEST(WmfDecoder, SavedStatesComeBack) {
 }
 
 TEST(WmfDecoder, BitmapsAreDrawnStretchedUpright) {
-    TBitmap32 dib;
-    dib.SetSize(2, 2);
-    dib.SetPixel(0, 0, Color32(255, 0, 0));
-    dib.SetPixel(1, 0, Color32(0, 255, 0));
-    dib.SetPixel(0, 1, Color32(0, 0, 255));
-    dib.SetPixel(1, 1, Color32(255, 255, 0));
+    const TBitmap32 dib = FourColourBitmap();
     std::vector<uint8_t> params;
     for (int word : {0x0020, 0x00CC, 0, 2, 2, 0, 0, 40, 40, 0, 0}) // SRCCOPY, 2 x 2 from (0, 0) onto 40 x 40
         AppendLe16(params, uint32_t(word));
@@ -100,10 +96,7 @@ TEST(WmfDecoder, BitmapsAreDrawnStretchedUpright) {
     TWmfBuilder wmf;
     wmf.Record(kStretchDib, params);
     const TBitmap32 picture = DecodeWmf(wmf.Placeable(40, 40, 96));
-    EXPECT_EQ(picture.Pixel(10, 10), Color32(255, 0, 0));
-    EXPECT_EQ(picture.Pixel(30, 10), Color32(0, 255, 0));
-    EXPECT_EQ(picture.Pixel(10, 30), Color32(0, 0, 255));
-    EXPECT_EQ(picture.Pixel(30, 30), Color32(255, 255, 0));
+    EXPECT_TRUE(ShowsFourColours(picture));
 }
 
 TEST(WmfDecoder, TextIsDrawnInTheTextColourOverItsBackground) {
