@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -27,6 +28,15 @@ constexpr int kClientHeight = 366;
 const QColor kDarkShadowColour(105, 105, 105); // the 3-D dark shadow colour of the summary labels
 
 enum class TLabelSize { Auto, Fixed };
+
+// Qt counts every radio button under the same parent, nested panels included, as one auto-exclusive set, so
+// the checked output mode could be unchecked by a click while a naming choice was checked. An exclusive
+// group per pair keeps each pair to itself: the checked button of a pair cannot be unchecked by a click.
+void MakePair(QRadioButton* first, QRadioButton* second) {
+    auto* pair = new QButtonGroup(first->parent());
+    pair->addButton(first);
+    pair->addButton(second);
+}
 
 // Labels size themselves to their caption unless the design fixes their size (centred or word-wrapped ones).
 template <typename TLabel = QLabel>
@@ -172,6 +182,7 @@ void TfrmLumora::CreateOptionColumn(QWidget* client) {
     LinkToAction(cbWatermark, aAddWatermark, false);
     LinkToAction(rbCreateCopy, aCreateCopy, true);
     LinkToAction(rbReplace, aReplaceOriginal, true);
+    MakePair(rbCreateCopy, rbReplace);
 
     lEnhanceColorsEx = Label<TClickLabel>(client, "lEnhanceColorsEx", "加强颜色", 54, 50, 75, 13);
     lSharpenEx = Label<TClickLabel>(client, "lSharpenEx", "提高对比度", 54, 74, 91, 15);
@@ -305,6 +316,7 @@ void TfrmLumora::CreateCreateCopyPanel(QWidget* client) {
     rbPlaceFolder =
         Place(new QRadioButton(QStringLiteral("放在子目录:"), pCreateCopy), "rbPlaceFolder", 48, 48, 161, 17);
     ePlaceFolder = Edit(pCreateCopy, "ePlaceFolder", "Lumora", 216, 44, 89);
+    MakePair(rbNameDiff, rbPlaceFolder);
 }
 
 void TfrmLumora::CreateReplacePanel(QWidget* client) {

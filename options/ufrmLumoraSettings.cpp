@@ -4,6 +4,7 @@
 #include "options/FormStorage.h"
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -23,9 +24,10 @@ QString BooleanText(bool value) {
 // Unchecks a radio button without checking the other of its pair and without a handler; its action stays
 // checked until the other button is checked.
 void Uncheck(QRadioButton* button) {
-    button->setAutoExclusive(false);
+    QButtonGroup* pair = button->group();
+    pair->setExclusive(false);
     button->setChecked(false);
-    button->setAutoExclusive(true);
+    pair->setExclusive(true);
 }
 
 // Finds each option's control by the name that begins the value's name.

@@ -157,6 +157,30 @@ class TOptionPanelsTest : public QObject {
         QVERIFY(!window.rbNameDiff->isEnabled() && !window.ePostfix->isEnabled());
     }
 
+    // A click on the caption of the checked output mode selects it and leaves it checked, wherever the focus
+    // comes from; the two modes are never both unchecked.
+    void ClickingTheCheckedOutputModeKeepsItChecked() {
+        TAppFixture fixture;
+        TfrmLumora window({});
+        ShowActive(window);
+        for (QRadioButton* mode : {window.rbCreateCopy, window.rbReplace}) {
+            mode->click(); // as the user chose it
+            for (QWidget* before : {static_cast<QWidget*>(window.lWatermarkEx),
+                                    static_cast<QWidget*>(window.iSharpren), static_cast<QWidget*>(mode)}) {
+                QTest::mouseClick(before, Qt::LeftButton);
+                QTest::mouseClick(mode, Qt::LeftButton, {}, QPoint(mode->width() / 2, mode->height() / 2));
+                QVERIFY2(mode->isChecked(), qPrintable(mode->objectName() + " after " + before->objectName()));
+                QCOMPARE(window.rbCreateCopy->isChecked(), !window.rbReplace->isChecked());
+                QCOMPARE(window.aCreateCopy->isChecked(), window.rbCreateCopy->isChecked());
+                QCOMPARE(window.JobOptions().Current().CreateCopy, window.rbCreateCopy->isChecked());
+                VerifySelected(window, mode == window.rbCreateCopy ? 4 : 5);
+            }
+        }
+        // The naming pair inside the copy panel is a pair of its own.
+        QTest::mouseClick(window.rbNameDiff, Qt::LeftButton);
+        QVERIFY(window.rbNameDiff->isChecked() && !window.rbPlaceFolder->isChecked());
+    }
+
     // The focus coming back with the window's activation is no entering: the selection stays.
     void ActivatingTheWindowAgainKeepsTheSelection() {
         TAppFixture fixture;
