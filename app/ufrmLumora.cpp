@@ -94,7 +94,7 @@ TJobOptions TfrmLumora::OptionControls() const {
     options.WatermarkIndex = cmbWatermark->currentIndex();
     options.CustomWatermark = eCustomWatermark->text().toStdString();
     options.LocationIndex = cmbLocation->currentIndex();
-    options.CreateCopy = rbCreateCopy->isChecked();
+    options.CreateCopy = !rbReplace->isChecked(); // only the replace button, checked, overwrites originals
     options.NameDiff = rbNameDiff->isChecked();
     options.PlaceFolder = rbPlaceFolder->isChecked();
     options.Prefix = ePrefix->text().toStdString();

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/BatchSummary.h"
 #include "app/FileList.h"
 #include "app/JobOptionsMirror.h"
 #include "pipeline/Bitmap32.h"
+#include "pipeline/DestinationRule.h"
 #include "platform/BMDThread.h"
 
 #include <QMainWindow>
@@ -11,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QActionGroup;
@@ -276,7 +279,9 @@ class TfrmLumora final : public QMainWindow {
     void thrGoStart();
     void thrGoExecute(TBMDExecuteThread& thread);
     void thrGoTerminate();
-    void SaveDstPicture(const QString& path, const TBMDExecuteThread& thread);
+    // Loads and builds picture index of the list for the batch; false when it was not built, its failure recorded.
+    bool LoadForBatch(int index, TBMDExecuteThread& thread);
+    void SaveDstPicture(int index, const TBMDExecuteThread& thread);
 
     // Option panels and summary labels (options/)
     void ConnectOptionHandlers();
@@ -294,6 +299,12 @@ class TfrmLumora final : public QMainWindow {
 
     // The failure that ended the last load or rebuild, written by its worker, read after the run ended.
     std::optional<QString> FJobFailure;
+    // The reason the previews give for the shown picture's failed load or build; empty when there is none.
+    QString FShownFailure;
+    // The batch's destinations, fixed at Go with the output mode that was confirmed, and what became of its
+    // pictures; written by the batch's worker, read after the run ended.
+    std::vector<TDestination> FBatchDestinations;
+    TBatchSummary FBatchSummary;
     // Requests that came while a worker ran; carried out when it ends.
     std::optional<QStringList> FHeldFileList;
     bool FHeldRebuild = false;

@@ -88,6 +88,7 @@ void TfrmLumora::PictureJobTerminate() {
 }
 
 void TfrmLumora::ShowJobFailure(const QString& reason) {
+    FShownFailure = reason;
     pbSrc->hide();
     pbDst->hide();
     // The batch never saves a destination picture that a failure left behind.
@@ -133,6 +134,7 @@ void TfrmLumora::BuildDstPicture(TBMDExecuteThread& thread) {
 }
 
 void TfrmLumora::SynchroFunc1() {
+    FShownFailure.clear();
     UpdateFilesInfo();
     DisableNavigation();
     pbSrc->show();
@@ -160,6 +162,7 @@ void TfrmLumora::SynchroFuncData3(TBitmap32& picture) {
 }
 
 void TfrmLumora::SynchroFuncData2(const TBitmap32& picture, const QImage& view) {
+    FShownFailure.clear();
     iDst->Assign(picture, view);
 }
 

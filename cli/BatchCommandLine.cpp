@@ -1,6 +1,7 @@
 #include "cli/BatchCommandLine.h"
 
 #include "options/StoredOptions.h"
+#include "pipeline/DestinationRule.h"
 #include "pipeline/PictureLimits.h"
 #include "pipeline/WatermarkText.h"
 
@@ -286,11 +287,14 @@ TBatchCommand ParseWithOptions(const QStringList& arguments, TJobOptions options
 } // namespace
 
 TBatchCommand ParseBatchCommandLine(const QStringList& arguments) {
-    const TBatchCommand command = ParseWithOptions(arguments, TJobOptions());
+    TBatchCommand command = ParseWithOptions(arguments, TJobOptions());
     // The window's options are read only when asked for, and every option given applies over them.
-    return command.UseSettings && command.Error.empty()
-               ? ParseWithOptions(arguments, StoredJobOptions(kWindowProgram))
-               : command;
+    if (command.UseSettings && command.Error.empty())
+        command = ParseWithOptions(arguments, StoredJobOptions(kWindowProgram));
+    // Names that would put copies on the originals or elsewhere are refused before any picture is read.
+    if (command.Error.empty() && !command.ShowHelp && !command.ShowVersion)
+        command.Error = NamingOptionsError(command.Options);
+    return command;
 }
 
 } // namespace lumora

@@ -1,5 +1,6 @@
 #include "cli/BatchRun.h"
 
+#include "pipeline/DestinationRule.h"
 #include "pipeline/PictureJob.h"
 
 #include <algorithm>
@@ -22,7 +23,8 @@ class TBatchRunner {
   public:
     TBatchRunner(const std::vector<std::string>& pictures, const IJobOptionsSource& options,
                  TBatchReporter& reporter)
-        : FPictures(pictures), FOptions(options), FReporter(reporter), FResults(pictures.size()) {}
+        : FPictures(pictures), FOptions(options), FReporter(reporter),
+          FDestinations(PlanDestinations(pictures, options.Current())), FResults(pictures.size()) {}
 
     void Work() {
         for (size_t index = FNext++; index < FPictures.size(); index = FNext++) {
@@ -30,7 +32,7 @@ class TBatchRunner {
                 const std::lock_guard lock(FMutex);
                 FReporter.Starting(index, FPictures.size(), FPictures[index]);
             }
-            TPictureResult result = Process(FPictures[index]);
+            TPictureResult result = Process(index);
             const std::lock_guard lock(FMutex);
             FResults[index] = std::move(result);
             ReportFinishedInOrder();
@@ -38,10 +40,13 @@ class TBatchRunner {
     }
 
   private:
-    TPictureResult Process(const std::string& path) const {
+    TPictureResult Process(size_t index) const {
+        const std::string& path = FPictures[index];
+        const TDestination& destination = FDestinations[index];
+        if (!destination.Refusal.empty()) return {true, {}, destination.Refusal};
         try {
             const TBitmap32 dst = BuildDstPicture(LoadSourcePicture(path, {}), FOptions, {});
-            return {true, SavePicture(path, dst, FOptions), {}};
+            return {true, SavePicture(path, dst, FOptions, destination.Path), {}};
         } catch (const std::exception& error) {
             return {true, {}, error.what()};
         }
@@ -60,6 +65,7 @@ class TBatchRunner {
     const std::vector<std::string>& FPictures;
     const IJobOptionsSource& FOptions;
     TBatchReporter& FReporter;
+    const std::vector<TDestination> FDestinations;
     std::atomic<size_t> FNext{0};
     std::mutex FMutex;
     std::vector<TPictureResult> FResults;

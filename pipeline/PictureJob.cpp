@@ -1,7 +1,7 @@
 #include "pipeline/PictureJob.h"
 
 #include "pipeline/CubicKernel.h"
-#include "pipeline/DestFileName.h"
+#include "pipeline/DestinationRule.h"
 #include "pipeline/ExifWriter.h"
 #include "pipeline/FileBytes.h"
 #include "pipeline/HistogramLibrary.h"
@@ -50,6 +50,15 @@ TBitmap32 BuildDstPicture(TBitmap32 picture, const IJobOptionsSource& options,
 
 std::string SavePicture(const std::string& path, const TBitmap32& dst, const IJobOptionsSource& options) {
     if (path.empty()) return {};
+    const TJobOptions naming = options.Current();
+    if (std::string error = NamingOptionsError(naming); !error.empty()) throw ELumoraError(error);
+    const TDestination destination = PlanDestinations({path}, naming).front();
+    if (!destination.Refusal.empty()) throw ELumoraError(destination.Refusal);
+    return SavePicture(path, dst, options, destination.Path);
+}
+
+std::string SavePicture(const std::string& path, const TBitmap32& dst, const IJobOptionsSource& options,
+                        const std::string& destination) {
     if (dst.Empty()) throw ELumoraError("The picture of '" + path + "' is empty; nothing was written");
 
     // The output picture is made only when a step changes pixels; until then dst itself is what is written.
@@ -81,10 +90,9 @@ std::string SavePicture(const std::string& path, const TBitmap32& dst, const IJo
     // Encoded completely in memory, EXIF of a JPEG source included, before anything is written.
     const TBitmap32& result = output ? *output : dst;
     std::vector<uint8_t> stream = EncodeJpeg(result);
-    const std::string dest = GetDestFileName(path, options.Current());
-    CreateFolderOf(dest);
-    WriteFileReplacing(dest, AddSourceExif(path, std::move(stream), result.Width(), result.Height()));
-    return dest;
+    CreateFolderOf(destination);
+    WriteFileReplacing(destination, AddSourceExif(path, std::move(stream), result.Width(), result.Height()));
+    return destination;
 }
 
 } // namespace lumora

@@ -19,8 +19,13 @@ TBitmap32 LoadSourcePicture(const std::string& path, const TProgressHandler& onP
 TBitmap32 BuildDstPicture(TBitmap32 source, const IJobOptionsSource& options,
                           const TProgressHandler& onProgress);
 
-// Writes the destination picture of the source at path as JPEG; returns the path written. An empty path
-// writes nothing and returns an empty path; an empty picture fails before any file is touched.
+// Writes the destination picture of the source at path as JPEG to its planned destination (PlanDestinations);
+// returns the path written. An empty picture fails before any file is touched.
+std::string SavePicture(const std::string& path, const TBitmap32& dst, const IJobOptionsSource& options,
+                        const std::string& destination);
+
+// The same for a picture saved on its own: its destination is planned as for a batch of one, and a refused
+// one fails. An empty path writes nothing and returns an empty path.
 std::string SavePicture(const std::string& path, const TBitmap32& dst, const IJobOptionsSource& options);
 
 } // namespace lumora

@@ -4,6 +4,7 @@
 #include "app/Image32.h"
 #include "app/ReplaceConfirmation.h"
 #include "pipeline/LanczosKernel.h"
+#include "tests/support/MessageBoxCatcher.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -246,18 +247,77 @@ class TBatchTest : public QObject {
         QVERIFY(QFile::exists(CopyName(fixture.Red)));
     }
 
-    void AFailedSaveEndsTheBatchAndSaysWhy() {
+    // A picture that cannot be read or written does not end the batch: the others are written, and a box
+    // owned by the window names each picture left out with its reason.
+    void TheBatchGoesOnPastFailuresAndEndsWithASummary() {
         TAppFixture fixture;
         QVERIFY(QDir().mkpath(CopyName(fixture.Green))); // a folder where the copy would go
+        test::TMessageBoxCatcher boxes;
         TfrmLumora window({});
-        ListThree(window, fixture);
+        window.ReplaceFileList({fixture.Red, fixture.NotAPicture, fixture.Green, fixture.Blue});
+        QVERIFY(WaitUntilIdle(window));
         window.bGo->click();
         QVERIFY(WaitUntilIdle(window));
+        QVERIFY(QTest::qWaitFor([&] { return !boxes.Texts.isEmpty(); }));
         QVERIFY(QFile::exists(CopyName(fixture.Red)));
-        QVERIFY(!QFile::exists(CopyName(fixture.Blue)));
-        QCOMPARE(window.CurrentIndex(), 1);
-        QVERIFY(window.iDst->Message().startsWith(QStringLiteral("This picture could not be processed.")));
+        QVERIFY(QFile::exists(CopyName(fixture.Blue)));
+        QVERIFY(!QFile::exists(CopyName(fixture.NotAPicture)));
+        const QString summary = boxes.Texts.join(u'|');
+        QVERIFY2(summary.startsWith(QStringLiteral("2 pictures written, 2 pictures not written:")), qPrintable(summary));
+        QVERIFY2(summary.contains(QStringLiteral("\nnotes.png: Cannot decode the PNG picture")), qPrintable(summary));
+        QVERIFY2(summary.contains(QStringLiteral("\ngreen.png: Cannot write file")), qPrintable(summary));
         QCOMPARE(window.bGo->text(), QStringLiteral("Go"));
+    }
+
+    // Names that would put copies onto the originals, or outside their folder, are refused at Go.
+    void NamingThatWouldReachTheOriginalsIsRefusedAtGo_data() {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("postfix");
+        QTest::addColumn<QString>("folder"); // empty: beside the picture
+        QTest::newRow("no prefix or postfix") << "" << "" << "";
+        QTest::newRow("prefix with a slash") << "../" << "-lumora" << "";
+        QTest::newRow("subfolder dot") << "" << "-lumora" << ".";
+        QTest::newRow("subfolder dot dot") << "" << "-lumora" << "..";
+        QTest::newRow("subfolder path") << "" << "-lumora" << "a/b";
+    }
+    void NamingThatWouldReachTheOriginalsIsRefusedAtGo() {
+        QFETCH(QString, prefix);
+        QFETCH(QString, postfix);
+        QFETCH(QString, folder);
+        TAppFixture fixture;
+        test::TMessageBoxCatcher boxes;
+        TfrmLumora window({});
+        ListThree(window, fixture);
+        const QStringList before = FolderEntries(QFileInfo(fixture.Red).path());
+        window.ePrefix->setText(prefix);
+        window.ePostfix->setText(postfix);
+        if (!folder.isEmpty()) {
+            window.rbPlaceFolder->click();
+            window.ePlaceFolder->setText(folder);
+        }
+        window.bGo->click();
+        QVERIFY(QTest::qWaitFor([&] { return !boxes.Texts.isEmpty(); }));
+        QVERIFY(!window.thrGo->Running());
+        QVERIFY2(boxes.Texts.first().endsWith(QStringLiteral("; nothing was written.")), qPrintable(boxes.Texts.first()));
+        QCOMPARE(FolderEntries(QFileInfo(fixture.Red).path()), before);
+        QVERIFY(!QFile::exists(fixture.Path(QStringLiteral("../red-lumora.jpg"))));
+    }
+
+    // Two pictures whose copies would share a name: the first is written, the second is reported.
+    void TheSecondOfTwoPicturesWithOneDestinationIsNotWritten() {
+        TAppFixture fixture;
+        const QString redBitmap = fixture.Path(QStringLiteral("red.bmp"));
+        QVERIFY(QImage(fixture.Green).save(redBitmap));
+        test::TMessageBoxCatcher boxes;
+        TfrmLumora window({});
+        window.ReplaceFileList({fixture.Red, redBitmap});
+        QVERIFY(WaitUntilIdle(window));
+        window.bGo->click();
+        QVERIFY(WaitUntilIdle(window));
+        QVERIFY(QTest::qWaitFor([&] { return !boxes.Texts.isEmpty(); }));
+        QCOMPARE(QImage(CopyName(fixture.Red)).size(), QSize(40, 20)); // red.png's, not red.bmp's
+        QVERIFY2(boxes.Texts.first().contains(QStringLiteral("red.bmp: not written: its result would go to")),
+                 qPrintable(boxes.Texts.first()));
     }
 
     // Destroyed while the batch runs, the window no longer shows the pictures the batch would save: every

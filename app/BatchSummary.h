@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace lumora {
+
+// What a batch did with the pictures it met: how many it wrote, and each one it did not write with the reason.
+struct TBatchSummary {
+    int Written = 0;
+    QStringList NotWritten; // "name: reason", in the order the batch met them
+
+    void AddNotWritten(const QString& path, const QString& reason);
+};
+
+// The text of the summary shown when a batch ended without writing every picture it met.
+QString BatchSummaryText(const TBatchSummary& summary);
+
+// Shows the summary in a box owned by the window, without waiting for the user to close it.
+void ShowBatchSummary(QWidget* owner, const TBatchSummary& summary);
+
+} // namespace lumora
