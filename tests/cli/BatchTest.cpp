@@ -233,4 +233,78 @@ TEST(LumoraBatch, SettingsStartFromTheWindowsStoredOptions) {
     EXPECT_EQ(RunBatch({Q(a)}).Out, a + "\t" + (folder / "a-lumora.jpg") + "\n");
     EXPECT_NE(RunBatch({"--help"}).Out.find("  --settings               start from the options"),
               std::string::npos);
+
+    // A stored empty subfolder name would put each copy on its original.
+    {
+        lumora::TRegistry registry(lumora::TRegistryRoot::HKEY_CURRENT_USER);
+        ASSERT_TRUE(registry.OpenKey("Software\\Lumora\\TfrmLumora", true));
+        registry.WriteString("rbPlaceFolder_Checked", "True");
+        registry.WriteString("ePlaceFolder_Text", "");
+    }
+    const TRun emptyFolder = RunBatch({"--settings", Q(a)});
+    EXPECT_EQ(emptyFolder.ExitCode, 2);
+    EXPECT_NE(emptyFolder.Err.find("The subfolder name is empty"), std::string::npos) << emptyFolder.Err;
+}
+
+// Copy mode never writes onto an original nor outside the picture's folder, and no two pictures share a
+// destination: a naming that could is refused before any picture is read (exit 2), a colliding picture is
+// reported and skipped (exit 1). The originals stay byte for byte in every case.
+TEST(LumoraBatch, OriginalsSurviveEveryNamingAndCollision) {
+    struct TCase {
+        QStringList Options;
+        std::vector<std::string> Pictures; // in the folder d
+        int ExitCode;
+        std::string Message;
+        std::vector<std::string> Written; // results expected in the folder d
+    };
+    const std::string copyOntoItself = "would overwrite the original";
+    const TCase cases[] = {
+        {{"--subfolder", "."}, {"x.jpg"}, 2, "The subfolder name '.' names no subfolder", {}},
+        {{"--subfolder", ""}, {"x.jpg"}, 2, "The subfolder name is empty", {}},
+        {{"--subfolder", "d/.."}, {"x.jpg"}, 2, "may not contain '/'", {}},
+        {{"--postfix", ""}, {"x.jpg"}, 2, "The prefix and the postfix are both empty", {}},
+        {{"--prefix", "", "--postfix", ""}, {"x.png"}, 2, "both empty", {}},
+        {{"--subfolder", "../escape"}, {"x.jpg"}, 2, "may not contain '/'", {}},
+        {{"--subfolder", "/abs"}, {"x.jpg"}, 2, "may not contain '/'", {}},
+        {{"--prefix", "../"}, {"x.jpg"}, 2, "The prefix '../' may not contain '/'", {}},
+        {{"--postfix", "/../../zz"}, {"x.jpg"}, 2, "The postfix '/../../zz' may not contain '/'", {}},
+        {{}, {"x.jpg", "x.png"}, 1, "where the result of", {"x-lumora.jpg"}},
+        {{}, {"x.jpg", "./x.jpg"}, 1, "where the result of", {"x-lumora.jpg"}},
+        {{"--prefix", "x", "--postfix", ""}, {"x.png", "xx.jpg"}, 1, copyOntoItself, {"xxx.jpg"}},
+        {{"--subfolder", "Back"}, {"x.jpg"}, 1, copyOntoItself, {}}, // Back leads to d itself
+        {{"--replace"}, {"x.png", "x.png"}, 1, "where the result of", {}},
+    };
+    for (const TCase& c : cases) {
+        const std::string label = c.Options.join(' ').toStdString() + " on " + c.Pictures.front();
+        TTempFolder folder;
+        std::filesystem::create_directory(folder / "d");
+        std::filesystem::create_directory_symlink(".", folder / "d/Back");
+        const std::string jpeg = folder / "d/x.jpg";
+        std::filesystem::copy_file(std::string(LUMORA_SAMPLES_DIR) + "/exif-org_sony-d700.jpg", jpeg);
+        const std::string png = MakePng(folder, "d/x.png");
+        std::filesystem::copy_file(jpeg, folder / "d/xx.jpg");
+        const auto originals = std::pair{ReadAll(jpeg), ReadAll(png)};
+
+        QStringList arguments = c.Options;
+        for (const std::string& picture : c.Pictures)
+            arguments << Q("d/" + picture);
+        QProcess process;
+        process.setWorkingDirectory(Q(folder.Path()));
+        process.start(LUMORA_BATCH_EXE, arguments);
+        ASSERT_TRUE(process.waitForFinished(120000)) << label;
+        const std::string err = process.readAllStandardError().toStdString();
+        EXPECT_EQ(process.exitCode(), c.ExitCode) << label << "\n" << err;
+        EXPECT_NE(err.find(c.Message), std::string::npos) << label << "\n" << err;
+
+        EXPECT_EQ(ReadAll(jpeg), originals.first) << label;
+        const bool replaced = c.Options.contains("--replace");
+        EXPECT_EQ(ReadAll(png) == originals.second, !replaced) << label;
+        EXPECT_EQ(IsJpegFile(png), replaced) << label; // replaced once, by its own result
+        std::vector<std::string> written;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path()))
+            if (entry.is_regular_file() && entry.path().extension() == ".jpg" && entry.path() != jpeg &&
+                entry.path().filename() != "xx.jpg")
+                written.push_back(entry.path().filename().string());
+        EXPECT_EQ(written, c.Written) << label;
+    }
 }

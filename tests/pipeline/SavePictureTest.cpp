@@ -47,16 +47,16 @@ TEST(SavePicture, DefaultOptionsWriteACopyBesideTheSourceAndLeaveTheSourceAlone)
               (std::vector<std::string>{"IMG_0012-lumora.jpg", "IMG_0012.PNG"}));
 }
 
-TEST(SavePicture, SubfolderIsCreatedWithItsParents) {
+TEST(SavePicture, SubfolderIsCreated) {
     TTempFolder folder;
     const std::string source =
         folder.Write("scan.bmp", EncodeWithQt(QImage(3, 3, QImage::Format_RGB32), "bmp"));
     TJobOptions options;
     options.NameDiff = false;
     options.PlaceFolder = true;
-    options.PlaceFolderName = "web/small";
-    EXPECT_EQ(LoadBuildSave(source, options), folder / "web/small/scan.jpg");
-    EXPECT_TRUE(IsJpeg(ReadAll(folder / "web/small/scan.jpg")));
+    options.PlaceFolderName = "web";
+    EXPECT_EQ(LoadBuildSave(source, options), folder / "web/scan.jpg");
+    EXPECT_TRUE(IsJpeg(ReadAll(folder / "web/scan.jpg")));
 }
 
 TEST(SavePicture, ReplaceModeKeepsTheNameAndThePermissions) {
