@@ -27,7 +27,8 @@ QString BatchSummaryText(const TBatchSummary& summary) {
     for (const QString& line : summary.NotWritten.first(std::min(kListedInText, summary.NotWritten.size())))
         text += u'\n' + line;
     if (summary.NotWritten.size() > kListedInText)
-        text += QStringLiteral("\n… and %1 more (see the details)").arg(summary.NotWritten.size() - kListedInText);
+        text += QStringLiteral("\n… and %1 more (see the details)")
+                    .arg(summary.NotWritten.size() - kListedInText);
     return text;
 }
 

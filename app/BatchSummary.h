@@ -7,7 +7,8 @@ class QWidget;
 
 namespace lumora {
 
-// What a batch did with the pictures it met: how many it wrote, and each one it did not write with the reason.
+// What a batch did with the pictures it met: how many it wrote, and each one it did not write with the
+// reason.
 struct TBatchSummary {
     int Written = 0;
     QStringList NotWritten; // "name: reason", in the order the batch met them

@@ -219,8 +219,9 @@ class TfrmLumora final : public QMainWindow {
     void UpdateWatermarkLabel();
     void UpdateCreateCopyLabel();
 
-    // Settings store (options/ufrmLumoraSettings.cpp): restores the placement and the options while the window
-    // is being shown, saves them at each close request and, when none came since, at the window's destruction.
+    // Settings store (options/ufrmLumoraSettings.cpp): restores the placement and the options while the
+    // window is being shown, saves them at each close request and, when none came since, at the window's
+    // destruction.
     TFormStorage* fsMain = nullptr;
     void CreateSettingsStore();
 
@@ -279,7 +280,8 @@ class TfrmLumora final : public QMainWindow {
     void thrGoStart();
     void thrGoExecute(TBMDExecuteThread& thread);
     void thrGoTerminate();
-    // Loads and builds picture index of the list for the batch; false when it was not built, its failure recorded.
+    // Loads and builds picture index of the list for the batch; false when it was not built, its failure
+    // recorded.
     bool LoadForBatch(int index, TBMDExecuteThread& thread);
     void SaveDstPicture(int index, const TBMDExecuteThread& thread);
 

@@ -70,7 +70,8 @@ std::string NamingOptionsError(const TJobOptions& options) {
     }
     if (options.PlaceFolder) {
         const std::string& folder = options.PlaceFolderName;
-        if (folder.empty()) return "The subfolder name is empty: each copy would take the place of its original";
+        if (folder.empty())
+            return "The subfolder name is empty: each copy would take the place of its original";
         if (folder == "." || folder == "..")
             return "The subfolder name '" + folder + "' names no subfolder of the picture's folder";
         return NamePieceError("subfolder name", folder);
@@ -78,7 +79,8 @@ std::string NamingOptionsError(const TJobOptions& options) {
     return "Neither way of naming the copies is chosen";
 }
 
-std::vector<TDestination> PlanDestinations(const std::vector<std::string>& sources, const TJobOptions& options) {
+std::vector<TDestination> PlanDestinations(const std::vector<std::string>& sources,
+                                           const TJobOptions& options) {
     TFileIndex originals;
     if (options.CreateCopy)
         for (size_t i = 0; i < sources.size(); ++i)
@@ -93,7 +95,10 @@ std::vector<TDestination> PlanDestinations(const std::vector<std::string>& sourc
         if (const auto original = originals.Find(target))
             destination.Refusal = "not written: its copy '" + destination.Path +
                                   "' would overwrite the original '" + sources[*original] + "'";
-        else if (const auto earlier = taken.Find(target))
+        else if (const auto earlier = taken.Find(target); earlier && !options.CreateCopy)
+            destination.Refusal = "not written: it is the same file as '" + sources[*earlier] +
+                                  "', which is replaced once already";
+        else if (earlier)
             destination.Refusal = "not written: its result would go to '" + destination.Path +
                                   "', where the result of '" + sources[*earlier] + "' goes";
         else

@@ -263,8 +263,10 @@ class TBatchTest : public QObject {
         QVERIFY(QFile::exists(CopyName(fixture.Blue)));
         QVERIFY(!QFile::exists(CopyName(fixture.NotAPicture)));
         const QString summary = boxes.Texts.join(u'|');
-        QVERIFY2(summary.startsWith(QStringLiteral("2 pictures written, 2 pictures not written:")), qPrintable(summary));
-        QVERIFY2(summary.contains(QStringLiteral("\nnotes.png: Cannot decode the PNG picture")), qPrintable(summary));
+        QVERIFY2(summary.startsWith(QStringLiteral("2 pictures written, 2 pictures not written:")),
+                 qPrintable(summary));
+        QVERIFY2(summary.contains(QStringLiteral("\nnotes.png: Cannot decode the PNG picture")),
+                 qPrintable(summary));
         QVERIFY2(summary.contains(QStringLiteral("\ngreen.png: Cannot write file")), qPrintable(summary));
         QCOMPARE(window.bGo->text(), QStringLiteral("Go"));
     }
@@ -274,11 +276,21 @@ class TBatchTest : public QObject {
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<QString>("postfix");
         QTest::addColumn<QString>("folder"); // empty: beside the picture
-        QTest::newRow("no prefix or postfix") << "" << "" << "";
-        QTest::newRow("prefix with a slash") << "../" << "-lumora" << "";
-        QTest::newRow("subfolder dot") << "" << "-lumora" << ".";
-        QTest::newRow("subfolder dot dot") << "" << "-lumora" << "..";
-        QTest::newRow("subfolder path") << "" << "-lumora" << "a/b";
+        QTest::newRow("no prefix or postfix") << ""
+                                              << ""
+                                              << "";
+        QTest::newRow("prefix with a slash") << "../"
+                                             << "-lumora"
+                                             << "";
+        QTest::newRow("subfolder dot") << ""
+                                       << "-lumora"
+                                       << ".";
+        QTest::newRow("subfolder dot dot") << ""
+                                           << "-lumora"
+                                           << "..";
+        QTest::newRow("subfolder path") << ""
+                                        << "-lumora"
+                                        << "a/b";
     }
     void NamingThatWouldReachTheOriginalsIsRefusedAtGo() {
         QFETCH(QString, prefix);
@@ -298,7 +310,8 @@ class TBatchTest : public QObject {
         window.bGo->click();
         QVERIFY(QTest::qWaitFor([&] { return !boxes.Texts.isEmpty(); }));
         QVERIFY(!window.thrGo->Running());
-        QVERIFY2(boxes.Texts.first().endsWith(QStringLiteral("; nothing was written.")), qPrintable(boxes.Texts.first()));
+        QVERIFY2(boxes.Texts.first().endsWith(QStringLiteral("; nothing was written.")),
+                 qPrintable(boxes.Texts.first()));
         QCOMPARE(FolderEntries(QFileInfo(fixture.Red).path()), before);
         QVERIFY(!QFile::exists(fixture.Path(QStringLiteral("../red-lumora.jpg"))));
     }

@@ -169,7 +169,8 @@ class TOptionPanelsTest : public QObject {
                                     static_cast<QWidget*>(window.iSharpren), static_cast<QWidget*>(mode)}) {
                 QTest::mouseClick(before, Qt::LeftButton);
                 QTest::mouseClick(mode, Qt::LeftButton, {}, QPoint(mode->width() / 2, mode->height() / 2));
-                QVERIFY2(mode->isChecked(), qPrintable(mode->objectName() + " after " + before->objectName()));
+                QVERIFY2(mode->isChecked(),
+                         qPrintable(mode->objectName() + " after " + before->objectName()));
                 QCOMPARE(window.rbCreateCopy->isChecked(), !window.rbReplace->isChecked());
                 QCOMPARE(window.aCreateCopy->isChecked(), window.rbCreateCopy->isChecked());
                 QCOMPARE(window.JobOptions().Current().CreateCopy, window.rbCreateCopy->isChecked());

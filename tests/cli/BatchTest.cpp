@@ -272,7 +272,7 @@ TEST(LumoraBatch, OriginalsSurviveEveryNamingAndCollision) {
         {{}, {"x.jpg", "./x.jpg"}, 1, "where the result of", {"x-lumora.jpg"}},
         {{"--prefix", "x", "--postfix", ""}, {"x.png", "xx.jpg"}, 1, copyOntoItself, {"xxx.jpg"}},
         {{"--subfolder", "Back"}, {"x.jpg"}, 1, copyOntoItself, {}}, // Back leads to d itself
-        {{"--replace"}, {"x.png", "x.png"}, 1, "where the result of", {}},
+        {{"--replace"}, {"x.png", "x.png"}, 1, "it is the same file as", {}},
     };
     for (const TCase& c : cases) {
         const std::string label = c.Options.join(' ').toStdString() + " on " + c.Pictures.front();

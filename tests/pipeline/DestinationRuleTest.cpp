@@ -1,4 +1,5 @@
 #include "pipeline/DestinationRule.h"
+
 #include "tests/support/TempFolder.h"
 
 #include <filesystem>
@@ -45,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TNamingCase{"PrefixOnly", Naming("web_", ""), ""},
                     TNamingCase{"DotsInANameAreFine", Naming("..", ".."), ""},
                     TNamingCase{"BothEmpty", Naming("", ""), "both empty"},
-                    TNamingCase{"PrefixClimbs", Naming("../", "-lumora"), "The prefix '../' may not contain '/'"},
+                    TNamingCase{"PrefixClimbs", Naming("../", "-lumora"),
+                                "The prefix '../' may not contain '/'"},
                     TNamingCase{"PostfixClimbs", Naming("", "/../../zz"), "The postfix '/../../zz'"},
                     TNamingCase{"Subfolder", Naming("", "", "Lumora"), ""},
                     TNamingCase{"SubfolderEmpty", Naming("", "", ""), "The subfolder name is empty"},
@@ -53,11 +55,13 @@ INSTANTIATE_TEST_SUITE_P(
                     TNamingCase{"SubfolderDotDot", Naming("", "", ".."), "'..' names no subfolder"},
                     TNamingCase{"SubfolderAbsolute", Naming("", "", "/abs"), "may not contain '/'"},
                     TNamingCase{"SubfolderEscapes", Naming("", "", "../escape"), "may not contain '/'"},
-                    TNamingCase{"ReplaceNamesNothing", [] {
+                    TNamingCase{"ReplaceNamesNothing",
+                                [] {
                                     TJobOptions replace = Naming("", "", "");
                                     replace.CreateCopy = false;
                                     return replace;
-                                }(), ""}),
+                                }(),
+                                ""}),
     [](const testing::TestParamInfo<TNamingCase>& naming) { return naming.param.Name; });
 
 TEST(PlanDestinations, RefusesACopyOntoAnyPictureOfTheBatchAndASecondPictureForOneDestination) {
@@ -93,5 +97,6 @@ TEST(PlanDestinations, RefusesACopyOntoAnyPictureOfTheBatchAndASecondPictureForO
     EXPECT_EQ(replaced[0].Path, jpeg);
     EXPECT_EQ(replaced[0].Refusal, "");
     EXPECT_EQ(replaced[1].Refusal, "");
-    EXPECT_NE(replaced[2].Refusal.find("where the result of '" + jpeg + "' goes"), std::string::npos);
+    EXPECT_EQ(replaced[2].Refusal,
+              "not written: it is the same file as '" + jpeg + "', which is replaced once already");
 }
