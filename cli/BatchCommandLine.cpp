@@ -5,9 +5,11 @@
 #include "pipeline/PictureLimits.h"
 #include "pipeline/WatermarkText.h"
 
-#include <QFile>
 #include <QHash>
 #include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <optional>
 #include <thread>
 
 namespace lumora {
@@ -46,56 +48,63 @@ constexpr const char* kWatermarkPlaces[] = {"top-left",    "top",    "top-right"
                                             "bottom-left", "bottom", "bottom-right"};
 
 // The position of value in names, or -1.
-template <size_t N> int IndexOf(const char* const (&names)[N], const QString& value) {
+template <size_t N> int IndexOf(const char* const (&names)[N], const std::string& value) {
     for (size_t i = 0; i < N; ++i)
         if (value == names[i]) return int(i);
     return -1;
 }
 
 template <size_t N>
-std::string OneOf(const char* option, const char* const (&names)[N], const QString& value) {
+std::string OneOf(const char* option, const char* const (&names)[N], const std::string& value) {
     std::string list;
     for (const char* name : names)
         list += (list.empty() ? "" : ", ") + std::string(name);
-    return std::string(option) + " needs one of " + list + ", not '" + value.toStdString() + "'";
+    return std::string(option) + " needs one of " + list + ", not '" + value + "'";
 }
 
 // The size list of the window: 150, 300, 800 and 1000 are its presets, anything else a custom size.
 constexpr int kSizePresets[] = {150, 300, 800, 1000};
+constexpr int kCustomSizeItem = 4;
 
-std::string Encode(const QString& text) {
-    return QFile::encodeName(text).toStdString();
+// A whole number from 1 to largest written in plain digits: no sign, no spaces, nothing after it.
+std::optional<uint64_t> PositiveNumber(std::string_view text, uint64_t largest) {
+    uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text.front())) || error != std::errc() ||
+        end != text.data() + text.size() || value == 0 || value > largest)
+        return std::nullopt;
+    return value;
 }
 
-bool IsPositiveInteger(const QString& text) {
-    bool ok = false;
-    return text.toInt(&ok) > 0 && ok;
+// "--size": a preset ("800" or "800x800") or a custom WIDTHxHEIGHT; a single number N means N x N.
+std::string ApplySize(const std::string& value, TJobOptions& options) {
+    const size_t x = value.find('x');
+    const std::string_view text(value);
+    const auto width = PositiveNumber(text.substr(0, x), INT32_MAX);
+    const auto height = x == std::string::npos ? width : PositiveNumber(text.substr(x + 1), INT32_MAX);
+    if (!width || !height)
+        return "--size needs 150x150, 300x300, 800x800, 1000x1000 or WIDTHxHEIGHT, not '" + value + "'";
+    const auto preset = std::find(std::begin(kSizePresets), std::end(kSizePresets), int(*width));
+    if (width == height && preset != std::end(kSizePresets)) {
+        options.ResizeIndex = int(preset - std::begin(kSizePresets));
+    } else {
+        options.ResizeIndex = kCustomSizeItem;
+        options.CustomWidth = std::to_string(*width);
+        options.CustomHeight = std::to_string(*height);
+    }
+    return {};
 }
 
 // Applies one option that takes a value; returns an error text, empty when the value was taken.
-std::string ApplyValue(const QString& name, const QString& value, TBatchCommand& command) {
+std::string ApplyValue(const std::string& name, const std::string& value, TBatchCommand& command) {
     TJobOptions& options = command.Options;
     for (const TTextOption& option : kTextOptions)
-        if (name == option.Name) options.*option.Field = value.toStdString();
+        if (name == option.Name) options.*option.Field = value;
     if (name == "--subfolder") {
         options.NameDiff = false;
         options.PlaceFolder = true;
     }
-    if (name == "--size") {
-        const QStringList sides = value.split('x');
-        const bool square = sides.size() == 1 || (sides.size() == 2 && sides[0] == sides[1]);
-        const auto preset = std::find(std::begin(kSizePresets), std::end(kSizePresets), sides[0].toInt());
-        if (square && preset != std::end(kSizePresets)) {
-            options.ResizeIndex = int(preset - std::begin(kSizePresets));
-        } else if (sides.size() == 2 && IsPositiveInteger(sides[0]) && IsPositiveInteger(sides[1])) {
-            options.ResizeIndex = 4;
-            options.CustomWidth = sides[0].toStdString();
-            options.CustomHeight = sides[1].toStdString();
-        } else {
-            return "--size needs 150x150, 300x300, 800x800, 1000x1000 or WIDTHxHEIGHT, not '" +
-                   value.toStdString() + "'";
-        }
-    }
+    if (name == "--size") return ApplySize(value, options);
     if (name == "--watermark") {
         options.Watermark = true;
         options.WatermarkIndex = IndexOf(kWatermarkKinds, value);
@@ -104,28 +113,28 @@ std::string ApplyValue(const QString& name, const QString& value, TBatchCommand&
     if (name == "--watermark-text") {
         options.Watermark = true;
         options.WatermarkIndex = kCustomWatermarkKind;
-        options.CustomWatermark = value.toStdString();
+        options.CustomWatermark = value;
     }
     if (name == "--watermark-place") {
         options.LocationIndex = IndexOf(kWatermarkPlaces, value);
         if (options.LocationIndex < 0) return OneOf("--watermark-place", kWatermarkPlaces, value);
     }
     if (name == "--jobs") {
-        command.Jobs = value.toUInt();
-        if (command.Jobs == 0)
-            return "--jobs needs a positive whole number, not '" + value.toStdString() + "'";
+        const auto jobs = PositiveNumber(value, UINT32_MAX);
+        if (!jobs) return "--jobs needs a positive whole number, not '" + value + "'";
+        command.Jobs = unsigned(*jobs);
     }
     if (name == "--max-pixels") {
-        bool ok = false;
-        const qulonglong pixels = value.toULongLong(&ok);
-        if (!ok || pixels == 0)
-            return "--max-pixels needs a positive whole number, not '" + value.toStdString() + "'";
-        SetMaxPicturePixels(pixels);
+        const auto pixels = PositiveNumber(value, kLargestMaxPicturePixels);
+        if (!pixels)
+            return "--max-pixels needs a whole number from 1 to " + std::to_string(kLargestMaxPicturePixels) +
+                   ", not '" + value + "'";
+        command.MaxPixels = *pixels;
     }
     return {};
 }
 
-bool TakesValue(const QString& name) {
+bool TakesValue(const std::string& name) {
     return name == "--size" || name == "--max-pixels" || name == "--jobs" || name == "--watermark" ||
            name == "--watermark-text" || name == "--watermark-place" ||
            std::any_of(std::begin(kTextOptions), std::end(kTextOptions),
@@ -227,14 +236,17 @@ std::string BatchHelpText() {
            "  --settings               start from the options that the Lumora window keeps\n"
            "                           for this user, then apply the options given here\n"
            "  --jobs N                 process N pictures at once (default: the number\n"
-           "                           of processors); the results are the same\n"
+           "                           of processors, at most 64); the results are the same\n"
            "  --max-pixels N           refuse pictures larger than N pixels\n"
            "                           (default " +
            std::to_string(kDefaultMaxPicturePixels) +
            ")\n"
            "  --quiet                  print nothing but failures\n"
-           "  --version                show the version\n"
-           "  --help                   show this text\n"
+           "  -V, --version            show the version\n"
+           "  -h, --help               show this text\n"
+           "\n"
+           "A value may also be joined to its option, as in --size=1024x768. Names after \"--\"\n"
+           "are pictures, even when they start with a dash.\n"
            "\n"
            "For each picture written, one line goes to standard output: the source and the\n"
            "destination, separated by a tab. On a terminal a progress line shows the picture at\n"
@@ -245,39 +257,72 @@ std::string BatchHelpText() {
 
 namespace {
 
-TBatchCommand ParseWithOptions(const QStringList& arguments, TJobOptions options) {
+// Sets a switch that takes no value; false when name is none.
+bool ApplySwitch(const std::string& name, TBatchCommand& command) {
+    const std::pair<const char*, bool TBatchCommand::*> commandSwitches[] = {
+        {"--help", &TBatchCommand::ShowHelp},
+        {"--version", &TBatchCommand::ShowVersion},
+        {"--quiet", &TBatchCommand::Quiet},
+        {"--settings", &TBatchCommand::UseSettings},
+    };
+    for (const auto& [switchName, field] : commandSwitches)
+        if (name == switchName) return command.*field = true;
+    for (const TSwitch& option : kSwitches)
+        if (name == option.Name) {
+            command.Options.*option.Field = option.Value;
+            return true;
+        }
+    return false;
+}
+
+bool IsSwitch(const std::string& name) {
+    TBatchCommand scratch;
+    return ApplySwitch(name, scratch);
+}
+
+// The long name an argument spells, with the value joined to it by "=", if any. "-h" and "-V" are the short
+// spellings of help and version.
+std::pair<std::string, std::optional<std::string>> SplitOption(const std::string& argument) {
+    if (argument == "-h") return {"--help", std::nullopt};
+    if (argument == "-V") return {"--version", std::nullopt};
+    const size_t equals = argument.find('=');
+    if (!argument.starts_with("--") || equals == std::string::npos) return {argument, std::nullopt};
+    return {argument.substr(0, equals), argument.substr(equals + 1)};
+}
+
+TBatchCommand ParseWithOptions(const std::vector<std::string>& arguments, TJobOptions options) {
     TBatchCommand command;
     command.Options = std::move(options);
     command.Jobs = std::max(1u, std::thread::hardware_concurrency());
     bool optionsEnded = false;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (optionsEnded || !argument.startsWith("--")) {
-            command.Pictures.push_back(Encode(argument));
-        } else if (argument == "--") {
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        // "-" alone, and anything after "--", is a picture's name.
+        if (optionsEnded || argument.size() < 2 || argument.front() != '-') {
+            command.Pictures.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
             optionsEnded = true;
-        } else if (argument == "--help") {
-            command.ShowHelp = true;
-        } else if (argument == "--version") {
-            command.ShowVersion = true;
-        } else if (argument == "--quiet") {
-            command.Quiet = true;
-        } else if (argument == "--settings") {
-            command.UseSettings = true;
-        } else if (const auto* flag = std::find_if(std::begin(kSwitches), std::end(kSwitches),
-                                                   [&](const TSwitch& s) { return argument == s.Name; });
-                   flag != std::end(kSwitches)) {
-            command.Options.*flag->Field = flag->Value;
-        } else if (!TakesValue(argument)) {
-            command.Error = "unknown option " + argument.toStdString();
-            return command;
-        } else if (i + 1 >= arguments.size()) {
-            command.Error = "option " + argument.toStdString() + " needs a value";
-            return command;
-        } else if (std::string error = ApplyValue(argument, arguments[++i], command); !error.empty()) {
-            command.Error = error;
+            continue;
+        }
+        const auto [name, joinedValue] = SplitOption(argument);
+        if (!TakesValue(name)) {
+            if (!IsSwitch(name))
+                command.Error = "unknown option " + name;
+            else if (joinedValue)
+                command.Error = "option " + name + " takes no value";
+            else
+                ApplySwitch(name, command);
+            if (!command.Error.empty()) return command;
+            continue;
+        }
+        if (!joinedValue && i + 1 >= arguments.size()) {
+            command.Error = "option " + name + " needs a value";
             return command;
         }
+        command.Error = ApplyValue(name, joinedValue ? *joinedValue : arguments[++i], command);
+        if (!command.Error.empty()) return command;
     }
     if (!command.ShowHelp && !command.ShowVersion && command.Pictures.empty())
         command.Error = "no pictures given";
@@ -286,7 +331,7 @@ TBatchCommand ParseWithOptions(const QStringList& arguments, TJobOptions options
 
 } // namespace
 
-TBatchCommand ParseBatchCommandLine(const QStringList& arguments) {
+TBatchCommand ParseBatchCommandLine(const std::vector<std::string>& arguments) {
     TBatchCommand command = ParseWithOptions(arguments, TJobOptions());
     // The window's options are read only when asked for, and every option given applies over them.
     if (command.UseSettings && command.Error.empty())

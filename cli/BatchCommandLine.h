@@ -1,8 +1,10 @@
 #pragma once
 
 #include "pipeline/JobOptions.h"
+#include "pipeline/PictureLimits.h"
 
-#include <QStringList>
+#include <QString>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,10 +18,14 @@ struct TBatchCommand {
     bool Quiet = false;
     bool UseSettings = false; // the options start from those the window stored for this user
     unsigned Jobs = 1;        // pictures processed at once; the parser starts from the number of cores
-    std::string Error;        // set when the command line cannot be used
+    uint64_t MaxPixels = kDefaultMaxPicturePixels;
+    std::string Error; // set when the command line cannot be used
 };
 
-TBatchCommand ParseBatchCommandLine(const QStringList& arguments);
+// Reads the command line as the program was given it: the arguments' bytes, the program's name first. Picture
+// names and naming texts keep their bytes, so a file name that is not UTF-8 reaches the file system as it
+// was.
+TBatchCommand ParseBatchCommandLine(const std::vector<std::string>& arguments);
 
 // The options that the window, run as the program programName, stored for the current user, read back as the
 // window restores them; the design's options when nothing is stored.

@@ -1,5 +1,7 @@
 #include "cli/BatchReporter.h"
 
+#include "cli/PrintableText.h"
+
 #include <cstdio>
 
 namespace lumora {
@@ -29,7 +31,7 @@ void TBatchReporter::ClearProgressLine() {
 void TBatchReporter::Starting(size_t index, size_t count, const std::string& path) {
     if (FStyle != TStyle::Terminal) return;
     ClearProgressLine();
-    FOut << "[" << index + 1 << "/" << count << "] " << FileNamePart(path) << std::flush;
+    FOut << "[" << index + 1 << "/" << count << "] " << PrintableText(FileNamePart(path)) << std::flush;
     FProgressShown = true;
 }
 
@@ -37,13 +39,23 @@ void TBatchReporter::Written(const std::string& source, const std::string& desti
     ++FWritten;
     if (FStyle == TStyle::Quiet) return;
     ClearProgressLine();
+    // Result lines are for scripts: the names go out as the file system has them.
     FOut << source << '\t' << destination << std::endl;
+    NoticeClosedOutput();
+}
+
+void TBatchReporter::NoticeClosedOutput() {
+    if (FOut || FOutputLost) return;
+    // A reader that stopped listening (as "| head -1" does) does not stop the work.
+    FOutputLost = true;
+    FErr << "lumora-batch: standard output is closed; the pictures are still processed, but no longer listed"
+         << std::endl;
 }
 
 void TBatchReporter::Failed(const std::string& source, const std::string& reason) {
     ++FFailed;
     ClearProgressLine();
-    FErr << "lumora-batch: " << source << ": " << reason << std::endl;
+    FErr << "lumora-batch: " << PrintableText(source) << ": " << PrintableText(reason) << std::endl;
 }
 
 void TBatchReporter::Finish() {
@@ -53,6 +65,7 @@ void TBatchReporter::Finish() {
     char elapsed[32];
     std::snprintf(elapsed, sizeof elapsed, "%.1f s", seconds);
     FOut << Plural(FWritten, "picture") << " written, " << FFailed << " failed, in " << elapsed << std::endl;
+    NoticeClosedOutput();
 }
 
 } // namespace lumora

@@ -24,11 +24,13 @@ class TBatchReporter {
 
   private:
     void ClearProgressLine();
+    void NoticeClosedOutput();
 
     TStyle FStyle;
     std::ostream& FOut;
     std::ostream& FErr;
     bool FProgressShown = false;
+    bool FOutputLost = false;
     size_t FWritten = 0;
     size_t FFailed = 0;
     std::chrono::steady_clock::time_point FStart;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 namespace lumora {
@@ -77,10 +78,16 @@ class TBatchRunner {
 void RunBatch(const std::vector<std::string>& pictures, const IJobOptionsSource& options, unsigned jobs,
               TBatchReporter& reporter) {
     TBatchRunner runner(pictures, options, reporter);
-    const size_t helpers = std::min<size_t>(std::max(jobs, 1u), pictures.size()) - 1;
+    const size_t helpers =
+        std::clamp<size_t>(std::min<size_t>(jobs, kMaxJobs), 1, std::max<size_t>(pictures.size(), 1)) - 1;
     std::vector<std::jthread> threads;
-    for (size_t i = 0; i < helpers; ++i)
-        threads.emplace_back([&runner] { runner.Work(); });
+    for (size_t i = 0; i < helpers; ++i) {
+        try {
+            threads.emplace_back([&runner] { runner.Work(); });
+        } catch (const std::system_error&) {
+            break; // the system allows no more threads: the ones there are do the work
+        }
+    }
     runner.Work();
 }
 

@@ -1,9 +1,11 @@
 #include "cli/BatchCommandLine.h"
 #include "cli/BatchReporter.h"
 #include "cli/BatchRun.h"
+#include "pipeline/PictureLimits.h"
 #include "platform/VersionInfo.h"
 
 #include <QGuiApplication>
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <unistd.h>
@@ -25,7 +27,8 @@ int main(int argc, char* argv[]) {
     qInstallMessageHandler(DropQtDiagnostics);
     QGuiApplication application(argc, argv);
 
-    const TBatchCommand command = ParseBatchCommandLine(QCoreApplication::arguments());
+    // The arguments' own bytes: Qt's decoded copies would lose a file name that is not UTF-8.
+    const TBatchCommand command = ParseBatchCommandLine(std::vector<std::string>(argv, argv + argc));
     if (command.ShowHelp) {
         std::cout << BatchHelpText();
         return 0;
@@ -39,6 +42,9 @@ int main(int argc, char* argv[]) {
         return 2;
     }
 
+    // A closed standard output is noticed by the reporter; it must not end the process halfway through.
+    std::signal(SIGPIPE, SIG_IGN);
+    SetMaxPicturePixels(command.MaxPixels);
     const TFixedJobOptions options(command.Options);
     const auto style = command.Quiet             ? TBatchReporter::TStyle::Quiet
                        : ::isatty(STDOUT_FILENO) ? TBatchReporter::TStyle::Terminal

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -96,8 +97,13 @@ void ForEachRowBand(int rowCount, int threadCount, const std::function<void(TRow
     };
     {
         std::vector<std::jthread> helpers;
-        for (int thread = 1; thread < threads; ++thread)
-            helpers.emplace_back([&run, thread] { run.TakeBands(thread, {}); });
+        for (int thread = 1; thread < threads; ++thread) {
+            try {
+                helpers.emplace_back([&run, thread] { run.TakeBands(thread, {}); });
+            } catch (const std::system_error&) {
+                break; // the system allows no more threads: the bands are shared by those there are
+            }
+        }
         run.TakeBands(0, onRowsDone ? std::function<void()>(report) : std::function<void()>());
     } // the helpers are joined here
     run.RethrowError();

@@ -82,6 +82,52 @@ TEST(LumoraBatch, NamingOptions) {
     EXPECT_TRUE(IsJpegFile(a));
 }
 
+// Values may be joined to their option with "=", as most programs allow; "-" alone and anything after "--"
+// are pictures.
+TEST(LumoraBatch, OptionsTakeJoinedValuesAndNamesStartingWithADash) {
+    TTempFolder folder;
+    const std::string a = MakePng(folder, "-a.png");
+    QProcess process;
+    process.setWorkingDirectory(Q(folder.Path()));
+    process.start(LUMORA_BATCH_EXE, {"--postfix=-web", "--jobs=100000", "--", "-a.png"});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.readAllStandardOutput().toStdString(), "-a.png\t-a-web.jpg\n");
+}
+
+// File names are bytes on Linux: a name that is not UTF-8 is read and written as it is, and shown readably.
+TEST(LumoraBatch, NamesThatAreNotUtf8) {
+    TTempFolder folder;
+    const std::string latin1 = folder / "\xE9t\xE9.png";
+    std::filesystem::rename(MakePng(folder, "summer.png"), latin1);
+    // QProcess passes its arguments as UTF-8; printf makes the Latin-1 bytes.
+    QProcess process;
+    process.start("/bin/sh", {"-c", "exec \"$0\" \"$(printf \"$1\")\" \"$(printf \"$2\")\"", LUMORA_BATCH_EXE,
+                              Q(folder.Path()) + "/\\351t\\351.png", "missing-\\377.png"});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_TRUE(IsJpegFile(folder / "\xE9t\xE9-lumora.jpg"));
+    EXPECT_NE(process.readAllStandardError().toStdString().find("missing-\\xFF.png"), std::string::npos);
+}
+
+// A reader that closes standard output early ("| head -1") is told of once; every picture is still written.
+TEST(LumoraBatch, AClosedStandardOutputDoesNotStopTheBatch) {
+    TTempFolder folder;
+    QStringList pictures;
+    for (int i = 0; i < 20; ++i)
+        pictures << Q(MakePng(folder, QString("p%1.png").arg(i).toStdString()));
+    QProcess process;
+    process.start("/bin/sh",
+                  QStringList{"-c", "\"$0\" --jobs 1 \"$@\" | head -c 1 >/dev/null", LUMORA_BATCH_EXE} +
+                      pictures);
+    ASSERT_TRUE(process.waitForFinished(120000));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(IsJpegFile(folder / QString("p%1-lumora.jpg").arg(i).toStdString())) << i;
+    const std::string err = process.readAllStandardError().toStdString();
+    EXPECT_EQ(
+        err,
+        "lumora-batch: standard output is closed; the pictures are still processed, but no longer listed\n");
+}
+
 TEST(LumoraBatch, SizeAndAdjustmentOptions) {
     TTempFolder folder;
     QImage image(1000, 600, QImage::Format_RGB32);
@@ -193,9 +239,11 @@ TEST(LumoraBatch, UsageErrorsAndHelp) {
     const TRun help = RunBatch({"--help"});
     EXPECT_EQ(help.ExitCode, 0);
     EXPECT_NE(help.Out.find("Usage: lumora-batch [options] PICTURE..."), std::string::npos);
+    EXPECT_EQ(RunBatch({"-h"}).Out, help.Out);
     const TRun version = RunBatch({"--version"});
     EXPECT_EQ(version.ExitCode, 0);
     EXPECT_EQ(version.Out.rfind("lumora-batch ", 0), 0u) << version.Out;
+    EXPECT_EQ(RunBatch({"-V"}).Out, version.Out);
 
     struct TUsageCase {
         QStringList Arguments;
@@ -204,7 +252,13 @@ TEST(LumoraBatch, UsageErrorsAndHelp) {
     for (const TUsageCase& c :
          {TUsageCase{{}, "no pictures given"}, TUsageCase{{"--bogus", "x.png"}, "unknown option --bogus"},
           TUsageCase{{"x.png", "--prefix"}, "option --prefix needs a value"},
-          TUsageCase{{"--max-pixels", "lots", "x.png"}, "--max-pixels needs a positive whole number"}}) {
+          TUsageCase{{"--max-pixels", "lots", "x.png"}, "--max-pixels needs a whole number from 1 to"},
+          TUsageCase{{"--max-pixels", "18446744073709551615", "x.png"}, "--max-pixels needs a whole number"},
+          TUsageCase{{"--size", " 100x100", "x.png"}, "--size needs"},
+          TUsageCase{{"--size=100x-1", "x.png"}, "--size needs"},
+          TUsageCase{{"--jobs", "+3", "x.png"}, "--jobs needs a positive whole number"},
+          TUsageCase{{"-v", "x.png"}, "unknown option -v"},
+          TUsageCase{{"--quiet=yes", "x.png"}, "option --quiet takes no value"}}) {
         const TRun run = RunBatch(c.Arguments);
         EXPECT_EQ(run.ExitCode, 2) << c.Message;
         EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
