@@ -1,10 +1,12 @@
 #include "app/WindowCaption.h"
 #include "app/udmMain.h"
 #include "app/ufrmLumora.h"
+#include "pipeline/TemporaryFileCleanup.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    lumora::InstallTemporaryFileCleanup();
     QApplication application(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion")); // the same look on every desktop
     // Lets Wayland desktops match the window to its installed desktop entry (icon, name, "Open with").

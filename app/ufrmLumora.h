@@ -5,6 +5,7 @@
 #include "app/JobOptionsMirror.h"
 #include "pipeline/Bitmap32.h"
 #include "pipeline/DestinationRule.h"
+#include "pipeline/FileStamp.h"
 #include "platform/BMDThread.h"
 
 #include <QMainWindow>
@@ -265,7 +266,7 @@ class TfrmLumora final : public QMainWindow {
     void PictureJobTerminate(); // terminate handler of thrLoadSrc and thrUpdateUI
     void ShowJobFailure(const QString& reason);
     void SynchroFunc1();
-    void SynchroFuncData1(const TBitmap32& picture, const QImage& view);
+    void SynchroFuncData1(const TBitmap32& picture, const QImage& view, const TFileStamp& stamp);
     void SynchroFunc2();
     void SynchroFuncData3(TBitmap32& picture);
     void SynchroFuncData2(const TBitmap32& picture, const QImage& view);
@@ -298,6 +299,8 @@ class TfrmLumora final : public QMainWindow {
     std::atomic<bool> FClosing = false;
     std::mutex FProgressLock; // held around single progress-bar updates only
     TJobOptionsMirror FJobOptions;
+    // The version of the file the source preview was read from: a replace writes only over that version.
+    TFileStamp FSourceStamp;
 
     // The failure that ended the last load or rebuild, written by its worker, read after the run ended.
     std::optional<QString> FJobFailure;

@@ -110,12 +110,14 @@ void TfrmLumora::SaveDstPicture(int index, const TBMDExecuteThread& thread) {
         return;
     }
     // While the batch runs only its own synchronised steps change the previews, so the destination preview
-    // can be read here without a copy. It is empty when the load was stopped before the build, or failed
-    // (that failure is recorded already): then nothing is written, and no file is created.
+    // and the stamp of its source can be read here without a copy. It is empty when the load was stopped
+    // before the build, or failed (that failure is recorded already): then nothing is written, and no file
+    // is created.
     const TBitmap32& picture = iDst->Bitmap();
     if (picture.Empty()) return;
     try {
-        SavePicture(QFile::encodeName(path).toStdString(), picture, FJobOptions, destination.Path);
+        SavePicture(QFile::encodeName(path).toStdString(), picture, FJobOptions, destination.Path,
+                    &FSourceStamp);
         ++FBatchSummary.Written;
     } catch (...) {
         FJobFailure = DescribeCurrentError();

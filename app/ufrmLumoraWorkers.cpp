@@ -109,10 +109,12 @@ void TfrmLumora::LoadPicture(const QString& path, TBMDExecuteThread& thread) {
     FCurrentIndex = FFileList.IndexOf(path);
     thread.Synchronize([this] { SynchroFunc1(); });
     {
-        const TBitmap32 picture = LoadSourcePicture(QFile::encodeName(path).toStdString(),
-                                                    [this](int percent) { OnProgressPicture(percent); });
+        TFileStamp stamp;
+        const TBitmap32 picture = LoadSourcePicture(
+            QFile::encodeName(path).toStdString(), [this](int percent) { OnProgressPicture(percent); },
+            &stamp);
         const QImage view = RenderPreview(picture, iSrc->ViewSize());
-        thread.Synchronize([&] { SynchroFuncData1(picture, view); });
+        thread.Synchronize([&] { SynchroFuncData1(picture, view, stamp); });
     }
     thread.Synchronize([this] { SynchroFunc2(); });
     if (!FStopRequested && !FClosing) BuildDstPicture(thread);
@@ -148,8 +150,9 @@ void TfrmLumora::SynchroFunc1() {
     UpdateCreateCopyLabel();
 }
 
-void TfrmLumora::SynchroFuncData1(const TBitmap32& picture, const QImage& view) {
+void TfrmLumora::SynchroFuncData1(const TBitmap32& picture, const QImage& view, const TFileStamp& stamp) {
     iSrc->Assign(picture, view);
+    FSourceStamp = stamp;
 }
 
 void TfrmLumora::SynchroFunc2() {

@@ -46,8 +46,9 @@ class TBatchRunner {
         const TDestination& destination = FDestinations[index];
         if (!destination.Refusal.empty()) return {true, {}, destination.Refusal};
         try {
-            const TBitmap32 dst = BuildDstPicture(LoadSourcePicture(path, {}), FOptions, {});
-            return {true, SavePicture(path, dst, FOptions, destination.Path), {}};
+            TFileStamp source;
+            const TBitmap32 dst = BuildDstPicture(LoadSourcePicture(path, {}, &source), FOptions, {});
+            return {true, SavePicture(path, dst, FOptions, destination.Path, &source), {}};
         } catch (const std::exception& error) {
             return {true, {}, error.what()};
         }

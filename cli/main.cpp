@@ -2,6 +2,7 @@
 #include "cli/BatchReporter.h"
 #include "cli/BatchRun.h"
 #include "pipeline/PictureLimits.h"
+#include "pipeline/TemporaryFileCleanup.h"
 #include "platform/VersionInfo.h"
 
 #include <QGuiApplication>
@@ -22,6 +23,7 @@ void DropQtDiagnostics(QtMsgType type, const QMessageLogContext&, const QString&
 } // namespace
 
 int main(int argc, char* argv[]) {
+    InstallTemporaryFileCleanup();
     // A batch needs no display; this also lets it run on a server.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(DropQtDiagnostics);

@@ -32,8 +32,9 @@ std::unique_ptr<TCustomResampler> LanczosResampler() {
 
 } // namespace
 
-TBitmap32 LoadSourcePicture(const std::string& path, const TProgressHandler& onProgress) {
-    TBitmap32 picture = ReadPicture(path, onProgress);
+TBitmap32 LoadSourcePicture(const std::string& path, const TProgressHandler& onProgress,
+                            TFileStamp* sourceStamp) {
+    TBitmap32 picture = ReadPicture(path, onProgress, sourceStamp);
     picture.SetResampler(CubicResampler());
     return picture;
 }
@@ -48,17 +49,18 @@ TBitmap32 BuildDstPicture(TBitmap32 picture, const IJobOptionsSource& options,
     return picture;
 }
 
-std::string SavePicture(const std::string& path, const TBitmap32& dst, const IJobOptionsSource& options) {
+std::string SavePicture(const std::string& path, const TBitmap32& dst, const IJobOptionsSource& options,
+                        const TFileStamp* sourceStamp) {
     if (path.empty()) return {};
     const TJobOptions naming = options.Current();
     if (std::string error = NamingOptionsError(naming); !error.empty()) throw ELumoraError(error);
     const TDestination destination = PlanDestinations({path}, naming).front();
     if (!destination.Refusal.empty()) throw ELumoraError(destination.Refusal);
-    return SavePicture(path, dst, options, destination.Path);
+    return SavePicture(path, dst, options, destination.Path, sourceStamp);
 }
 
 std::string SavePicture(const std::string& path, const TBitmap32& dst, const IJobOptionsSource& options,
-                        const std::string& destination) {
+                        const std::string& destination, const TFileStamp* sourceStamp) {
     if (dst.Empty()) throw ELumoraError("The picture of '" + path + "' is empty; nothing was written");
 
     // The output picture is made only when a step changes pixels; until then dst itself is what is written.
@@ -91,7 +93,8 @@ std::string SavePicture(const std::string& path, const TBitmap32& dst, const IJo
     const TBitmap32& result = output ? *output : dst;
     std::vector<uint8_t> stream = EncodeJpeg(result);
     CreateFolderOf(destination);
-    WriteFileReplacing(destination, AddSourceExif(path, std::move(stream), result.Width(), result.Height()));
+    WriteFileReplacing(destination, AddSourceExif(path, std::move(stream), result.Width(), result.Height()),
+                       destination == path ? sourceStamp : nullptr);
     return destination;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pipeline/Bitmap32.h"
+#include "pipeline/FileStamp.h"
 #include "pipeline/JobOptions.h"
 #include "pipeline/ProgressHandler.h"
 
@@ -11,8 +12,10 @@ namespace lumora {
 // The three steps that turn a picture file into its written result. The window runs them on its workers
 // around its previews; lumora-batch runs them one after another.
 
-// Reads the file into a new bitmap that resamples with the cubic kernel.
-TBitmap32 LoadSourcePicture(const std::string& path, const TProgressHandler& onProgress);
+// Reads the file into a new bitmap that resamples with the cubic kernel. sourceStamp, when given, receives
+// the stamp of the version read, for SavePicture.
+TBitmap32 LoadSourcePicture(const std::string& path, const TProgressHandler& onProgress,
+                            TFileStamp* sourceStamp = nullptr);
 
 // The destination picture made from the source picture (the window passes a copy of its source preview,
 // lumora-batch moves its source in): the resampling kernel the options choose.
@@ -20,12 +23,15 @@ TBitmap32 BuildDstPicture(TBitmap32 source, const IJobOptionsSource& options,
                           const TProgressHandler& onProgress);
 
 // Writes the destination picture of the source at path as JPEG to its planned destination (PlanDestinations);
-// returns the path written. An empty picture fails before any file is touched.
+// returns the path written. An empty picture fails before any file is touched. When the destination is the
+// source itself (replacing) and sourceStamp is given, a source that is no longer the version read is kept and
+// the save fails.
 std::string SavePicture(const std::string& path, const TBitmap32& dst, const IJobOptionsSource& options,
-                        const std::string& destination);
+                        const std::string& destination, const TFileStamp* sourceStamp);
 
 // The same for a picture saved on its own: its destination is planned as for a batch of one, and a refused
 // one fails. An empty path writes nothing and returns an empty path.
-std::string SavePicture(const std::string& path, const TBitmap32& dst, const IJobOptionsSource& options);
+std::string SavePicture(const std::string& path, const TBitmap32& dst, const IJobOptionsSource& options,
+                        const TFileStamp* sourceStamp = nullptr);
 
 } // namespace lumora

@@ -79,17 +79,20 @@ TBitmap32 DecodePicture(std::span<const uint8_t> data, const std::string& extens
     return decoder->Decode(data, onProgress);
 }
 
-TBitmap32 ReadPicture(const std::string& path, const TProgressHandler& onProgress) {
+TBitmap32 ReadPicture(const std::string& path, const TProgressHandler& onProgress, TFileStamp* stamp) {
     const std::string extension = ExtractFileExt(path);
     TBitmap32 bitmap;
     // Only the lower-case spellings go to libtiff; "photo.TIF" is read by the general loader.
     if (extension == ".tiff" || extension == ".tif") {
+        // libtiff opens the file itself. Stamped before it does, a file replaced meanwhile fails the check
+        // of a later replace instead of slipping through it.
+        if (stamp) *stamp = StampOfFile(path);
         AssignBottomUp(bitmap, LoadTiffBitmap(path));
     } else {
         const std::string bare = extension.empty() ? extension : extension.substr(1);
         if (!HasPictureDecoder(bare))
             ThrowUnknownExtension(bare);
-        bitmap = DecodePicture(ReadFileBytes(path), bare, onProgress);
+        bitmap = DecodePicture(ReadFileBytes(path, stamp), bare, onProgress);
     }
     if (bitmap.Empty())
         throw ELumoraError("The picture in '" + path + "' has no pixels");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pipeline/Bitmap32.h"
+#include "pipeline/FileStamp.h"
 #include "pipeline/ProgressHandler.h"
 
 #include <cstdint>
@@ -10,8 +11,10 @@
 namespace lumora {
 
 // Reads a picture file into a bitmap. Names ending in exactly ".tif" or ".tiff" go through libtiff; every
-// other name is decoded by the decoder registered for its extension, in any letter case.
-TBitmap32 ReadPicture(const std::string& path, const TProgressHandler& onProgress);
+// other name is decoded by the decoder registered for its extension, in any letter case. When stamp is given
+// it receives the stamp of the version of the file that was read.
+TBitmap32 ReadPicture(const std::string& path, const TProgressHandler& onProgress,
+                      TFileStamp* stamp = nullptr);
 
 // The general loader on bytes already read: finds the decoder of the extension (without its dot, any case).
 TBitmap32 DecodePicture(std::span<const uint8_t> data, const std::string& extension,

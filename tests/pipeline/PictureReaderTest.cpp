@@ -5,11 +5,16 @@
 #include "pipeline/JpegEncoder.h"
 #include "pipeline/LumoraError.h"
 #include "pipeline/TiffLoader.h"
+#include "pipeline/UniqueFd.h"
 #include "tests/support/TempFolder.h"
 
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace lumora;
 using namespace lumora::test;
@@ -172,6 +177,19 @@ TEST(PictureReader, BadInputFailsWithAClearMessage) {
     EXPECT_EQ(ErrorOf(folder / "folder.jpg"),
               "Cannot read file '" + (folder / "folder.jpg") + "': it is a folder");
     EXPECT_NE(ErrorOf(folder / "missing.png").find("No such file"), std::string::npos);
+}
+
+// Opening a named pipe would wait for a writer that never comes; it must fail at once instead.
+TEST(PictureReader, ANamedPipeFailsWithoutWaiting) {
+    TTempFolder folder;
+    const std::string pipe = folder / "p.jpg";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    auto message = std::async(std::launch::async, [&] { return ErrorOf(pipe); });
+    if (message.wait_for(std::chrono::seconds(60)) == std::future_status::timeout) {
+        const TUniqueFd writer(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK)); // lets the waiting open return
+        FAIL() << "the open waited for a writer";
+    }
+    EXPECT_EQ(message.get(), "Cannot read file '" + pipe + "': it is not a regular file");
 }
 
 TEST(PictureReader, ReadsRealCameraFilesAtFullSize) {

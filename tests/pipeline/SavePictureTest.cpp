@@ -74,6 +74,36 @@ TEST(SavePicture, ReplaceModeKeepsTheNameAndThePermissions) {
     EXPECT_EQ(FolderContents(folder.Path()), std::vector<std::string>{"photo.png"});
 }
 
+// In replace mode a source that another program replaced after it was read is kept, and the save fails; a
+// copy is still written. TIFF is read by libtiff rather than from bytes read here, so it is a case too.
+TEST(SavePicture, ReplaceModeWritesOnlyOverTheSourceAsItWasRead) {
+    const QImage image(5, 5, QImage::Format_RGB32);
+    TJobOptions replace;
+    replace.CreateCopy = false;
+    const TFixedJobOptions replaceOptions(replace), copyOptions({});
+    for (const char* format : {"png", "tif"}) {
+        for (const bool replacedMeanwhile : {false, true}) {
+            SCOPED_TRACE(std::string(format) + (replacedMeanwhile ? ", replaced meanwhile" : ", unchanged"));
+            TTempFolder folder;
+            const std::string source =
+                folder.Write(std::string("photo.") + format, EncodeWithQt(image, format));
+            TFileStamp read;
+            const TBitmap32 picture = LoadSourcePicture(source, {}, &read);
+            const std::vector<uint8_t> newer = EncodeWithQt(image.scaled(7, 7), format);
+            if (replacedMeanwhile) fs::rename(folder.Write("newer", newer), source);
+
+            EXPECT_EQ(SavePicture(source, picture, copyOptions, &read), folder / "photo-lumora.jpg");
+            if (replacedMeanwhile) {
+                EXPECT_THROW(SavePicture(source, picture, replaceOptions, &read), ELumoraError);
+                EXPECT_EQ(ReadAll(source), newer);
+            } else {
+                EXPECT_EQ(SavePicture(source, picture, replaceOptions, &read), source);
+                EXPECT_TRUE(IsJpeg(ReadAll(source)));
+            }
+        }
+    }
+}
+
 TEST(SavePicture, AFailedSaveLeavesTheOriginalWholeAndNoStrayFile) {
     TTempFolder folder;
     const std::vector<uint8_t> original{1, 2, 3, 4, 5};
