@@ -63,8 +63,10 @@ void TfrmLumora::FormDestroy() {
 }
 
 void TfrmLumora::MirrorOptionsOnChange() {
-    const QList<QAbstractButton*> switches = {cbEnhanceColors, cbSharpen,  cbResize,     cbWatermark,
-                                              rbCreateCopy,    rbNameDiff, rbPlaceFolder};
+    // Both buttons of each pair: a restored pair may be set one button at a time, with the pair's
+    // exclusivity lifted in between.
+    const QList<QAbstractButton*> switches = {cbEnhanceColors, cbSharpen, cbResize,   cbWatermark,
+                                              rbCreateCopy,    rbReplace, rbNameDiff, rbPlaceFolder};
     for (QAbstractButton* option : switches)
         connect(option, &QAbstractButton::toggled, this, &TfrmLumora::UpdateOptionsMirror);
     for (QComboBox* list : {cmbResize, cmbWatermark, cmbLocation})
