@@ -6,11 +6,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <thread>
@@ -45,13 +47,18 @@ void WriteAll(int fd, std::span<const uint8_t> bytes, const std::string& path) {
     }
 }
 
-// ".NAME.lumora-XXXXXX" with six random letters or digits: hidden, and recognisable as ours.
+// ".NAME.lumora-XXXXXX" with six random letters or digits: hidden, and recognisable as ours. NAME is cut
+// short where the whole would pass the longest name a folder takes, so any legal destination can be written.
 std::string TemporaryNameFor(const std::string& name) {
     static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static constexpr size_t kLongestName = NAME_MAX;
+    static constexpr size_t kAddedLength =
+        std::string_view(".").size() + std::string_view(".lumora-").size() + 6;
     unsigned char random[6] = {};
     while (::getrandom(random, sizeof random, 0) != ssize_t(sizeof random)) {
     }
-    std::string temporary = "." + name + ".lumora-";
+    std::string temporary(1, '.');
+    temporary.append(name, 0, kLongestName - kAddedLength).append(".lumora-");
     for (const unsigned char r : random)
         temporary += kLetters[r % (sizeof kLetters - 1)];
     return temporary;
@@ -168,8 +175,12 @@ void WriteFileReplacing(const std::string& path, std::span<const uint8_t> bytes,
 void CreateFolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos || slash == 0) return;
-    std::error_code ignored;
-    std::filesystem::create_directories(path.substr(0, slash), ignored);
+    const std::string folder = path.substr(0, slash);
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        throw ELumoraError("Cannot create the folder '" + folder + "' for '" + path +
+                           "': " + error.message());
 }
 
 } // namespace lumora

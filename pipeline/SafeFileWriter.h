@@ -17,8 +17,8 @@ namespace lumora {
 void WriteFileReplacing(const std::string& path, std::span<const uint8_t> bytes,
                         const TFileStamp* mustStillBe = nullptr);
 
-// Creates the folder part of the path (up to its last "/") with every missing parent. Failures are left to
-// the file creation that follows, which reports them.
+// Creates the folder part of the path (up to its last "/") with every missing parent; throws ELumoraError
+// naming the folder when it cannot be made.
 void CreateFolderOf(const std::string& path);
 
 } // namespace lumora

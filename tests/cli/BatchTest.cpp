@@ -109,6 +109,20 @@ TEST(LumoraBatch, NamesThatAreNotUtf8) {
     EXPECT_NE(process.readAllStandardError().toStdString().find("missing-\\xFF.png"), std::string::npos);
 }
 
+// The longest names a folder takes are destinations like any other: the temporary file beside them must not
+// need a longer one.
+TEST(LumoraBatch, DestinationsOfTheLongestLegalName) {
+    TTempFolder folder;
+    const std::string stem(255 - std::string("-lumora.jpg").size(), 'n');
+    const std::string source = MakePng(folder, stem + ".png");
+    EXPECT_EQ(RunBatch({Q(source)}).ExitCode, 0);
+    EXPECT_TRUE(IsJpegFile(folder / (stem + "-lumora.jpg")));
+    const std::string longest = folder / (stem + "-lumora.jpg");
+    const TRun replaced = RunBatch({"--replace", Q(longest)});
+    EXPECT_EQ(replaced.ExitCode, 0) << replaced.Err;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2);
+}
+
 // A reader that closes standard output early ("| head -1") is told of once; every picture is still written.
 TEST(LumoraBatch, AClosedStandardOutputDoesNotStopTheBatch) {
     TTempFolder folder;

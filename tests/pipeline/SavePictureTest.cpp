@@ -1,3 +1,4 @@
+#include "ErrorText.h"
 #include "PictureFixtures.h"
 #include "pipeline/LumoraError.h"
 #include "pipeline/PictureJob.h"
@@ -131,10 +132,13 @@ TEST(SavePicture, AnEmptyPathWritesNothing) {
 TEST(SafeFileWriter, FolderThatCannotBeWrittenFailsAndLeavesNothing) {
     TTempFolder folder;
     const std::vector<uint8_t> bytes{9, 9, 9};
-    // A file where the folder should be: creating the folder fails silently, the write reports it.
+    // A file where the folder should be: the message names the folder that could not be made.
     folder.Write("blocker", {1});
-    CreateFolderOf(folder / "blocker/sub/out.jpg");
-    EXPECT_THROW(WriteFileReplacing(folder / "blocker/sub/out.jpg", bytes), ELumoraError);
+    const std::string blocked = folder / "blocker/sub/out.jpg";
+    EXPECT_EQ(test::ErrorText([&] { CreateFolderOf(blocked); }), "Cannot create the folder '" +
+                                                                     folder / "blocker/sub" + "' for '" +
+                                                                     blocked + "': Not a directory");
+    EXPECT_THROW(WriteFileReplacing(blocked, bytes), ELumoraError);
 
     // A destination that is a folder is not replaced, and the temporary file is gone.
     fs::create_directory(folder / "taken.jpg");
