@@ -183,8 +183,14 @@ class TfrmLumoraAccessoriesTest : public QObject {
             QCOMPARE(shown.size(), 4);
             QVERIFY(window.PopupMenu1->actions().isEmpty());
         }
-        QTest::qWait(500); // time enough for a started application to write its arguments
-        QVERIFY(StartedApplications().isEmpty());
+        // A third popup starts the file manager; by the time it has written its arguments, an application
+        // started by the dismissed popups, earlier, would have written theirs.
+        TShownWatch<QMenu> choose(
+            [](QMenu& menu) { Choose(menu, QStringLiteral("Open Containing Folder")); });
+        RequestMenu(window, QContextMenuEvent::Mouse);
+        QVERIFY(!ArgumentsOf(QStringLiteral("files")).isEmpty());
+        QCOMPARE(StartedApplications(), QStringList({QStringLiteral("files")}));
+        cleanup();
     }
 
     void TheKeyboardsRequestShowsTheMenuAtTheMouseCursor() {
