@@ -259,24 +259,22 @@ TEST(LumoraBatch, UsageErrorsAndHelp) {
     EXPECT_EQ(version.Out.rfind("lumora-batch ", 0), 0u) << version.Out;
     EXPECT_EQ(RunBatch({"-V"}).Out, version.Out);
 
+    // The parser's cases are tested in process; here, that a refusal ends the program with status 2 and its
+    // reason, before any picture.
+    TTempFolder folder;
+    const std::string a = MakePng(folder, "a.png");
     struct TUsageCase {
         QStringList Arguments;
         std::string Message;
     };
     for (const TUsageCase& c :
-         {TUsageCase{{}, "no pictures given"}, TUsageCase{{"--bogus", "x.png"}, "unknown option --bogus"},
-          TUsageCase{{"x.png", "--prefix"}, "option --prefix needs a value"},
-          TUsageCase{{"--max-pixels", "lots", "x.png"}, "--max-pixels needs a whole number from 1 to"},
-          TUsageCase{{"--max-pixels", "18446744073709551615", "x.png"}, "--max-pixels needs a whole number"},
-          TUsageCase{{"--size", " 100x100", "x.png"}, "--size needs"},
-          TUsageCase{{"--size=100x-1", "x.png"}, "--size needs"},
-          TUsageCase{{"--jobs", "+3", "x.png"}, "--jobs needs a positive whole number"},
-          TUsageCase{{"-v", "x.png"}, "unknown option -v"},
-          TUsageCase{{"--quiet=yes", "x.png"}, "option --quiet takes no value"}}) {
+         {TUsageCase{{}, "no pictures given"}, TUsageCase{{Q(a), "--bogus"}, "unknown option --bogus"},
+          TUsageCase{{"--subfolder", "", Q(a)}, "The subfolder name is empty"}}) {
         const TRun run = RunBatch(c.Arguments);
         EXPECT_EQ(run.ExitCode, 2) << c.Message;
         EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
     }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 }
 
 // --settings starts from what the window stored for this user; the options given apply over it.

@@ -1,0 +1,92 @@
+#include "cli/BatchCommandLine.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace lumora {
+namespace {
+
+TBatchCommand Parse(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "lumora-batch");
+    return ParseBatchCommandLine(arguments);
+}
+
+// Each accepted command line with what it must set; the check gets the parsed command.
+struct TAcceptedCase {
+    std::vector<std::string> Arguments;
+    std::function<bool(const TBatchCommand&)> Sets;
+};
+
+TEST(BatchCommandLine, AcceptedCommandLinesSetWhatTheySay) {
+    const TAcceptedCase cases[] = {
+        {{"--size=800x800", "a.jpg"}, [](auto& c) { return c.Options.ResizeIndex == 2; }},
+        {{"--size", "150", "a.jpg"}, [](auto& c) { return c.Options.ResizeIndex == 0; }},
+        {{"--size", "640", "a.jpg"},
+         [](auto& c) {
+             return c.Options.ResizeIndex == 4 && c.Options.CustomWidth == "640" &&
+                    c.Options.CustomHeight == "640";
+         }},
+        {{"--size", "1024x768", "a.jpg"},
+         [](auto& c) { return c.Options.CustomWidth == "1024" && c.Options.CustomHeight == "768"; }},
+        {{"--jobs=2", "a.jpg"}, [](auto& c) { return c.Jobs == 2; }},
+        {{"--max-pixels", "1099511627776", "a.jpg"},
+         [](auto& c) { return c.MaxPixels == (uint64_t(1) << 40); }},
+        {{"--watermark=short-date", "--watermark-place", "top", "a.jpg"},
+         [](auto& c) {
+             return c.Options.Watermark && c.Options.WatermarkIndex == 2 && c.Options.LocationIndex == 1;
+         }},
+        {{"--subfolder", "web", "a.jpg"},
+         [](auto& c) {
+             return c.Options.PlaceFolder && !c.Options.NameDiff && c.Options.PlaceFolderName == "web";
+         }},
+        {{"--prefix=", "--postfix", "-small", "a.jpg"},
+         [](auto& c) { return c.Options.Postfix == "-small"; }},
+        {{"--replace", "--no-sharpen", "a.jpg"},
+         [](auto& c) { return !c.Options.CreateCopy && !c.Options.Sharpen; }},
+        {{"--quiet", "-", "--", "-h", "--size"},
+         [](auto& c) {
+             return c.Quiet && c.Pictures == std::vector<std::string>{"-", "-h", "--size"};
+         }},
+        {{"\xE9t\xE9.jpg"}, [](auto& c) { return c.Pictures == std::vector<std::string>{"\xE9t\xE9.jpg"}; }},
+        {{"-h"}, [](auto& c) { return c.ShowHelp; }},
+        {{"-V"}, [](auto& c) { return c.ShowVersion; }},
+    };
+    for (const TAcceptedCase& accepted : cases) {
+        const TBatchCommand command = Parse(accepted.Arguments);
+        EXPECT_EQ(command.Error, "") << accepted.Arguments.front();
+        EXPECT_TRUE(accepted.Sets(command)) << accepted.Arguments.front();
+    }
+}
+
+TEST(BatchCommandLine, RefusedCommandLinesSayWhy) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{}, "no pictures given"},
+        {{"--bogus", "a.jpg"}, "unknown option --bogus"},
+        {{"-v", "a.jpg"}, "unknown option -v"},
+        {{"a.jpg", "--prefix"}, "option --prefix needs a value"},
+        {{"--quiet=yes", "a.jpg"}, "option --quiet takes no value"},
+        {{"--size", " 100x100", "a.jpg"},
+         "--size needs 150x150, 300x300, 800x800, 1000x1000 or WIDTHxHEIGHT, not ' 100x100'"},
+        {{"--size=100x-1", "a.jpg"},
+         "--size needs 150x150, 300x300, 800x800, 1000x1000 or WIDTHxHEIGHT, not '100x-1'"},
+        {{"--size", "0", "a.jpg"},
+         "--size needs 150x150, 300x300, 800x800, 1000x1000 or WIDTHxHEIGHT, not '0'"},
+        {{"--jobs", "+3", "a.jpg"}, "--jobs needs a positive whole number, not '+3'"},
+        {{"--max-pixels", "1099511627777", "a.jpg"},
+         "--max-pixels needs a whole number from 1 to 1099511627776"},
+        {{"--watermark", "never", "a.jpg"},
+         "--watermark needs one of long-date, date, short-date, datetime, short-datetime, not 'never'"},
+        {{"--subfolder", "..", "a.jpg"},
+         "The subfolder name '..' names no subfolder of the picture's folder"},
+        {{"--postfix=", "a.jpg"},
+         "The prefix and the postfix are both empty: each copy would take the name of its "
+         "original"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        const std::string error = Parse(arguments).Error;
+        EXPECT_EQ(error.substr(0, message.size()), message) << error;
+    }
+}
+
+} // namespace
+} // namespace lumora
