@@ -74,6 +74,8 @@ TEST(BatchCommandLine, RefusedCommandLinesSayWhy) {
         {{"--jobs", "+3", "a.jpg"}, "--jobs needs a positive whole number, not '+3'"},
         {{"--max-pixels", "1099511627777", "a.jpg"},
          "--max-pixels needs a whole number from 1 to 1099511627776"},
+        {{"--max-pixels", "18446744073709551616", "a.jpg"}, "--max-pixels needs a whole number from 1 to"},
+        {{"--max-pixels", "lots", "a.jpg"}, "--max-pixels needs a whole number from 1 to"},
         {{"--watermark", "never", "a.jpg"},
          "--watermark needs one of long-date, date, short-date, datetime, short-datetime, not 'never'"},
         {{"--subfolder", "..", "a.jpg"},
