@@ -6,11 +6,9 @@
 
 namespace lumora::bench {
 
-// A 24-megapixel picture with the make-up of a photograph: smooth gradients with a little noise, so that
-// neighbouring pixels are alike.
-inline TBitmap32 Photo24MP() {
-    constexpr int width = 6000;
-    constexpr int height = 4000;
+// A picture with the make-up of a photograph: smooth gradients with a little noise, so that neighbouring
+// pixels are alike.
+inline TBitmap32 Photo(int width, int height) {
     TBitmap32 picture;
     picture.SetSize(width, height);
     std::minstd_rand random(1);
@@ -23,6 +21,10 @@ inline TBitmap32 Photo24MP() {
         }
     }
     return picture;
+}
+
+inline TBitmap32 Photo24MP() {
+    return Photo(6000, 4000);
 }
 
 } // namespace lumora::bench

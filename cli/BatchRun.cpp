@@ -1,6 +1,7 @@
 #include "cli/BatchRun.h"
 
 #include "pipeline/DestinationRule.h"
+#include "pipeline/ParallelRows.h"
 #include "pipeline/PictureJob.h"
 
 #include <algorithm>
@@ -27,7 +28,11 @@ class TBatchRunner {
         : FPictures(pictures), FOptions(options), FReporter(reporter),
           FDestinations(PlanDestinations(pictures, options.Current())), FResults(pictures.size()) {}
 
-    void Work() {
+    // Processes pictures until none is left; rowThreads > 0 splits each picture's rows over at most that many
+    // threads, 0 as its size suggests.
+    void Work(int rowThreads) {
+        std::optional<TScopedRowThreads> rowLimit;
+        if (rowThreads > 0) rowLimit.emplace(rowThreads);
         for (size_t index = FNext++; index < FPictures.size(); index = FNext++) {
             {
                 const std::lock_guard lock(FMutex);
@@ -81,15 +86,19 @@ void RunBatch(const std::vector<std::string>& pictures, const IJobOptionsSource&
     TBatchRunner runner(pictures, options, reporter);
     const size_t helpers =
         std::clamp<size_t>(std::min<size_t>(jobs, kMaxJobs), 1, std::max<size_t>(pictures.size(), 1)) - 1;
+    // Pictures side by side share the cores: each splits its rows over its share only, so that jobs times row
+    // threads stay within the cores.
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int rowThreads = helpers == 0 ? 0 : std::max(1, cores / int(helpers + 1));
     std::vector<std::jthread> threads;
     for (size_t i = 0; i < helpers; ++i) {
         try {
-            threads.emplace_back([&runner] { runner.Work(); });
+            threads.emplace_back([&runner, rowThreads] { runner.Work(rowThreads); });
         } catch (const std::system_error&) {
             break; // the system allows no more threads: the ones there are do the work
         }
     }
-    runner.Work();
+    runner.Work(rowThreads);
 }
 
 } // namespace lumora

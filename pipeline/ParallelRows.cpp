@@ -1,10 +1,11 @@
 #include "pipeline/ParallelRows.h"
 
+#include "pipeline/RowWorkers.h"
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -96,16 +97,10 @@ void ForEachRowBand(int rowCount, int threadCount, const std::function<void(TRow
         onRowsDone(doneRows);
     };
     {
-        std::vector<std::jthread> helpers;
-        for (int thread = 1; thread < threads; ++thread) {
-            try {
-                helpers.emplace_back([&run, thread] { run.TakeBands(thread, {}); });
-            } catch (const std::system_error&) {
-                break; // the system allows no more threads: the bands are shared by those there are
-            }
-        }
+        const TRowWorkers::TOffer help(TRowWorkers::Shared(), threads - 1,
+                                       [&run](int helper) { run.TakeBands(helper, {}); });
         run.TakeBands(0, onRowsDone ? std::function<void()>(report) : std::function<void()>());
-    } // the helpers are joined here
+    } // the helpers that came have left here
     run.RethrowError();
     if (onRowsDone) report();
 }
