@@ -6,7 +6,9 @@
 namespace lumora {
 
 TRowWorkers& TRowWorkers::Shared() {
-    static TRowWorkers workers(int(std::max(1u, std::thread::hardware_concurrency())) - 1);
+    // Never destroyed: a thread still at work while the process exits must not find the workers gone.
+    static TRowWorkers& workers =
+        *new TRowWorkers(int(std::max(1u, std::thread::hardware_concurrency())) - 1);
     return workers;
 }
 
