@@ -2,6 +2,7 @@
 
 #include "app/ErrorBox.h"
 #include "options/FormStorage.h"
+#include "pipeline/OptionVocabulary.h"
 #include "platform/Registry.h"
 
 #include <QCheckBox>
@@ -85,7 +86,7 @@ TJobOptions TfrmLumora::OptionControls() const {
     options.EnhanceColors = cbEnhanceColors->isChecked();
     options.Sharpen = cbSharpen->isChecked();
     options.Resize = cbResize->isChecked();
-    options.ResizeIndex = cmbResize->currentIndex();
+    options.Size = ValueAtItem(kSizeChoices, cmbResize->currentIndex(), TSizeChoice::Screen);
     options.CustomWidth = eWidth->text().toStdString();
     options.CustomHeight = eHeight->text().toStdString();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -93,9 +94,11 @@ TJobOptions TfrmLumora::OptionControls() const {
         options.DisplayHeight = screen->size().height();
     }
     options.Watermark = cbWatermark->isChecked();
-    options.WatermarkIndex = cmbWatermark->currentIndex();
+    options.WatermarkKind =
+        ValueAtItem(kWatermarkKinds, cmbWatermark->currentIndex(), TWatermarkKind::Unknown);
     options.CustomWatermark = eCustomWatermark->text().toStdString();
-    options.LocationIndex = cmbLocation->currentIndex();
+    options.WatermarkPlace =
+        ValueAtItem(kWatermarkPlaces, cmbLocation->currentIndex(), TWatermarkPlace::Unknown);
     options.CreateCopy = !rbReplace->isChecked(); // only the replace button, checked, overwrites originals
     options.NameDiff = rbNameDiff->isChecked();
     options.PlaceFolder = rbPlaceFolder->isChecked();

@@ -5,6 +5,7 @@
 #include "app/DesignLayout.h"
 #include "app/Image32.h"
 #include "app/ufrmLumora.h"
+#include "pipeline/OptionVocabulary.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -83,12 +84,14 @@ QLineEdit* Edit(QWidget* parent, const char* name, const char* text, int left, i
     return edit;
 }
 
-QComboBox* DropDownList(QWidget* parent, const char* name, std::initializer_list<const char*> items,
-                        int current, int left, int top, int width) {
+// A list of a vocabulary's captions, with the item of the value current selected.
+template <class TEntry, size_t N>
+QComboBox* DropDownList(QWidget* parent, const char* name, const TEntry (&table)[N],
+                        decltype(TEntry::Value) current, int left, int top, int width) {
     auto* list = Place(new QComboBox(parent), name, left, top, width, 21);
-    for (const char* item : items)
-        list->addItem(QString::fromUtf8(item));
-    list->setCurrentIndex(current);
+    for (const TEntry& entry : table)
+        list->addItem(QString::fromUtf8(entry.Caption));
+    list->setCurrentIndex(ItemOf(table, current));
     return list;
 }
 
@@ -273,10 +276,7 @@ void TfrmLumora::CreateResizePanel(QWidget* client) {
     iResizeBig = Picture(pResize, "iResizeBig", "resize", 0, 1, 32);
     lResizeTitle = PanelTitle(pResize, "lResizeTitle", "调整图像大小", 130);
     lFitWithin = Label(pResize, "lFitWithin", "进行调整", 48, 29, 41, 13);
-    cmbResize = DropDownList(pResize, "cmbResize",
-                             {"150x150 (小缩略图)", "300x300 (大缩略图)", "800x800 (最适合 Web)",
-                              "1000x1000 (最适合邮件)", "自定义大小..."},
-                             2, 96, 25, 145);
+    cmbResize = DropDownList(pResize, "cmbResize", kSizeChoices, TSizeChoice::Fit800, 96, 25, 145);
     pnCustomSize = Panel(pResize, "pnCustomSize", 48, 41, 225, 40);
     eWidth = Edit(pnCustomSize, "eWidth", "900", 48, 8, 49);
     Label4 = Label(pnCustomSize, "Label4", "x", 104, 12, 5, 13);
@@ -290,13 +290,10 @@ void TfrmLumora::CreateWatermarkPanel(QWidget* client) {
     iWatermarkBig = Picture(pWatermark, "iWatermarkBig", "watermark", 0, 1, 32);
     lWatermarkTitle = PanelTitle(pWatermark, "lWatermarkTitle", "添加水印", 115);
     cmbWatermark =
-        DropDownList(pWatermark, "cmbWatermark",
-                     {"日期 (June 15, 2008)", "日期 (Jun 15, 2008)", "日期 (6/15/08)",
-                      "日期与时间 (Jun 15, 2008 3:06 PM)", "日期与时间 (6/15/08 3:06 PM)", "Custom text..."},
-                     3, 51, 22, 206);
+        DropDownList(pWatermark, "cmbWatermark", kWatermarkKinds, TWatermarkKind::DateTime, 51, 22, 206);
     lLocation = Label(pWatermark, "lLocation", "位置:", 267, 6, 44, 13);
-    cmbLocation = DropDownList(pWatermark, "cmbLocation", {"左上", "中上", "右上", "左下", "中下", "右下"}, 5,
-                               267, 22, 105);
+    cmbLocation =
+        DropDownList(pWatermark, "cmbLocation", kWatermarkPlaces, TWatermarkPlace::BottomRight, 267, 22, 105);
     pnCustomText = Panel(pWatermark, "pnCustomText", 3, 49, 278, 24);
     eCustomWatermark = Edit(pnCustomText, "eCustomWatermark", "自定义水印文本", 48, 0, 206);
     pnCustomText->hide();

@@ -2,8 +2,8 @@
 
 #include "options/StoredOptions.h"
 #include "pipeline/DestinationRule.h"
+#include "pipeline/OptionVocabulary.h"
 #include "pipeline/PictureLimits.h"
-#include "pipeline/WatermarkText.h"
 
 #include <QHash>
 #include <algorithm>
@@ -42,29 +42,14 @@ constexpr TTextOption kTextOptions[] = {
     {"--subfolder", &TJobOptions::PlaceFolderName},
 };
 
-// The watermark kinds and places of the window's lists, in their order.
-constexpr const char* kWatermarkKinds[] = {"long-date", "date", "short-date", "datetime", "short-datetime"};
-constexpr const char* kWatermarkPlaces[] = {"top-left",    "top",    "top-right",
-                                            "bottom-left", "bottom", "bottom-right"};
-
-// The position of value in names, or -1.
-template <size_t N> int IndexOf(const char* const (&names)[N], const std::string& value) {
-    for (size_t i = 0; i < N; ++i)
-        if (value == names[i]) return int(i);
-    return -1;
-}
-
-template <size_t N>
-std::string OneOf(const char* option, const char* const (&names)[N], const std::string& value) {
+// The refusal of a value that names no entry of the table: the names there are, in the table's order.
+template <class TEntry, size_t N>
+std::string OneOf(const char* option, const TEntry (&table)[N], const std::string& value) {
     std::string list;
-    for (const char* name : names)
-        list += (list.empty() ? "" : ", ") + std::string(name);
+    for (const TEntry& entry : table)
+        if (*entry.Name) list += (list.empty() ? "" : ", ") + std::string(entry.Name);
     return std::string(option) + " needs one of " + list + ", not '" + value + "'";
 }
-
-// The size list of the window: 150, 300, 800 and 1000 are its presets, anything else a custom size.
-constexpr int kSizePresets[] = {150, 300, 800, 1000};
-constexpr int kCustomSizeItem = 4;
 
 // A whole number from 1 to largest written in plain digits: no sign, no spaces, nothing after it.
 std::optional<uint64_t> PositiveNumber(std::string_view text, uint64_t largest) {
@@ -84,11 +69,13 @@ std::string ApplySize(const std::string& value, TJobOptions& options) {
     const auto height = x == std::string::npos ? width : PositiveNumber(text.substr(x + 1), INT32_MAX);
     if (!width || !height)
         return "--size needs 150x150, 300x300, 800x800, 1000x1000 or WIDTHxHEIGHT, not '" + value + "'";
-    const auto preset = std::find(std::begin(kSizePresets), std::end(kSizePresets), int(*width));
-    if (width == height && preset != std::end(kSizePresets)) {
-        options.ResizeIndex = int(preset - std::begin(kSizePresets));
+    const auto preset =
+        std::find_if(std::begin(kSizeChoices), std::end(kSizeChoices),
+                     [&](const TSizeChoiceEntry& entry) { return entry.Side == int(*width); });
+    if (width == height && preset != std::end(kSizeChoices)) {
+        options.Size = preset->Value;
     } else {
-        options.ResizeIndex = kCustomSizeItem;
+        options.Size = TSizeChoice::Custom;
         options.CustomWidth = std::to_string(*width);
         options.CustomHeight = std::to_string(*height);
     }
@@ -107,17 +94,19 @@ std::string ApplyValue(const std::string& name, const std::string& value, TBatch
     if (name == "--size") return ApplySize(value, options);
     if (name == "--watermark") {
         options.Watermark = true;
-        options.WatermarkIndex = IndexOf(kWatermarkKinds, value);
-        if (options.WatermarkIndex < 0) return OneOf("--watermark", kWatermarkKinds, value);
+        const auto kind = EntryNamed(kWatermarkKinds, value);
+        if (!kind) return OneOf("--watermark", kWatermarkKinds, value);
+        options.WatermarkKind = kind->Value;
     }
     if (name == "--watermark-text") {
         options.Watermark = true;
-        options.WatermarkIndex = kCustomWatermarkKind;
+        options.WatermarkKind = TWatermarkKind::CustomText;
         options.CustomWatermark = value;
     }
     if (name == "--watermark-place") {
-        options.LocationIndex = IndexOf(kWatermarkPlaces, value);
-        if (options.LocationIndex < 0) return OneOf("--watermark-place", kWatermarkPlaces, value);
+        const auto place = EntryNamed(kWatermarkPlaces, value);
+        if (!place) return OneOf("--watermark-place", kWatermarkPlaces, value);
+        options.WatermarkPlace = place->Value;
     }
     if (name == "--jobs") {
         const auto jobs = PositiveNumber(value, UINT32_MAX);
@@ -170,10 +159,10 @@ class TStoredOptionTexts final : public IStoredControls {
         options.Resize = Checked("cbResize_Checked");
         options.Watermark = Checked("cbWatermark_Checked");
         options.CreateCopy = Checked("rbCreateCopy_Checked");
-        options.WatermarkIndex = Text("cmbWatermark_ItemIndex").toInt();
-        options.LocationIndex = Text("cmbLocation_ItemIndex").toInt();
+        options.WatermarkKind = ValueAtItem(kWatermarkKinds, Item("cmbWatermark"), TWatermarkKind::Unknown);
+        options.WatermarkPlace = ValueAtItem(kWatermarkPlaces, Item("cmbLocation"), TWatermarkPlace::Unknown);
         options.CustomWatermark = Text("eCustomWatermark_Text").toStdString();
-        options.ResizeIndex = Text("cmbResize_ItemIndex").toInt();
+        options.Size = ValueAtItem(kSizeChoices, Item("cmbResize"), TSizeChoice::Screen);
         options.CustomWidth = Text("eWidth_Text").toStdString();
         options.CustomHeight = Text("eHeight_Text").toStdString();
         options.NameDiff = Checked("rbNameDiff_Checked");
@@ -187,6 +176,7 @@ class TStoredOptionTexts final : public IStoredControls {
   private:
     QString Text(const char* name) const { return FTexts.value(QString::fromLatin1(name)); }
     bool Checked(const char* name) const { return Text(name) == QStringLiteral("True"); }
+    int Item(const char* list) const { return Text((std::string(list) + "_ItemIndex").c_str()).toInt(); }
     void Set(const char* name, bool checked) {
         FTexts.insert(QString::fromLatin1(name), checked ? QStringLiteral("True") : QStringLiteral("False"));
     }

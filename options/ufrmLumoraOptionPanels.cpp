@@ -3,6 +3,7 @@
 #include "app/ClickLabel.h"
 #include "app/ufrmLumora.h"
 #include "options/FocusEnterFilter.h"
+#include "pipeline/OptionVocabulary.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -13,9 +14,6 @@
 namespace lumora {
 
 namespace {
-
-constexpr int kCustomSizeItem = 4;
-constexpr int kCustomTextItem = 5;
 
 void SetEnabled(std::initializer_list<QWidget*> controls, bool enabled) {
     for (QWidget* control : controls)
@@ -185,13 +183,15 @@ void TfrmLumora::lWatermarkExClick() {
 void TfrmLumora::cmbResizeChange(QObject* sender) {
     // Called with the window after a rebuild, to refresh the summary only.
     if (const auto* list = qobject_cast<const QComboBox*>(sender))
-        pnCustomSize->setVisible(list->currentIndex() == kCustomSizeItem);
+        pnCustomSize->setVisible(ValueAtItem(kSizeChoices, list->currentIndex(), TSizeChoice::Screen) ==
+                                 TSizeChoice::Custom);
     UpdateResizeLabel();
 }
 
 void TfrmLumora::cmbWatermarkChange(QObject* sender) {
     const auto* list = qobject_cast<const QComboBox*>(sender);
-    pnCustomText->setVisible(list && list->currentIndex() == kCustomTextItem);
+    pnCustomText->setVisible(list && ValueAtItem(kWatermarkKinds, list->currentIndex(),
+                                                 TWatermarkKind::Unknown) == TWatermarkKind::CustomText);
     UpdateWatermarkLabel();
 }
 

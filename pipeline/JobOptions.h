@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pipeline/OptionVocabulary.h"
+
 #include <string>
 
 namespace lumora {
@@ -10,16 +12,16 @@ struct TJobOptions {
     bool Sharpen = true;
 
     bool Resize = true;
-    int ResizeIndex = 2; // item of the size list; -1 when none is selected
+    TSizeChoice Size = TSizeChoice::Fit800;
     std::string CustomWidth = "900";
     std::string CustomHeight = "900";
-    int DisplayWidth = 1920; // the bound when no size item is selected
+    int DisplayWidth = 1920; // the bound of TSizeChoice::Screen
     int DisplayHeight = 1080;
 
     bool Watermark = false;
-    int WatermarkIndex = 3;                         // date and time
+    TWatermarkKind WatermarkKind = TWatermarkKind::DateTime;
     std::string CustomWatermark = "自定义水印文本"; // "custom watermark text"
-    int LocationIndex = 5;                          // bottom right
+    TWatermarkPlace WatermarkPlace = TWatermarkPlace::BottomRight;
 
     bool CreateCopy = true; // false: replace the originals
     bool NameDiff = true;

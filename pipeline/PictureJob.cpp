@@ -86,7 +86,7 @@ std::string SavePicture(const std::string& path, const TBitmap32& dst, const IJo
         picture.Font.Color = Color32(255, 255, 255);
         picture.Font.Name = "Tahoma";
         const std::string text = GetWatermarkText(options.Current(), path);
-        DrawWatermark(picture, text, GetWatermarkPos(picture, text, options.Current().LocationIndex));
+        DrawWatermark(picture, text, GetWatermarkPos(picture, text, options.Current().WatermarkPlace));
     }
 
     // Encoded completely in memory, EXIF of a JPEG source included, before anything is written.

@@ -11,9 +11,6 @@ namespace lumora {
 
 namespace {
 
-constexpr TTargetSize kPresetSizes[] = {{150, 150}, {300, 300}, {800, 800}, {1000, 1000}};
-constexpr int kCustomSizeIndex = 4;
-
 // A signed 32-bit decimal number with an optional sign, nothing before or after it.
 int ToInteger(const std::string& text) {
     const char* first = text.data();
@@ -34,11 +31,16 @@ int FittedSide(long double side) {
 } // namespace
 
 TTargetSize GetTargetSize(const TJobOptions& options) {
-    if (options.ResizeIndex >= 0 && options.ResizeIndex < kCustomSizeIndex)
-        return kPresetSizes[options.ResizeIndex];
-    if (options.ResizeIndex == kCustomSizeIndex)
+    switch (options.Size) {
+    case TSizeChoice::Custom:
         return {ToInteger(options.CustomWidth), ToInteger(options.CustomHeight)};
-    return {options.DisplayWidth, options.DisplayHeight};
+    case TSizeChoice::Screen:
+        return {options.DisplayWidth, options.DisplayHeight};
+    default: {
+        const int side = kSizeChoices[ItemOf(kSizeChoices, options.Size)].Side;
+        return {side, side};
+    }
+    }
 }
 
 TTargetSize FitWithin(int width, int height, TTargetSize bound, bool resize) {

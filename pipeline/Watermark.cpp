@@ -22,7 +22,7 @@ QFont WatermarkFont(const TFont& font) {
     return result;
 }
 
-QPoint GetWatermarkPos(const TBitmap32& bitmap, const std::string& text, int location) {
+QPoint GetWatermarkPos(const TBitmap32& bitmap, const std::string& text, TWatermarkPlace place) {
     const QFontMetrics metrics(WatermarkFont(bitmap.Font));
     const int cx = metrics.horizontalAdvance(QString::fromStdString(text));
     const int cy = metrics.ascent() + metrics.descent();
@@ -31,22 +31,23 @@ QPoint GetWatermarkPos(const TBitmap32& bitmap, const std::string& text, int loc
     const int centre = bitmap.Width() / 2 - cx / 2;
     const int right = bitmap.Width() - (margin + cx);
     const int bottom = bitmap.Height() - cy;
-    switch (location) {
-    case 0:
+    switch (place) {
+    case TWatermarkPlace::TopLeft:
         return {left, 0};
-    case 1:
+    case TWatermarkPlace::Top:
         return {centre, 0};
-    case 2:
+    case TWatermarkPlace::TopRight:
         return {right, 0};
-    case 3:
+    case TWatermarkPlace::BottomLeft:
         return {left, bottom};
-    case 4:
+    case TWatermarkPlace::Bottom:
         return {centre, bottom};
-    case 5:
+    case TWatermarkPlace::BottomRight:
         return {right, bottom};
-    default:
-        return {0, 0};
+    case TWatermarkPlace::Unknown:
+        break;
     }
+    return {0, 0};
 }
 
 void DrawWatermark(TBitmap32& bitmap, const std::string& text, QPoint point) {

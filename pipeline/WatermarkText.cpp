@@ -12,8 +12,9 @@ constexpr std::string_view kDatePatterns[] = {
     "mmmm dd, yyyy", "mmm dd, yyyy", "m/d/yy", "mmm dd, yyyy, h:nn am/pm", "m/d/yy, h:nn am/pm",
 };
 
-bool IsDateKind(int kind) {
-    return kind >= 0 && kind < int(std::size(kDatePatterns));
+// The date kinds come first, in the order of their patterns.
+bool IsDateKind(TWatermarkKind kind) {
+    return int(kind) < int(std::size(kDatePatterns));
 }
 
 // The first separator character of a locale's date or time format (letters are fields, quotes enclose
@@ -80,15 +81,16 @@ class TDatePatternWriter {
 
 } // namespace
 
-std::string FormatWatermarkText(int kind, const std::string& customText, const QDateTime& date,
+std::string FormatWatermarkText(TWatermarkKind kind, const std::string& customText, const QDateTime& date,
                                 const QLocale& locale) {
-    if (IsDateKind(kind)) return TDatePatternWriter(date, locale).Write(kDatePatterns[kind]).toStdString();
-    if (kind == kCustomWatermarkKind) return customText;
+    if (IsDateKind(kind))
+        return TDatePatternWriter(date, locale).Write(kDatePatterns[size_t(kind)]).toStdString();
+    if (kind == TWatermarkKind::CustomText) return customText;
     return kFallbackWatermark;
 }
 
 std::string GetWatermarkText(const TJobOptions& options, const std::string& picturePath) {
-    const int kind = options.WatermarkIndex;
+    const TWatermarkKind kind = options.WatermarkKind;
     const QDateTime date = IsDateKind(kind) ? GetPictureDate(picturePath) : QDateTime();
     return FormatWatermarkText(kind, options.CustomWatermark, date, QLocale::system());
 }

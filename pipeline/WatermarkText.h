@@ -8,14 +8,12 @@
 
 namespace lumora {
 
-inline constexpr int kWatermarkKindCount = 6; // five date kinds, then the custom text
-inline constexpr int kCustomWatermarkKind = 5;
 inline constexpr char kFallbackWatermark[] = "WATERMARK";
 
-// The watermark text (UTF-8) of a kind: kinds 0 to 4 the date in their pattern ("mmmm dd, yyyy",
+// The watermark text (UTF-8) of a kind: the date kinds the date in their pattern ("mmmm dd, yyyy",
 // "mmm dd, yyyy", "m/d/yy", "mmm dd, yyyy, h:nn am/pm", "m/d/yy, h:nn am/pm") with the locale's month names
-// and separators, kind 5 the custom text as typed, any other kind "WATERMARK".
-std::string FormatWatermarkText(int kind, const std::string& customText, const QDateTime& date,
+// and separators, the custom text as typed, an unknown kind "WATERMARK".
+std::string FormatWatermarkText(TWatermarkKind kind, const std::string& customText, const QDateTime& date,
                                 const QLocale& locale);
 
 // The watermark text the options ask for, for the picture at picturePath (empty when no picture is

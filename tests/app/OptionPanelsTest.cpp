@@ -217,7 +217,7 @@ class TOptionPanelsTest : public QObject {
         QTest::keyClick(window.cmbWatermark, Qt::Key_Down);
         QCOMPARE(window.cmbWatermark->currentIndex(), 5);
         QVERIFY(!window.pnCustomText->isHidden());
-        QCOMPARE(window.JobOptions().Current().WatermarkIndex, 5);
+        QVERIFY(window.JobOptions().Current().WatermarkKind == TWatermarkKind::CustomText);
     }
 
     void EnhanceColorsRebuildsOnlyWithPicturesListed() {

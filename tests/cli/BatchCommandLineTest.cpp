@@ -19,11 +19,11 @@ struct TAcceptedCase {
 
 TEST(BatchCommandLine, AcceptedCommandLinesSetWhatTheySay) {
     const TAcceptedCase cases[] = {
-        {{"--size=800x800", "a.jpg"}, [](auto& c) { return c.Options.ResizeIndex == 2; }},
-        {{"--size", "150", "a.jpg"}, [](auto& c) { return c.Options.ResizeIndex == 0; }},
+        {{"--size=800x800", "a.jpg"}, [](auto& c) { return c.Options.Size == TSizeChoice::Fit800; }},
+        {{"--size", "150", "a.jpg"}, [](auto& c) { return c.Options.Size == TSizeChoice::Fit150; }},
         {{"--size", "640", "a.jpg"},
          [](auto& c) {
-             return c.Options.ResizeIndex == 4 && c.Options.CustomWidth == "640" &&
+             return c.Options.Size == TSizeChoice::Custom && c.Options.CustomWidth == "640" &&
                     c.Options.CustomHeight == "640";
          }},
         {{"--size", "1024x768", "a.jpg"},
@@ -33,7 +33,8 @@ TEST(BatchCommandLine, AcceptedCommandLinesSetWhatTheySay) {
          [](auto& c) { return c.MaxPixels == (uint64_t(1) << 40); }},
         {{"--watermark=short-date", "--watermark-place", "top", "a.jpg"},
          [](auto& c) {
-             return c.Options.Watermark && c.Options.WatermarkIndex == 2 && c.Options.LocationIndex == 1;
+             return c.Options.Watermark && c.Options.WatermarkKind == TWatermarkKind::ShortDate &&
+                    c.Options.WatermarkPlace == TWatermarkPlace::Top;
          }},
         {{"--subfolder", "web", "a.jpg"},
          [](auto& c) {

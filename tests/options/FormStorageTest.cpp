@@ -78,12 +78,12 @@ QStringList Describe(const TJobOptions& options) {
                 .arg(options.Watermark)
                 .arg(options.CreateCopy),
             QStringLiteral("size %1 %2x%3")
-                .arg(options.ResizeIndex)
+                .arg(ItemOf(kSizeChoices, options.Size))
                 .arg(QString::fromStdString(options.CustomWidth))
                 .arg(QString::fromStdString(options.CustomHeight)),
             QStringLiteral("mark %1 at %2: %3")
-                .arg(options.WatermarkIndex)
-                .arg(options.LocationIndex)
+                .arg(ItemOf(kWatermarkKinds, options.WatermarkKind))
+                .arg(ItemOf(kWatermarkPlaces, options.WatermarkPlace))
                 .arg(QString::fromStdString(options.CustomWatermark)),
             QStringLiteral("name %1 folder %2: %3|%4|%5")
                 .arg(options.NameDiff)

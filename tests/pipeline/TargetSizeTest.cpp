@@ -10,9 +10,10 @@ using lumora::test::ErrorText;
 
 namespace {
 
-TJobOptions WithSize(int index, std::string width = "900", std::string height = "900") {
+// The options with the size at item number item of the window's list.
+TJobOptions WithSize(int item, std::string width = "900", std::string height = "900") {
     TJobOptions options;
-    options.ResizeIndex = index;
+    options.Size = ValueAtItem(kSizeChoices, item, TSizeChoice::Screen);
     options.CustomWidth = std::move(width);
     options.CustomHeight = std::move(height);
     options.DisplayWidth = 2560;

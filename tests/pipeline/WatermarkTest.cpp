@@ -48,19 +48,18 @@ TEST(Watermark, EachPlaceAlongTheTopAndBottomEdges) {
         {7, 0},        {150 - cx / 2, 0},        {301 - (7 + cx), 0},
         {7, 100 - cy}, {150 - cx / 2, 100 - cy}, {301 - (7 + cx), 100 - cy},
     };
-    for (int place = 0; place < kWatermarkPlaceCount; ++place)
-        EXPECT_EQ(GetWatermarkPos(picture, kText, place), expected[place]) << place;
-    for (const int place : {-1, 6, 99})
-        EXPECT_EQ(GetWatermarkPos(picture, kText, place), QPoint(0, 0)) << place;
+    for (const TWatermarkPlaceEntry& place : kWatermarkPlaces)
+        EXPECT_EQ(GetWatermarkPos(picture, kText, place.Value), expected[size_t(place.Value)]) << place.Name;
+    EXPECT_EQ(GetWatermarkPos(picture, kText, TWatermarkPlace::Unknown), QPoint(0, 0));
 }
 
 TEST(Watermark, ATextWiderThanThePictureStartsLeftOfIt) {
     const TBitmap32 narrow = FilledPicture(40, 30, kGrey);
-    EXPECT_LT(GetWatermarkPos(narrow, kText, 5).x(), 0);
-    EXPECT_LT(GetWatermarkPos(narrow, kText, 1).x(), 0);
-    EXPECT_EQ(GetWatermarkPos(narrow, kText, 3).x(), 7);
+    EXPECT_LT(GetWatermarkPos(narrow, kText, TWatermarkPlace::BottomRight).x(), 0);
+    EXPECT_LT(GetWatermarkPos(narrow, kText, TWatermarkPlace::Top).x(), 0);
+    EXPECT_EQ(GetWatermarkPos(narrow, kText, TWatermarkPlace::BottomLeft).x(), 7);
     // An empty text still has a place: the margin from the right edge.
-    EXPECT_EQ(GetWatermarkPos(narrow, "", 2), QPoint(40 - 7, 0));
+    EXPECT_EQ(GetWatermarkPos(narrow, "", TWatermarkPlace::TopRight), QPoint(40 - 7, 0));
 }
 
 TEST(Watermark, WhiteTextOverABlackShadowAndNothingOutsideTheCell) {
@@ -105,7 +104,7 @@ TEST(Watermark, WhiteTextOverABlackShadowAndNothingOutsideTheCell) {
 TEST(Watermark, TextRunningOffThePictureIsCutOff) {
     TBitmap32 picture = FilledPicture(30, 12, kGrey);
     DrawWatermark(picture, kText, QPoint(-40, 3));
-    DrawWatermark(picture, kText, GetWatermarkPos(picture, kText, 5));
+    DrawWatermark(picture, kText, GetWatermarkPos(picture, kText, TWatermarkPlace::BottomRight));
     TBitmap32 empty;
     DrawWatermark(empty, kText, QPoint(0, 0));
     EXPECT_TRUE(empty.Empty());
@@ -117,7 +116,7 @@ TEST(Watermark, ChineseTextIsDrawnInRealGlyphs) {
     DrawWatermark(first, "自定义", QPoint(5, 2));
     DrawWatermark(second, "水印文", QPoint(5, 2));
     EXPECT_FALSE(std::equal(first.Bits(), first.Bits() + 160 * 30, second.Bits()));
-    EXPECT_GT(GetWatermarkPos(first, "自定义水印文本", 2).x(), 0);
+    EXPECT_GT(GetWatermarkPos(first, "自定义水印文本", TWatermarkPlace::TopRight).x(), 0);
 }
 
 TEST(Watermark, GlyphEdgesBlendIntoTheColourWhateverTheAlpha) {
@@ -137,8 +136,10 @@ TEST(Watermark, TwoThreadsDrawTheSameAsOne) {
     TBitmap32 reference = FilledPicture(260, 30, kGrey);
     DrawWatermark(reference, kText, QPoint(3, 3));
     std::vector<TBitmap32> drawn(2, FilledPicture(260, 30, kGrey));
-    std::thread other(
-        [&] { DrawWatermark(drawn[0], kText, GetWatermarkPos(drawn[0], kText, 0) + QPoint(-4, 3)); });
+    std::thread other([&] {
+        DrawWatermark(drawn[0], kText,
+                      GetWatermarkPos(drawn[0], kText, TWatermarkPlace::TopLeft) + QPoint(-4, 3));
+    });
     DrawWatermark(drawn[1], kText, QPoint(3, 3));
     other.join();
     for (const TBitmap32& picture : drawn)

@@ -9,8 +9,10 @@ namespace {
 const QDateTime kAfternoon(QDate(2008, 6, 15), QTime(15, 6, 42));
 const std::string kCustom = "自定义水印文本";
 
-std::string Text(int kind, const QDateTime& date, const char* locale) {
-    return FormatWatermarkText(kind, kCustom, date, QLocale(QString::fromLatin1(locale)));
+// The text of the kind at item number item of the window's list.
+std::string Text(int item, const QDateTime& date, const char* locale) {
+    return FormatWatermarkText(ValueAtItem(kWatermarkKinds, item, TWatermarkKind::Unknown), kCustom, date,
+                               QLocale(QString::fromLatin1(locale)));
 }
 
 } // namespace
@@ -56,16 +58,16 @@ TEST(WatermarkText, MonthNamesAndSeparatorsComeFromTheLocale) {
     EXPECT_EQ(Text(4, kAfternoon, "fi_FI"), "6.15.08, 3.06 pm");
     EXPECT_EQ(Text(0, kAfternoon, "de_DE"), "Juni 15, 2008");
     const QLocale chinese(QLocale::Chinese, QLocale::China);
-    EXPECT_EQ(FormatWatermarkText(0, kCustom, kAfternoon, chinese),
+    EXPECT_EQ(FormatWatermarkText(TWatermarkKind::LongDate, kCustom, kAfternoon, chinese),
               chinese.standaloneMonthName(6, QLocale::LongFormat).toStdString() + " 15, 2008");
     EXPECT_NE(Text(0, kAfternoon, "zh_CN").find("六月"), std::string::npos);
 }
 
 TEST(WatermarkText, TheCustomTextIsUsedAsTypedEvenWhenEmpty) {
     for (const std::string& typed : {std::string(), std::string("  © 2008 Ünïcode  ")})
-        EXPECT_EQ(FormatWatermarkText(5, typed, kAfternoon, QLocale::c()), typed);
+        EXPECT_EQ(FormatWatermarkText(TWatermarkKind::CustomText, typed, kAfternoon, QLocale::c()), typed);
     TJobOptions options;
-    options.WatermarkIndex = 5;
+    options.WatermarkKind = TWatermarkKind::CustomText;
     options.CustomWatermark = "typed";
     EXPECT_EQ(GetWatermarkText(options, "/no/such/picture.jpg"), "typed");
 }

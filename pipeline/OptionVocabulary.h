@@ -1,0 +1,88 @@
+#pragma once
+
+#include <iterator>
+#include <optional>
+#include <string_view>
+
+namespace lumora {
+
+// The values of the options that are chosen from a list, each with its name on the command line and its
+// caption in the window. A table's order is the order of the window's list, whose item numbers are also
+// what the settings store keeps.
+
+// The size a picture is fitted within: a preset, a custom size, or, when the list has nothing selected, the
+// screen's size.
+enum class TSizeChoice { Fit150, Fit300, Fit800, Fit1000, Custom, Screen };
+
+struct TSizeChoiceEntry {
+    TSizeChoice Value;
+    int Side; // the preset's width and height; 0 for the custom size
+    const char* Name;
+    const char* Caption;
+};
+
+inline constexpr TSizeChoiceEntry kSizeChoices[] = {
+    {TSizeChoice::Fit150, 150, "150x150", "150x150 (小缩略图)"},
+    {TSizeChoice::Fit300, 300, "300x300", "300x300 (大缩略图)"},
+    {TSizeChoice::Fit800, 800, "800x800", "800x800 (最适合 Web)"},
+    {TSizeChoice::Fit1000, 1000, "1000x1000", "1000x1000 (最适合邮件)"},
+    {TSizeChoice::Custom, 0, "WIDTHxHEIGHT", "自定义大小..."},
+};
+
+// What the watermark writes: the picture's date in one of five patterns, or a text of the user's. Unknown
+// stands for a list item the window does not have (a stored value edited by hand), which writes a fixed
+// word.
+enum class TWatermarkKind { LongDate, Date, ShortDate, DateTime, ShortDateTime, CustomText, Unknown };
+
+struct TWatermarkKindEntry {
+    TWatermarkKind Value;
+    const char* Name; // empty for the custom text, which has an option of its own on the command line
+    const char* Caption;
+};
+
+inline constexpr TWatermarkKindEntry kWatermarkKinds[] = {
+    {TWatermarkKind::LongDate, "long-date", "日期 (June 15, 2008)"},
+    {TWatermarkKind::Date, "date", "日期 (Jun 15, 2008)"},
+    {TWatermarkKind::ShortDate, "short-date", "日期 (6/15/08)"},
+    {TWatermarkKind::DateTime, "datetime", "日期与时间 (Jun 15, 2008 3:06 PM)"},
+    {TWatermarkKind::ShortDateTime, "short-datetime", "日期与时间 (6/15/08 3:06 PM)"},
+    {TWatermarkKind::CustomText, "", "Custom text..."},
+};
+
+// The corner or edge the watermark is drawn at; Unknown (no list item) draws it at the top left, unspaced.
+enum class TWatermarkPlace { TopLeft, Top, TopRight, BottomLeft, Bottom, BottomRight, Unknown };
+
+struct TWatermarkPlaceEntry {
+    TWatermarkPlace Value;
+    const char* Name;
+    const char* Caption;
+};
+
+inline constexpr TWatermarkPlaceEntry kWatermarkPlaces[] = {
+    {TWatermarkPlace::TopLeft, "top-left", "左上"},   {TWatermarkPlace::Top, "top", "中上"},
+    {TWatermarkPlace::TopRight, "top-right", "右上"}, {TWatermarkPlace::BottomLeft, "bottom-left", "左下"},
+    {TWatermarkPlace::Bottom, "bottom", "中下"},      {TWatermarkPlace::BottomRight, "bottom-right", "右下"},
+};
+
+// The value at item number item of a table's list; outside, which stands for no item or an unknown one.
+template <class TEntry, size_t N>
+auto ValueAtItem(const TEntry (&table)[N], int item, decltype(TEntry::Value) outside) {
+    return item >= 0 && size_t(item) < N ? table[item].Value : outside;
+}
+
+// The item number of value in a table's list; -1 when the list has no such item.
+template <class TEntry, size_t N> int ItemOf(const TEntry (&table)[N], decltype(TEntry::Value) value) {
+    for (size_t i = 0; i < N; ++i)
+        if (table[i].Value == value) return int(i);
+    return -1;
+}
+
+// The entry whose command-line name is name, if any.
+template <class TEntry, size_t N>
+std::optional<TEntry> EntryNamed(const TEntry (&table)[N], std::string_view name) {
+    for (const TEntry& entry : table)
+        if (!name.empty() && name == entry.Name) return entry;
+    return std::nullopt;
+}
+
+} // namespace lumora
