@@ -99,9 +99,10 @@ TJobOptions TfrmLumora::OptionControls() const {
     options.CustomWatermark = eCustomWatermark->text().toStdString();
     options.WatermarkPlace =
         ValueAtItem(kWatermarkPlaces, cmbLocation->currentIndex(), TWatermarkPlace::Unknown);
-    options.CreateCopy = !rbReplace->isChecked(); // only the replace button, checked, overwrites originals
-    options.NameDiff = rbNameDiff->isChecked();
-    options.PlaceFolder = rbPlaceFolder->isChecked();
+    // Only the replace button, checked, overwrites originals.
+    options.Output = rbReplace->isChecked() ? TOutputMode::ReplaceOriginal : TOutputMode::CreateCopy;
+    options.Naming = rbPlaceFolder->isChecked() && !rbNameDiff->isChecked() ? TCopyNaming::Subfolder
+                                                                            : TCopyNaming::OtherName;
     options.Prefix = ePrefix->text().toStdString();
     options.Postfix = ePostfix->text().toStdString();
     options.PlaceFolderName = ePlaceFolder->text().toStdString();

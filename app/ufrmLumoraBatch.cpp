@@ -40,7 +40,7 @@ void TfrmLumora::bGoClick() {
         ShowErrorBox(this, QString::fromStdString(error) + QStringLiteral("; nothing was written"));
         return;
     }
-    if (!naming.CreateCopy && !ConfirmReplaceOriginals()) return;
+    if (naming.Output == TOutputMode::ReplaceOriginal && !ConfirmReplaceOriginals()) return;
     std::vector<std::string> sources;
     for (int i = 0; i < FFileList.Count(); ++i)
         sources.push_back(QFile::encodeName(FFileList[i]).toStdString());

@@ -24,10 +24,9 @@ struct TSwitch {
 };
 
 constexpr TSwitch kSwitches[] = {
-    {"--replace", &TJobOptions::CreateCopy, false},       {"--enhance", &TJobOptions::EnhanceColors, true},
-    {"--no-enhance", &TJobOptions::EnhanceColors, false}, {"--sharpen", &TJobOptions::Sharpen, true},
-    {"--no-sharpen", &TJobOptions::Sharpen, false},       {"--resize", &TJobOptions::Resize, true},
-    {"--no-resize", &TJobOptions::Resize, false},
+    {"--enhance", &TJobOptions::EnhanceColors, true}, {"--no-enhance", &TJobOptions::EnhanceColors, false},
+    {"--sharpen", &TJobOptions::Sharpen, true},       {"--no-sharpen", &TJobOptions::Sharpen, false},
+    {"--resize", &TJobOptions::Resize, true},         {"--no-resize", &TJobOptions::Resize, false},
 };
 
 // Options whose value is used as typed.
@@ -88,8 +87,7 @@ std::string ApplyValue(const std::string& name, const std::string& value, TBatch
     for (const TTextOption& option : kTextOptions)
         if (name == option.Name) options.*option.Field = value;
     if (name == "--subfolder") {
-        options.NameDiff = false;
-        options.PlaceFolder = true;
+        options.Naming = TCopyNaming::Subfolder;
     }
     if (name == "--size") return ApplySize(value, options);
     if (name == "--watermark") {
@@ -158,15 +156,17 @@ class TStoredOptionTexts final : public IStoredControls {
         options.Sharpen = Checked("cbSharpen_Checked");
         options.Resize = Checked("cbResize_Checked");
         options.Watermark = Checked("cbWatermark_Checked");
-        options.CreateCopy = Checked("rbCreateCopy_Checked");
+        options.Output =
+            Checked("rbCreateCopy_Checked") ? TOutputMode::CreateCopy : TOutputMode::ReplaceOriginal;
         options.WatermarkKind = ValueAtItem(kWatermarkKinds, Item("cmbWatermark"), TWatermarkKind::Unknown);
         options.WatermarkPlace = ValueAtItem(kWatermarkPlaces, Item("cmbLocation"), TWatermarkPlace::Unknown);
         options.CustomWatermark = Text("eCustomWatermark_Text").toStdString();
         options.Size = ValueAtItem(kSizeChoices, Item("cmbResize"), TSizeChoice::Screen);
         options.CustomWidth = Text("eWidth_Text").toStdString();
         options.CustomHeight = Text("eHeight_Text").toStdString();
-        options.NameDiff = Checked("rbNameDiff_Checked");
-        options.PlaceFolder = Checked("rbPlaceFolder_Checked");
+        options.Naming = Checked("rbPlaceFolder_Checked") && !Checked("rbNameDiff_Checked")
+                             ? TCopyNaming::Subfolder
+                             : TCopyNaming::OtherName;
         options.Prefix = Text("ePrefix_Text").toStdString();
         options.Postfix = Text("ePostfix_Text").toStdString();
         options.PlaceFolderName = Text("ePlaceFolder_Text").toStdString();
@@ -257,6 +257,10 @@ bool ApplySwitch(const std::string& name, TBatchCommand& command) {
     };
     for (const auto& [switchName, field] : commandSwitches)
         if (name == switchName) return command.*field = true;
+    if (name == "--replace") {
+        command.Options.Output = TOutputMode::ReplaceOriginal;
+        return true;
+    }
     for (const TSwitch& option : kSwitches)
         if (name == option.Name) {
             command.Options.*option.Field = option.Value;

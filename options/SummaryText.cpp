@@ -37,7 +37,7 @@ TCopySummary CreateCopySummary(const QString& currentPath, const TJobOptions& op
     summary.SourceName = FileNamePart(source);
     summary.DestName = FileNamePart(DestFileName(source, options));
     const QString lineBreak = QString::fromUtf16(kComposedLineBreak);
-    if (options.NameDiff) {
+    if (options.Naming == TCopyNaming::OtherName) {
         // The empty list shows the design's example name, whatever the prefix and postfix are.
         const QString name = listed ? summary.DestName : QStringLiteral("<file name>-lumora.jpg");
         summary.CreateCopy = u'\'' + name + u'\'' + lineBreak + QStringLiteral("in the same folder");

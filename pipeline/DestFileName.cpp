@@ -19,7 +19,7 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 } // namespace
 
 std::string GetDestFileName(const std::string& sourcePath, const TJobOptions& options) {
-    if (!options.CreateCopy) return sourcePath;
+    if (options.Output == TOutputMode::ReplaceOriginal) return sourcePath;
 
     const std::string stem = sourcePath.substr(0, sourcePath.size() - ExtractFileExt(sourcePath).size());
     const size_t slash = stem.rfind('/');
@@ -30,9 +30,9 @@ std::string GetDestFileName(const std::string& sourcePath, const TJobOptions& op
         name = stem.substr(slash + 1);
     }
 
-    if (options.NameDiff) return JoinPath(folder, options.Prefix + name + options.Postfix + ".jpg");
-    if (options.PlaceFolder) return JoinPath(JoinPath(folder, options.PlaceFolderName), name + ".jpg");
-    return sourcePath;
+    if (options.Naming == TCopyNaming::OtherName)
+        return JoinPath(folder, options.Prefix + name + options.Postfix + ".jpg");
+    return JoinPath(JoinPath(folder, options.PlaceFolderName), name + ".jpg");
 }
 
 } // namespace lumora

@@ -60,29 +60,26 @@ class TFileIndex {
 } // namespace
 
 std::string NamingOptionsError(const TJobOptions& options) {
-    if (!options.CreateCopy) return {};
-    if (options.NameDiff) {
+    if (options.Output == TOutputMode::ReplaceOriginal) return {};
+    if (options.Naming == TCopyNaming::OtherName) {
         if (std::string error = NamePieceError("prefix", options.Prefix); !error.empty()) return error;
         if (std::string error = NamePieceError("postfix", options.Postfix); !error.empty()) return error;
         if (options.Prefix.empty() && options.Postfix.empty())
             return "The prefix and the postfix are both empty: each copy would take the name of its original";
         return {};
     }
-    if (options.PlaceFolder) {
-        const std::string& folder = options.PlaceFolderName;
-        if (folder.empty())
-            return "The subfolder name is empty: each copy would take the place of its original";
-        if (folder == "." || folder == "..")
-            return "The subfolder name '" + folder + "' names no subfolder of the picture's folder";
-        return NamePieceError("subfolder name", folder);
-    }
-    return "Neither way of naming the copies is chosen";
+    const std::string& folder = options.PlaceFolderName;
+    if (folder.empty()) return "The subfolder name is empty: each copy would take the place of its original";
+    if (folder == "." || folder == "..")
+        return "The subfolder name '" + folder + "' names no subfolder of the picture's folder";
+    return NamePieceError("subfolder name", folder);
 }
 
 std::vector<TDestination> PlanDestinations(const std::vector<std::string>& sources,
                                            const TJobOptions& options) {
     TFileIndex originals;
-    if (options.CreateCopy)
+    const bool replacing = options.Output == TOutputMode::ReplaceOriginal;
+    if (!replacing)
         for (size_t i = 0; i < sources.size(); ++i)
             originals.Add(TFileIdentity(sources[i]), i);
 
@@ -95,7 +92,7 @@ std::vector<TDestination> PlanDestinations(const std::vector<std::string>& sourc
         if (const auto original = originals.Find(target))
             destination.Refusal = "not written: its copy '" + destination.Path +
                                   "' would overwrite the original '" + sources[*original] + "'";
-        else if (const auto earlier = taken.Find(target); earlier && !options.CreateCopy)
+        else if (const auto earlier = taken.Find(target); earlier && replacing)
             destination.Refusal = "not written: it is the same file as '" + sources[*earlier] +
                                   "', which is replaced once already";
         else if (earlier)

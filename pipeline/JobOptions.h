@@ -23,9 +23,8 @@ struct TJobOptions {
     std::string CustomWatermark = "自定义水印文本"; // "custom watermark text"
     TWatermarkPlace WatermarkPlace = TWatermarkPlace::BottomRight;
 
-    bool CreateCopy = true; // false: replace the originals
-    bool NameDiff = true;
-    bool PlaceFolder = false;
+    TOutputMode Output = TOutputMode::CreateCopy;
+    TCopyNaming Naming = TCopyNaming::OtherName; // read in copy mode, and by the summary of the copy
     std::string Prefix;
     std::string Postfix = "-lumora";
     std::string PlaceFolderName = "Lumora";

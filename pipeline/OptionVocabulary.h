@@ -64,6 +64,13 @@ inline constexpr TWatermarkPlaceEntry kWatermarkPlaces[] = {
     {TWatermarkPlace::Bottom, "bottom", "中下"},      {TWatermarkPlace::BottomRight, "bottom-right", "右下"},
 };
 
+// Where the results go: copies beside the originals, or over the originals themselves.
+enum class TOutputMode { CreateCopy, ReplaceOriginal };
+
+// How a copy is named: the original's name between a prefix and a postfix in the original's folder, or the
+// original's name in a subfolder of it.
+enum class TCopyNaming { OtherName, Subfolder };
+
 // The value at item number item of a table's list; outside, which stands for no item or an unknown one.
 template <class TEntry, size_t N>
 auto ValueAtItem(const TEntry (&table)[N], int item, decltype(TEntry::Value) outside) {

@@ -143,7 +143,7 @@ class TOptionPanelsTest : public QObject {
         VerifySelected(window, 5);
         QVERIFY(window.lReplaceTitle->isEnabled() && window.lReplaceDesc->isEnabled());
         QCOMPARE(window.lCreateCopy->text(), QStringLiteral("'<file name>-lumora.jpg'\nin the same folder"));
-        QVERIFY(!window.JobOptions().Current().CreateCopy);
+        QVERIFY(window.JobOptions().Current().Output == TOutputMode::ReplaceOriginal);
 
         QTest::mouseClick(window.iSharpren, Qt::LeftButton);
         window.aReplaceOriginal->trigger(); // chosen again: stays checked, selected again
@@ -173,7 +173,8 @@ class TOptionPanelsTest : public QObject {
                          qPrintable(mode->objectName() + " after " + before->objectName()));
                 QCOMPARE(window.rbCreateCopy->isChecked(), !window.rbReplace->isChecked());
                 QCOMPARE(window.aCreateCopy->isChecked(), window.rbCreateCopy->isChecked());
-                QCOMPARE(window.JobOptions().Current().CreateCopy, window.rbCreateCopy->isChecked());
+                QCOMPARE(window.JobOptions().Current().Output == TOutputMode::CreateCopy,
+                         window.rbCreateCopy->isChecked());
                 VerifySelected(window, mode == window.rbCreateCopy ? 4 : 5);
             }
         }

@@ -124,7 +124,7 @@ class TStartUpTest : public QObject {
         window.rbReplace->click();
         QVERIFY(window.aReplaceOriginal->isChecked() && !window.aCreateCopy->isChecked());
         QVERIFY(!window.rbCreateCopy->isChecked());
-        QVERIFY(!window.JobOptions().Current().CreateCopy);
+        QVERIFY(window.JobOptions().Current().Output == TOutputMode::ReplaceOriginal);
         window.aReplaceOriginal->trigger();
         QVERIFY(window.rbReplace->isChecked());
 

@@ -62,9 +62,8 @@ class TSummaryLabelsTest : public QObject {
         QFETCH(bool, replace);
         TJobOptions options;
         options.Postfix = postfix.toStdString();
-        options.NameDiff = !subfolder;
-        options.PlaceFolder = subfolder;
-        options.CreateCopy = !replace;
+        options.Naming = subfolder ? TCopyNaming::Subfolder : TCopyNaming::OtherName;
+        options.Output = replace ? TOutputMode::ReplaceOriginal : TOutputMode::CreateCopy;
         const TCopySummary summary = CreateCopySummary(current, options);
         QTEST(summary.SourceName, "sourceName");
         QTEST(summary.DestName, "destName");

@@ -38,12 +38,12 @@ TEST(BatchCommandLine, AcceptedCommandLinesSetWhatTheySay) {
          }},
         {{"--subfolder", "web", "a.jpg"},
          [](auto& c) {
-             return c.Options.PlaceFolder && !c.Options.NameDiff && c.Options.PlaceFolderName == "web";
+             return c.Options.Naming == TCopyNaming::Subfolder && c.Options.PlaceFolderName == "web";
          }},
         {{"--prefix=", "--postfix", "-small", "a.jpg"},
          [](auto& c) { return c.Options.Postfix == "-small"; }},
         {{"--replace", "--no-sharpen", "a.jpg"},
-         [](auto& c) { return !c.Options.CreateCopy && !c.Options.Sharpen; }},
+         [](auto& c) { return c.Options.Output == TOutputMode::ReplaceOriginal && !c.Options.Sharpen; }},
         {{"--quiet", "-", "--", "-h", "--size"},
          [](auto& c) {
              return c.Quiet && c.Pictures == std::vector<std::string>{"-", "-h", "--size"};

@@ -76,7 +76,7 @@ QStringList Describe(const TJobOptions& options) {
                 .arg(options.Sharpen)
                 .arg(options.Resize)
                 .arg(options.Watermark)
-                .arg(options.CreateCopy),
+                .arg(options.Output == TOutputMode::CreateCopy),
             QStringLiteral("size %1 %2x%3")
                 .arg(ItemOf(kSizeChoices, options.Size))
                 .arg(QString::fromStdString(options.CustomWidth))
@@ -86,8 +86,8 @@ QStringList Describe(const TJobOptions& options) {
                 .arg(ItemOf(kWatermarkPlaces, options.WatermarkPlace))
                 .arg(QString::fromStdString(options.CustomWatermark)),
             QStringLiteral("name %1 folder %2: %3|%4|%5")
-                .arg(options.NameDiff)
-                .arg(options.PlaceFolder)
+                .arg(options.Naming == TCopyNaming::OtherName)
+                .arg(options.Naming == TCopyNaming::Subfolder)
                 .arg(QString::fromStdString(options.Prefix), QString::fromStdString(options.Postfix),
                      QString::fromStdString(options.PlaceFolderName))};
 }
@@ -286,7 +286,7 @@ class TFormStorageTest : public QObject {
         window.show();
         QVERIFY(window.rbReplace->isChecked() && !window.rbCreateCopy->isChecked());
         QVERIFY(window.aReplaceOriginal->isChecked() && !window.aCreateCopy->isChecked());
-        QVERIFY(!window.JobOptions().Current().CreateCopy);
+        QVERIFY(window.JobOptions().Current().Output == TOutputMode::ReplaceOriginal);
     }
 
     // Values edited by hand can uncheck both buttons of a pair; the design's choice comes back, so no batch
@@ -303,7 +303,7 @@ class TFormStorageTest : public QObject {
         QVERIFY(window.aCreateCopy->isChecked() && !window.aReplaceOriginal->isChecked());
         QVERIFY(window.rbNameDiff->isChecked() && !window.rbPlaceFolder->isChecked());
         const TJobOptions options = window.JobOptions().Current();
-        QVERIFY(options.CreateCopy && options.NameDiff && !options.PlaceFolder);
+        QVERIFY(options.Output == TOutputMode::CreateCopy && options.Naming == TCopyNaming::OtherName);
         QVERIFY(window.close());
         QCOMPARE(StoredValues().value("rbCreateCopy_Checked"), QStringLiteral("True"));
     }

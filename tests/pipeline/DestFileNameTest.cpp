@@ -6,7 +6,7 @@ using namespace lumora;
 
 namespace {
 
-enum class TMode { NameDiff, PlaceFolder, Replace, NoCopyChoice };
+enum class TMode { NameDiff, PlaceFolder, Replace };
 
 struct TNamingCase {
     TMode Mode;
@@ -16,9 +16,8 @@ struct TNamingCase {
 
 TJobOptions OptionsFor(const TNamingCase& c) {
     TJobOptions options;
-    options.CreateCopy = c.Mode != TMode::Replace;
-    options.NameDiff = c.Mode == TMode::NameDiff;
-    options.PlaceFolder = c.Mode == TMode::PlaceFolder;
+    options.Output = c.Mode == TMode::Replace ? TOutputMode::ReplaceOriginal : TOutputMode::CreateCopy;
+    options.Naming = c.Mode == TMode::PlaceFolder ? TCopyNaming::Subfolder : TCopyNaming::OtherName;
     options.Prefix = c.Prefix;
     options.Postfix = c.Postfix;
     options.PlaceFolderName = c.Folder;
@@ -63,6 +62,4 @@ INSTANTIATE_TEST_SUITE_P(
         TNamingCase{TMode::PlaceFolder, "", "", "", "/Photos/IMG.png", "/Photos/IMG.jpg"},
         TNamingCase{TMode::PlaceFolder, "", "", "out/", "/Photos/IMG.png", "/Photos/out/IMG.jpg"},
         // Replace mode keeps the source's own extension and case.
-        TNamingCase{TMode::Replace, "", "", "", "/p/IMG.JPEG", "/p/IMG.JPEG"},
-        // Neither copy choice: the source path itself.
-        TNamingCase{TMode::NoCopyChoice, "", "-lumora", "", "/p/IMG.png", "/p/IMG.png"}));
+        TNamingCase{TMode::Replace, "", "", "", "/p/IMG.JPEG", "/p/IMG.JPEG"}));

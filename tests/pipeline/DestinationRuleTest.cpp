@@ -15,8 +15,7 @@ TJobOptions Naming(const std::string& prefix, const std::string& postfix, const 
     options.Prefix = prefix;
     options.Postfix = postfix;
     if (folder) {
-        options.NameDiff = false;
-        options.PlaceFolder = true;
+        options.Naming = TCopyNaming::Subfolder;
         options.PlaceFolderName = folder;
     }
     return options;
@@ -58,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TNamingCase{"ReplaceNamesNothing",
                                 [] {
                                     TJobOptions replace = Naming("", "", "");
-                                    replace.CreateCopy = false;
+                                    replace.Output = TOutputMode::ReplaceOriginal;
                                     return replace;
                                 }(),
                                 ""}),
@@ -92,7 +91,7 @@ TEST(PlanDestinations, RefusesACopyOntoAnyPictureOfTheBatchAndASecondPictureForO
 
     // Replacing: every picture is its own destination, once; a second path of the same file is refused.
     TJobOptions replace;
-    replace.CreateCopy = false;
+    replace.Output = TOutputMode::ReplaceOriginal;
     const auto replaced = PlanDestinations({jpeg, png, folder / "link.jpg"}, replace);
     EXPECT_EQ(replaced[0].Path, jpeg);
     EXPECT_EQ(replaced[0].Refusal, "");

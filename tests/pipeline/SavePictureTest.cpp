@@ -53,8 +53,7 @@ TEST(SavePicture, SubfolderIsCreated) {
     const std::string source =
         folder.Write("scan.bmp", EncodeWithQt(QImage(3, 3, QImage::Format_RGB32), "bmp"));
     TJobOptions options;
-    options.NameDiff = false;
-    options.PlaceFolder = true;
+    options.Naming = TCopyNaming::Subfolder;
     options.PlaceFolderName = "web";
     EXPECT_EQ(LoadBuildSave(source, options), folder / "web/scan.jpg");
     EXPECT_TRUE(IsJpeg(ReadAll(folder / "web/scan.jpg")));
@@ -66,7 +65,7 @@ TEST(SavePicture, ReplaceModeKeepsTheNameAndThePermissions) {
         folder.Write("photo.png", EncodeWithQt(QImage(5, 5, QImage::Format_RGB32), "png"));
     ::chmod(source.c_str(), 0640);
     TJobOptions options;
-    options.CreateCopy = false;
+    options.Output = TOutputMode::ReplaceOriginal;
     EXPECT_EQ(LoadBuildSave(source, options), source);
     EXPECT_TRUE(IsJpeg(ReadAll(source)));
     struct stat info {};
@@ -80,7 +79,7 @@ TEST(SavePicture, ReplaceModeKeepsTheNameAndThePermissions) {
 TEST(SavePicture, ReplaceModeWritesOnlyOverTheSourceAsItWasRead) {
     const QImage image(5, 5, QImage::Format_RGB32);
     TJobOptions replace;
-    replace.CreateCopy = false;
+    replace.Output = TOutputMode::ReplaceOriginal;
     const TFixedJobOptions replaceOptions(replace), copyOptions({});
     for (const char* format : {"png", "tif"}) {
         for (const bool replacedMeanwhile : {false, true}) {
@@ -110,7 +109,7 @@ TEST(SavePicture, AFailedSaveLeavesTheOriginalWholeAndNoStrayFile) {
     const std::vector<uint8_t> original{1, 2, 3, 4, 5};
     const std::string source = folder.Write("wide.png", original);
     TJobOptions replace;
-    replace.CreateCopy = false;
+    replace.Output = TOutputMode::ReplaceOriginal;
     replace.Resize = false;
     const TFixedJobOptions options(replace);
 
