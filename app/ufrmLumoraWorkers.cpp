@@ -181,7 +181,7 @@ void TfrmLumora::OnProgressPicture(int percentDone) {
 }
 
 void TfrmLumora::iSrcChange() {
-    SetProgress(pbSrc, 130);
+    SetProgress(pbSrc, pbSrc->maximum()); // the picture is shown: the bar is full
 }
 
 void TfrmLumora::SetDstProgress(int value) {
