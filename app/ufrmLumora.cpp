@@ -2,7 +2,7 @@
 
 #include "app/ErrorBox.h"
 #include "options/FormStorage.h"
-#include "pipeline/OptionVocabulary.h"
+#include "options/OptionNames.h"
 #include "platform/Registry.h"
 
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 #include "app/DesignLayout.h"
 #include "app/Image32.h"
 #include "app/ufrmLumora.h"
-#include "pipeline/OptionVocabulary.h"
+#include "options/OptionNames.h"
 
 #include <QAction>
 #include <QActionGroup>

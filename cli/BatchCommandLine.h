@@ -3,7 +3,6 @@
 #include "pipeline/JobOptions.h"
 #include "pipeline/PictureLimits.h"
 
-#include <QString>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,10 +25,6 @@ struct TBatchCommand {
 // names and naming texts keep their bytes, so a file name that is not UTF-8 reaches the file system as it
 // was.
 TBatchCommand ParseBatchCommandLine(const std::vector<std::string>& arguments);
-
-// The options that the window, run as the program programName, stored for the current user, read back as the
-// window restores them; the design's options when nothing is stored.
-TJobOptions StoredJobOptions(const QString& programName);
 
 std::string BatchHelpText();
 

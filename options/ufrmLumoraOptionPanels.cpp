@@ -3,7 +3,7 @@
 #include "app/ClickLabel.h"
 #include "app/ufrmLumora.h"
 #include "options/FocusEnterFilter.h"
-#include "pipeline/OptionVocabulary.h"
+#include "options/OptionNames.h"
 
 #include <QAction>
 #include <QCheckBox>

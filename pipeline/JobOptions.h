@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pipeline/OptionVocabulary.h"
+#include "pipeline/OptionValues.h"
 
 #include <string>
 

@@ -30,16 +30,29 @@ int FittedSide(long double side) {
 
 } // namespace
 
+int PresetSide(TSizeChoice size) {
+    switch (size) {
+    case TSizeChoice::Fit150:
+        return 150;
+    case TSizeChoice::Fit300:
+        return 300;
+    case TSizeChoice::Fit800:
+        return 800;
+    case TSizeChoice::Fit1000:
+        return 1000;
+    default:
+        return 0;
+    }
+}
+
 TTargetSize GetTargetSize(const TJobOptions& options) {
     switch (options.Size) {
     case TSizeChoice::Custom:
         return {ToInteger(options.CustomWidth), ToInteger(options.CustomHeight)};
     case TSizeChoice::Screen:
         return {options.DisplayWidth, options.DisplayHeight};
-    default: {
-        const int side = kSizeChoices[ItemOf(kSizeChoices, options.Size)].Side;
-        return {side, side};
-    }
+    default:
+        return {PresetSide(options.Size), PresetSide(options.Size)};
     }
 }
 

@@ -10,6 +10,9 @@ struct TTargetSize {
     bool operator==(const TTargetSize&) const = default;
 };
 
+// The width and height of a preset size; 0 for the custom and the screen's size.
+int PresetSide(TSizeChoice size);
+
 // The size bound the options choose: a preset, the custom width and height, or the display size when no
 // item is selected. Fails with "'%s' is not a valid integer value" when a custom side is not an integer.
 TTargetSize GetTargetSize(const TJobOptions& options);

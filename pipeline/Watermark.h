@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pipeline/Bitmap32.h"
-#include "pipeline/OptionVocabulary.h"
+#include "pipeline/OptionValues.h"
 
 #include <QFont>
 #include <QPoint>

@@ -4,7 +4,8 @@
 
 #include "app/ClickLabel.h"
 #include "app/Image32.h"
-#include "cli/BatchCommandLine.h"
+#include "options/OptionNames.h"
+#include "options/StoredJobOptions.h"
 #include "tests/app/AppFixture.h"
 #include "tests/support/MessageBoxCatcher.h"
 
@@ -466,6 +467,21 @@ class TFormStorageTest : public QObject {
         QCOMPARE(Describe(StoredJobOptions(ProgramName())), Describe(TJobOptions()));
         Store({{"FormVersion", "-1"}, {"cbSharpen_Checked", "False"}});
         QCOMPARE(Describe(StoredJobOptions(ProgramName())), Describe(TJobOptions()));
+    }
+
+    // A list stored with no item selected means the same to the window and to lumora-batch.
+    void ListsWithoutASelectionMeanTheSameInTheWindowAndInLumoraBatch() {
+        TAppFixture fixture;
+        Store({{"cmbResize_ItemIndex", "-1"},
+               {"cmbWatermark_ItemIndex", "-1"},
+               {"cmbLocation_ItemIndex", "-1"}});
+        TfrmLumora window({});
+        window.show();
+        const TJobOptions shown = window.JobOptions().Current();
+        QVERIFY(shown.Size == TSizeChoice::Screen);
+        QVERIFY(shown.WatermarkKind == TWatermarkKind::Unknown);
+        QVERIFY(shown.WatermarkPlace == TWatermarkPlace::Unknown);
+        QCOMPARE(Describe(StoredJobOptions(ProgramName())), Describe(shown));
     }
 };
 

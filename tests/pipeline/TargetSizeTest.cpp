@@ -10,10 +10,9 @@ using lumora::test::ErrorText;
 
 namespace {
 
-// The options with the size at item number item of the window's list.
-TJobOptions WithSize(int item, std::string width = "900", std::string height = "900") {
+TJobOptions WithSize(TSizeChoice size, std::string width = "900", std::string height = "900") {
     TJobOptions options;
-    options.Size = ValueAtItem(kSizeChoices, item, TSizeChoice::Screen);
+    options.Size = size;
     options.CustomWidth = std::move(width);
     options.CustomHeight = std::move(height);
     options.DisplayWidth = 2560;
@@ -25,24 +24,25 @@ TJobOptions WithSize(int item, std::string width = "900", std::string height = "
 
 TEST(GetTargetSize, PresetsCustomSizeAndDisplaySize) {
     const struct {
-        int Index;
+        TSizeChoice Size;
         TTargetSize Bound;
-    } cases[] = {{0, {150, 150}}, {1, {300, 300}},    {2, {800, 800}},  {3, {1000, 1000}},
-                 {4, {900, 900}}, {-1, {2560, 1440}}, {5, {2560, 1440}}};
+    } cases[] = {{TSizeChoice::Fit150, {150, 150}}, {TSizeChoice::Fit300, {300, 300}},
+                 {TSizeChoice::Fit800, {800, 800}}, {TSizeChoice::Fit1000, {1000, 1000}},
+                 {TSizeChoice::Custom, {900, 900}}, {TSizeChoice::Screen, {2560, 1440}}};
     for (const auto& c : cases)
-        EXPECT_EQ(GetTargetSize(WithSize(c.Index)), c.Bound) << "item " << c.Index;
+        EXPECT_EQ(GetTargetSize(WithSize(c.Size)), c.Bound) << "choice " << int(c.Size);
 
-    EXPECT_EQ(GetTargetSize(WithSize(4, "1024", "+768")), (TTargetSize{1024, 768}));
-    EXPECT_EQ(GetTargetSize(WithSize(4, "-5", "0")), (TTargetSize{-5, 0}));
-    // The custom texts are not looked at for the other items.
-    EXPECT_EQ(GetTargetSize(WithSize(2, "wide", "")), (TTargetSize{800, 800}));
+    EXPECT_EQ(GetTargetSize(WithSize(TSizeChoice::Custom, "1024", "+768")), (TTargetSize{1024, 768}));
+    EXPECT_EQ(GetTargetSize(WithSize(TSizeChoice::Custom, "-5", "0")), (TTargetSize{-5, 0}));
+    // The custom texts are not looked at for the other sizes.
+    EXPECT_EQ(GetTargetSize(WithSize(TSizeChoice::Fit800, "wide", "")), (TTargetSize{800, 800}));
 }
 
 TEST(GetTargetSize, CustomTextThatIsNoIntegerFails) {
     for (const std::string text : {"", "abc", "12.5", " 12", "12 ", "+-5", "+", "0x10", "2147483648"}) {
-        EXPECT_EQ(ErrorText([&] { GetTargetSize(WithSize(4, text, "900")); }),
+        EXPECT_EQ(ErrorText([&] { GetTargetSize(WithSize(TSizeChoice::Custom, text, "900")); }),
                   "'" + text + "' is not a valid integer value");
-        EXPECT_EQ(ErrorText([&] { GetTargetSize(WithSize(4, "900", text)); }),
+        EXPECT_EQ(ErrorText([&] { GetTargetSize(WithSize(TSizeChoice::Custom, "900", text)); }),
                   "'" + text + "' is not a valid integer value");
     }
 }

@@ -48,8 +48,11 @@ TEST(Watermark, EachPlaceAlongTheTopAndBottomEdges) {
         {7, 0},        {150 - cx / 2, 0},        {301 - (7 + cx), 0},
         {7, 100 - cy}, {150 - cx / 2, 100 - cy}, {301 - (7 + cx), 100 - cy},
     };
-    for (const TWatermarkPlaceEntry& place : kWatermarkPlaces)
-        EXPECT_EQ(GetWatermarkPos(picture, kText, place.Value), expected[size_t(place.Value)]) << place.Name;
+    const TWatermarkPlace places[] = {TWatermarkPlace::TopLeft,  TWatermarkPlace::Top,
+                                      TWatermarkPlace::TopRight, TWatermarkPlace::BottomLeft,
+                                      TWatermarkPlace::Bottom,   TWatermarkPlace::BottomRight};
+    for (size_t i = 0; i < std::size(places); ++i)
+        EXPECT_EQ(GetWatermarkPos(picture, kText, places[i]), expected[i]) << i;
     EXPECT_EQ(GetWatermarkPos(picture, kText, TWatermarkPlace::Unknown), QPoint(0, 0));
 }
 

@@ -9,58 +9,59 @@ namespace {
 const QDateTime kAfternoon(QDate(2008, 6, 15), QTime(15, 6, 42));
 const std::string kCustom = "自定义水印文本";
 
-// The text of the kind at item number item of the window's list.
-std::string Text(int item, const QDateTime& date, const char* locale) {
-    return FormatWatermarkText(ValueAtItem(kWatermarkKinds, item, TWatermarkKind::Unknown), kCustom, date,
-                               QLocale(QString::fromLatin1(locale)));
+std::string Text(TWatermarkKind kind, const QDateTime& date, const char* locale) {
+    return FormatWatermarkText(kind, kCustom, date, QLocale(QString::fromLatin1(locale)));
 }
 
 } // namespace
 
 TEST(WatermarkText, EachKindInAnEnglishLocale) {
     struct TCase {
-        int Kind;
+        TWatermarkKind Kind;
         std::string Expected;
     };
     for (const TCase& c : {
-             TCase{0, "June 15, 2008"},
-             TCase{1, "Jun 15, 2008"},
-             TCase{2, "6/15/08"},
-             TCase{3, "Jun 15, 2008, 3:06 pm"},
-             TCase{4, "6/15/08, 3:06 pm"},
-             TCase{5, kCustom},
-             TCase{6, "WATERMARK"},
-             TCase{-1, "WATERMARK"},
+             TCase{TWatermarkKind::LongDate, "June 15, 2008"},
+             TCase{TWatermarkKind::Date, "Jun 15, 2008"},
+             TCase{TWatermarkKind::ShortDate, "6/15/08"},
+             TCase{TWatermarkKind::DateTime, "Jun 15, 2008, 3:06 pm"},
+             TCase{TWatermarkKind::ShortDateTime, "6/15/08, 3:06 pm"},
+             TCase{TWatermarkKind::CustomText, kCustom},
+             TCase{TWatermarkKind::Unknown, "WATERMARK"},
          })
-        EXPECT_EQ(Text(c.Kind, kAfternoon, "en_US"), c.Expected) << c.Kind;
+        EXPECT_EQ(Text(c.Kind, kAfternoon, "en_US"), c.Expected) << int(c.Kind);
 }
 
 TEST(WatermarkText, TheTwelveHourClockAndPaddedFields) {
     struct TCase {
         QDateTime Date;
-        int Kind;
+        TWatermarkKind Kind;
         std::string Expected;
     };
     for (const TCase& c : {
-             TCase{QDateTime(QDate(2008, 6, 15), QTime(0, 0)), 3, "Jun 15, 2008, 12:00 am"},
-             TCase{QDateTime(QDate(2008, 6, 15), QTime(12, 0)), 4, "6/15/08, 12:00 pm"},
-             TCase{QDateTime(QDate(2008, 6, 15), QTime(11, 59)), 4, "6/15/08, 11:59 am"},
-             TCase{QDateTime(QDate(2008, 6, 15), QTime(23, 5)), 4, "6/15/08, 11:05 pm"},
-             TCase{QDateTime(QDate(2001, 1, 2), QTime(1, 2)), 1, "Jan 02, 2001"},
-             TCase{QDateTime(QDate(2001, 1, 2), QTime(1, 2)), 2, "1/2/01"},
-             TCase{QDateTime(QDate(987, 12, 31), QTime(1, 2)), 0, "December 31, 0987"},
+             TCase{QDateTime(QDate(2008, 6, 15), QTime(0, 0)), TWatermarkKind::DateTime,
+                   "Jun 15, 2008, 12:00 am"},
+             TCase{QDateTime(QDate(2008, 6, 15), QTime(12, 0)), TWatermarkKind::ShortDateTime,
+                   "6/15/08, 12:00 pm"},
+             TCase{QDateTime(QDate(2008, 6, 15), QTime(11, 59)), TWatermarkKind::ShortDateTime,
+                   "6/15/08, 11:59 am"},
+             TCase{QDateTime(QDate(2008, 6, 15), QTime(23, 5)), TWatermarkKind::ShortDateTime,
+                   "6/15/08, 11:05 pm"},
+             TCase{QDateTime(QDate(2001, 1, 2), QTime(1, 2)), TWatermarkKind::Date, "Jan 02, 2001"},
+             TCase{QDateTime(QDate(2001, 1, 2), QTime(1, 2)), TWatermarkKind::ShortDate, "1/2/01"},
+             TCase{QDateTime(QDate(987, 12, 31), QTime(1, 2)), TWatermarkKind::LongDate, "December 31, 0987"},
          })
         EXPECT_EQ(Text(c.Kind, c.Date, "en_US"), c.Expected) << c.Expected;
 }
 
 TEST(WatermarkText, MonthNamesAndSeparatorsComeFromTheLocale) {
-    EXPECT_EQ(Text(2, kAfternoon, "de_DE"), "6.15.08");
-    EXPECT_EQ(Text(4, kAfternoon, "fi_FI"), "6.15.08, 3.06 pm");
-    EXPECT_EQ(Text(0, kAfternoon, "de_DE"), "Juni 15, 2008");
+    EXPECT_EQ(Text(TWatermarkKind::ShortDate, kAfternoon, "de_DE"), "6.15.08");
+    EXPECT_EQ(Text(TWatermarkKind::ShortDateTime, kAfternoon, "fi_FI"), "6.15.08, 3.06 pm");
+    EXPECT_EQ(Text(TWatermarkKind::LongDate, kAfternoon, "de_DE"), "Juni 15, 2008");
     const QLocale chinese(QLocale::Chinese, QLocale::China);
     EXPECT_EQ(FormatWatermarkText(TWatermarkKind::LongDate, kCustom, kAfternoon, chinese),
               chinese.standaloneMonthName(6, QLocale::LongFormat).toStdString() + " 15, 2008");
-    EXPECT_NE(Text(0, kAfternoon, "zh_CN").find("六月"), std::string::npos);
+    EXPECT_NE(Text(TWatermarkKind::LongDate, kAfternoon, "zh_CN").find("六月"), std::string::npos);
 }
 
 TEST(WatermarkText, TheCustomTextIsUsedAsTypedEvenWhenEmpty) {

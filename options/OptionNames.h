@@ -1,6 +1,7 @@
 #pragma once
 
-#include <iterator>
+#include "pipeline/OptionValues.h"
+
 #include <optional>
 #include <string_view>
 
@@ -10,29 +11,19 @@ namespace lumora {
 // caption in the window. A table's order is the order of the window's list, whose item numbers are also
 // what the settings store keeps.
 
-// The size a picture is fitted within: a preset, a custom size, or, when the list has nothing selected, the
-// screen's size.
-enum class TSizeChoice { Fit150, Fit300, Fit800, Fit1000, Custom, Screen };
-
 struct TSizeChoiceEntry {
     TSizeChoice Value;
-    int Side; // the preset's width and height; 0 for the custom size
     const char* Name;
     const char* Caption;
 };
 
 inline constexpr TSizeChoiceEntry kSizeChoices[] = {
-    {TSizeChoice::Fit150, 150, "150x150", "150x150 (小缩略图)"},
-    {TSizeChoice::Fit300, 300, "300x300", "300x300 (大缩略图)"},
-    {TSizeChoice::Fit800, 800, "800x800", "800x800 (最适合 Web)"},
-    {TSizeChoice::Fit1000, 1000, "1000x1000", "1000x1000 (最适合邮件)"},
-    {TSizeChoice::Custom, 0, "WIDTHxHEIGHT", "自定义大小..."},
+    {TSizeChoice::Fit150, "150x150", "150x150 (小缩略图)"},
+    {TSizeChoice::Fit300, "300x300", "300x300 (大缩略图)"},
+    {TSizeChoice::Fit800, "800x800", "800x800 (最适合 Web)"},
+    {TSizeChoice::Fit1000, "1000x1000", "1000x1000 (最适合邮件)"},
+    {TSizeChoice::Custom, "WIDTHxHEIGHT", "自定义大小..."},
 };
-
-// What the watermark writes: the picture's date in one of five patterns, or a text of the user's. Unknown
-// stands for a list item the window does not have (a stored value edited by hand), which writes a fixed
-// word.
-enum class TWatermarkKind { LongDate, Date, ShortDate, DateTime, ShortDateTime, CustomText, Unknown };
 
 struct TWatermarkKindEntry {
     TWatermarkKind Value;
@@ -49,9 +40,6 @@ inline constexpr TWatermarkKindEntry kWatermarkKinds[] = {
     {TWatermarkKind::CustomText, "", "Custom text..."},
 };
 
-// The corner or edge the watermark is drawn at; Unknown (no list item) draws it at the top left, unspaced.
-enum class TWatermarkPlace { TopLeft, Top, TopRight, BottomLeft, Bottom, BottomRight, Unknown };
-
 struct TWatermarkPlaceEntry {
     TWatermarkPlace Value;
     const char* Name;
@@ -63,13 +51,6 @@ inline constexpr TWatermarkPlaceEntry kWatermarkPlaces[] = {
     {TWatermarkPlace::TopRight, "top-right", "右上"}, {TWatermarkPlace::BottomLeft, "bottom-left", "左下"},
     {TWatermarkPlace::Bottom, "bottom", "中下"},      {TWatermarkPlace::BottomRight, "bottom-right", "右下"},
 };
-
-// Where the results go: copies beside the originals, or over the originals themselves.
-enum class TOutputMode { CreateCopy, ReplaceOriginal };
-
-// How a copy is named: the original's name between a prefix and a postfix in the original's folder, or the
-// original's name in a subfolder of it.
-enum class TCopyNaming { OtherName, Subfolder };
 
 // The value at item number item of a table's list; outside, which stands for no item or an unknown one.
 template <class TEntry, size_t N>
