@@ -28,19 +28,20 @@ uint64_t MostShrinking(uint16_t compression) {
 void CheckStripsWithinData(TIFF* tiff, uint64_t dataSize) {
     const bool tiled = TIFFIsTiled(tiff);
     const uint32_t count = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
-    const std::string kind = tiled ? "tile" : "strip";
-    if (count == 0) TTiffMemoryFile::Fail("the picture has no " + kind + "s");
     for (uint32_t i = 0; i < count; ++i) {
+        const auto which = [&] {
+            return std::string(tiled ? "tile " : "strip ") + std::to_string(i + 1) + " of " +
+                   std::to_string(count);
+        };
         int failed = 0;
         const uint64_t offset = TIFFGetStrileOffsetWithErr(tiff, i, &failed);
         const uint64_t bytes = failed ? 0 : TIFFGetStrileByteCountWithErr(tiff, i, &failed);
-        const std::string which = kind + " " + std::to_string(i + 1) + " of " + std::to_string(count);
-        if (failed) TTiffMemoryFile::Fail("the place of " + which + " cannot be read");
-        if (bytes == 0) TTiffMemoryFile::Fail(which + " holds no data");
+        if (failed) TTiffMemoryFile::Fail("the place of " + which() + " cannot be read");
+        if (bytes == 0) TTiffMemoryFile::Fail(which() + " holds no data");
         if (offset > dataSize || bytes > dataSize - offset)
-            TTiffMemoryFile::Fail("the file is cut short: " + which + " takes bytes " +
-                                  std::to_string(offset) + " to " + std::to_string(offset + bytes - 1) +
-                                  " of a " + std::to_string(dataSize) + "-byte file");
+            TTiffMemoryFile::Fail("the file is cut short: " + which() + " takes " + std::to_string(bytes) +
+                                  " bytes from byte " + std::to_string(offset) + " of a " +
+                                  std::to_string(dataSize) + "-byte file");
     }
 }
 

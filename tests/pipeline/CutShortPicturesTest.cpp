@@ -78,13 +78,14 @@ TEST(CutShortPictures, EveryReaderFailsOnItsOwnKindOfFileCutShortOrDeclaringMore
     };
     const std::vector<TCase> cases = {
         {"strip-cut.tif", WithoutLast(GreyTiffBytes(4, 3, 1, twelveGreys), 5),
-         "Cannot decode the TIFF picture: the file is cut short: strip 1 of 1 takes bytes 122 to 133 of a "
-         "129-byte file"},
+         "Cannot decode the TIFF picture: the file is cut short: strip 1 of 1 takes 12 bytes from byte 122 "
+         "of "
+         "a 129-byte file"},
         // libtiff finds 16 bytes too few for the strip and cuts it into rows of the length they need.
         {"raw-15000.tif", GreyTiffBytes(15000, 15000, 1, sixteen),
-         "Cannot decode the TIFF picture: the file is cut short: strip 1 of 15000 takes bytes 122 to 15121 "
-         "of a "
-         "138-byte file"},
+         "Cannot decode the TIFF picture: the file is cut short: strip 1 of 15000 takes 15000 bytes from "
+         "byte "
+         "122 of a 138-byte file"},
         {"lzw-15000.tif", GreyTiffBytes(15000, 15000, 5, sixteen),
          "Cannot decode the TIFF picture: the file is too short for its 15000 x 15000 pixels: they need at "
          "least 54932 bytes and the file has 138"},
