@@ -57,8 +57,13 @@ int CloseNothing(thandle_t) {
 toff_t SourceSize(thandle_t handle) {
     return SourceOf(handle).Data.size();
 }
-int MapNothing(thandle_t, void**, toff_t*) {
-    return 0;
+// libtiff reads a "mapped" file straight from memory and only reads it; the bytes are ours already, so no
+// file is mapped. (Its reads without a mapping fail on sound files, such as tiles with their planes apart.)
+int MapBytes(thandle_t handle, void** base, toff_t* size) {
+    const std::span<const uint8_t> data = SourceOf(handle).Data;
+    *base = const_cast<uint8_t*>(data.data());
+    *size = data.size();
+    return 1;
 }
 void UnmapNothing(thandle_t, void*, toff_t) {}
 
@@ -96,9 +101,8 @@ TTiffMemoryFile::TTiffMemoryFile(std::span<const uint8_t> data, const std::strin
     if (!options) throw std::bad_alloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), KeepError, this);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), KeepWarning, this);
-    // "m": nothing is mapped; every read goes through ReadBytes.
-    FTiff.reset(TIFFClientOpenExt(displayName.c_str(), "rm", &FSource, ReadBytes, RefuseWrite, SeekBytes,
-                                  CloseNothing, SourceSize, MapNothing, UnmapNothing, options.get()));
+    FTiff.reset(TIFFClientOpenExt(displayName.c_str(), "r", &FSource, ReadBytes, RefuseWrite, SeekBytes,
+                                  CloseNothing, SourceSize, MapBytes, UnmapNothing, options.get()));
     if (!FTiff)
         throw ELumoraError("Unable to open file '" + displayName + "'" +
                            (FFirstError.empty() ? std::string() : ": " + FFirstError));
