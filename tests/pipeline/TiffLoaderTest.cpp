@@ -123,3 +123,24 @@ TEST(TiffLoader, ReadsWhatLibtiffWritesInEveryLayoutAndCodec) {
         }
     }
 }
+
+// libjpeg only warns when a strip's data stops early and fills the rest with grey; that is a damaged picture.
+TEST(TiffLoader, AJpegStripThatStopsEarlyFailsThoughLibjpegOnlyWarns) {
+    TTempFolder folder;
+    const std::string path = folder / "jpeg.tif";
+    WriteTiff(path, {"JPEG strips", COMPRESSION_JPEG, false, false, 8}, 37, 21, false);
+    uint64_t offset = 0, bytes = 0;
+    {
+        const std::unique_ptr<TIFF, TTiffCloser> tiff(TIFFOpen(path.c_str(), "r"));
+        ASSERT_TRUE(tiff);
+        offset = TIFFGetStrileOffset(tiff.get(), 0);
+        bytes = TIFFGetStrileByteCount(tiff.get(), 0);
+    }
+    ASSERT_GT(bytes, 100u);
+    std::vector<uint8_t> file = ReadAll(path);
+    const size_t end = size_t(offset + bytes * 3 / 4); // well inside the coded data, past the headers
+    file[end] = 0xFF;
+    file[end + 1] = 0xD9; // an end-of-image mark, early
+    EXPECT_EQ(ErrorText([&] { ReadPicture(folder.Write("damaged.tif", file), {}); }),
+              "Cannot decode the TIFF picture: Corrupt JPEG data: premature end of data segment");
+}
