@@ -1,6 +1,7 @@
 // Writes small valid files of every format into one folder per fuzz target, so each target starts from
 // inputs that reach deep into its decoder.
 #include "tests/pipeline/FormatFixtures.h"
+#include "tests/pipeline/PictureFixtures.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -39,6 +40,34 @@ std::vector<uint8_t> IcoSeed() {
     return {buffer.data().begin(), buffer.data().end()};
 }
 
+// Qt's writer gives the common kinds (RGB, alpha, grey, palette, one bit; plain and LZW); the hand-made ones
+// reach PackBits and a directory with its strip right after it.
+TSeeds TiffSeeds(const TBitmap32& picture) {
+    QImage colour(picture.Width(), picture.Height(), QImage::Format_ARGB32);
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            colour.setPixel(x, y, picture.Pixel(x, y));
+    TSeeds seeds;
+    for (const QImage& image :
+         {colour, colour.convertToFormat(QImage::Format_RGB32),
+          colour.convertToFormat(QImage::Format_Grayscale8), colour.convertToFormat(QImage::Format_Indexed8),
+          colour.convertToFormat(QImage::Format_Mono)}) {
+        for (int compression : {0, 1}) {
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, "tiff");
+            writer.setCompression(compression);
+            writer.write(image);
+            seeds.emplace_back(buffer.data().begin(), buffer.data().end());
+        }
+    }
+    const std::vector<uint8_t> greys{0, 40, 80, 120, 160, 200, 240, 20, 60, 100, 140, 180, 220, 250, 255};
+    seeds.push_back(GreyTiffBytes(5, 3, 1, greys));
+    seeds.push_back(GreyTiffBytes(
+        5, 3, 32773, {0x0E, 0, 40, 80, 120, 160, 200, 240, 20, 60, 100, 140, 180, 220, 250, 255}));
+    return seeds;
+}
+
 TSeeds WmfSeeds() {
     TWmfBuilder sizedByWindow;
     sizedByWindow.Record(0x020C, {30, 40}).Record(0x041B, {20, 20, 0, 0});
@@ -56,6 +85,7 @@ std::map<std::string, TSeeds> AllSeeds() {
     seeds["AutodeskCelDecoderFuzzer"].push_back(CelBytes(picture));
     seeds["WmfDecoderFuzzer"] = WmfSeeds();
     seeds["EmfDecoderFuzzer"] = {ShapesEmf()};
+    seeds["TiffLoaderFuzzer"] = TiffSeeds(picture);
 
     // The general loader's first byte picks the extension, in the order its fuzzer lists them.
     const std::vector<std::pair<uint8_t, TSeeds>> byExtension = {

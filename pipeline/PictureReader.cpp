@@ -35,6 +35,7 @@ TBitmap32 ReadPng(std::span<const uint8_t> data, const TProgressHandler&) {
 }
 TBitmap32 ReadBmp(std::span<const uint8_t> data, const TProgressHandler&) { return DecodeBmp(data); }
 TBitmap32 ReadTiffWithQt(std::span<const uint8_t> data, const TProgressHandler&) {
+    SilenceLibtiffOutput();
     return CopyDecodedBitmap(DecodeWithQt(data, "tiff"));
 }
 TBitmap32 ReadIco(std::span<const uint8_t> data, const TProgressHandler&) { return DecodeIco(data); }
@@ -84,10 +85,7 @@ TBitmap32 ReadPicture(const std::string& path, const TProgressHandler& onProgres
     TBitmap32 bitmap;
     // Only the lower-case spellings go to libtiff; "photo.TIF" is read by the general loader.
     if (extension == ".tiff" || extension == ".tif") {
-        // libtiff opens the file itself. Stamped before it does, a file replaced meanwhile fails the check
-        // of a later replace instead of slipping through it.
-        if (stamp) *stamp = StampOfFile(path);
-        AssignBottomUp(bitmap, LoadTiffBitmap(path));
+        AssignBottomUp(bitmap, LoadTiffBitmap(ReadFileBytes(path, stamp), path));
     } else {
         const std::string bare = extension.empty() ? extension : extension.substr(1);
         if (!HasPictureDecoder(bare))

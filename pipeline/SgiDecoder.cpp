@@ -70,13 +70,19 @@ class TSgiRowReader {
             sample = Sample();
     }
 
-    // A row ends at a zero count; a row that ends early keeps zeros in the rest.
+    // A row ends at a zero count, which must come only once the row is full: a row that ends early would
+    // leave the rest of it black.
     void ReadRunLength(std::vector<uint8_t>& row) {
         size_t filled = 0;
         for (;;) {
             const unsigned control = FHeader.BytesPerSample == 1 ? FIn.U8() : FIn.U16BE();
             const size_t count = control & 0x7F;
-            if (count == 0) return;
+            if (count == 0) {
+                if (filled < row.size())
+                    FIn.Fail("a run-length row ends after " + std::to_string(filled) + " of its " +
+                             std::to_string(row.size()) + " samples");
+                return;
+            }
             if (count > row.size() - filled) FIn.Fail("run-length data runs past the end of its row");
             if (control & 0x80) {
                 for (size_t i = 0; i < count; ++i)
@@ -126,7 +132,6 @@ TBitmap32 DecodeSgi(std::span<const uint8_t> data) {
         for (int r = 0; r < header.Height; ++r) {
             if (header.RunLength) {
                 in.Seek(rowStarts[size_t(channel) * size_t(header.Height) + size_t(r)]);
-                std::fill(row.begin(), row.end(), uint8_t(0));
                 reader.ReadRunLength(row);
             } else {
                 reader.ReadVerbatim(row);

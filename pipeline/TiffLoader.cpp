@@ -1,33 +1,49 @@
 #include "pipeline/TiffLoader.h"
 
-#include "pipeline/LumoraError.h"
 #include "pipeline/PictureLimits.h"
+#include "pipeline/TiffMemoryFile.h"
+#include "pipeline/TiffStoredData.h"
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <mutex>
-#include <tiffio.h>
 
 namespace lumora {
 
 namespace {
 
-struct TTiffCloser {
-    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
-};
-using TTiffHandle = std::unique_ptr<TIFF, TTiffCloser>;
+// libtiff's conversion of any kind of TIFF to 8-bit RGBA, ended whatever happens.
+class TRgbaConversion {
+  public:
+    explicit TRgbaConversion(TIFF* tiff) {
+        char reason[1024] = "";
+        if (!TIFFRGBAImageOK(tiff, reason) || !TIFFRGBAImageBegin(&FImage, tiff, 1, reason))
+            TTiffMemoryFile::Fail(reason);
+    }
+    TRgbaConversion(const TRgbaConversion&) = delete;
+    TRgbaConversion& operator=(const TRgbaConversion&) = delete;
+    ~TRgbaConversion() { TIFFRGBAImageEnd(&FImage); }
 
-// libtiff's reports are not passed on: a damaged TIFF loads as far as it can, silently.
-void SilenceLibtiff() {
+    // Fills the raster from its bottom row up, as our bottom-up bitmap wants; stops at the first error.
+    bool Read(TBottomUpBitmap32& bitmap) {
+        FImage.req_orientation = ORIENTATION_BOTLEFT;
+        return TIFFRGBAImageGet(&FImage, bitmap.Pixels.data(), uint32_t(bitmap.Width),
+                                uint32_t(bitmap.Height)) != 0;
+    }
+
+  private:
+    TIFFRGBAImage FImage{};
+};
+
+} // namespace
+
+void SilenceLibtiffOutput() {
     static std::once_flag once;
     std::call_once(once, [] {
         TIFFSetErrorHandler(nullptr);
         TIFFSetWarningHandler(nullptr);
     });
 }
-
-} // namespace
 
 void SwapRedBlue(int32_t width, int32_t height, uint32_t* pixels) {
     const size_t count = size_t(std::max(width, 0)) * size_t(std::max(height, 0));
@@ -37,32 +53,31 @@ void SwapRedBlue(int32_t width, int32_t height, uint32_t* pixels) {
     }
 }
 
-TBottomUpBitmap32 LoadTiffBitmap(const std::string& fileName) {
-    SilenceLibtiff();
-    TTiffHandle tiff(TIFFOpen(fileName.c_str(), "r"));
-    if (!tiff) throw ELumoraError("Unable to open file '" + fileName + "'");
-
+TBottomUpBitmap32 LoadTiffBitmap(std::span<const uint8_t> data, const std::string& displayName) {
+    TTiffMemoryFile file(data, displayName);
+    TIFF* tiff = file.Handle();
     uint32_t width = 0;
     uint32_t height = 0;
-    TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    CheckPictureSize(width, height); // libtiff itself refuses a directory without rows or columns
+    CheckTiffStoredData(file, width, height);
+    if (file.HasError()) TTiffMemoryFile::Fail(file.FirstError());
 
+    TRgbaConversion conversion(tiff); // refuses the kinds libtiff cannot convert before memory is taken
     TBottomUpBitmap32 bitmap;
     try {
-        CheckPictureSize(width, height);
-        if (width == 0 || height == 0) throw ELumoraError("the picture has no pixels");
         bitmap.Pixels.assign(size_t(width) * size_t(height), 0);
-        bitmap.Width = int(width);
-        bitmap.Height = int(height);
-    } catch (const ELumoraError& error) {
-        throw ELumoraError(std::string("Unable to create TBitmap buffer: ") + error.what());
     } catch (const std::bad_alloc&) {
-        throw ELumoraError("Unable to create TBitmap buffer");
+        TTiffMemoryFile::Fail("there is not enough memory for its " + std::to_string(width) + " x " +
+                              std::to_string(height) + " pixels");
     }
-
-    // libtiff's raster starts with the bottom row, as our bitmap does, so the picture comes out upright.
-    TIFFReadRGBAImage(tiff.get(), width, height, bitmap.Pixels.data(), 0);
-    tiff.reset();
+    bitmap.Width = int(width);
+    bitmap.Height = int(height);
+    file.CountWarningsAsErrors();
+    if (!conversion.Read(bitmap) || file.HasError())
+        TTiffMemoryFile::Fail(file.HasError() ? file.FirstError()
+                                              : std::string("libtiff could not read its pixels"));
     SwapRedBlue(bitmap.Width, bitmap.Height, bitmap.Pixels.data());
     return bitmap;
 }

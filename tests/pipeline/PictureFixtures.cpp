@@ -48,43 +48,42 @@ std::vector<uint8_t> EncodeWithQt(const QImage& image, const char* format) {
     return {bytes.begin(), bytes.end()};
 }
 
-std::vector<uint8_t> Bmp32Bytes(const TBitmap32& picture) {
-    const uint32_t pixelBytes = uint32_t(picture.Width()) * uint32_t(picture.Height()) * 4;
+std::vector<uint8_t> BmpBytes(int32_t width, int32_t height, uint16_t bitCount, uint32_t compression,
+                              uint32_t paletteSize, const std::vector<uint8_t>& pixels) {
+    const uint32_t pixelsAt = 14 + 40 + paletteSize * 4;
     std::vector<uint8_t> out{'B', 'M'};
-    PutLe(out, 14 + 40 + pixelBytes, 4);
+    PutLe(out, pixelsAt + uint32_t(pixels.size()), 4);
     PutLe(out, 0, 4);
-    PutLe(out, 14 + 40, 4);
-    PutLe(out, 40, 4);
-    PutLe(out, uint32_t(picture.Width()), 4);
-    PutLe(out, uint32_t(picture.Height()), 4);
-    PutLe(out, 1, 2);
-    PutLe(out, 32, 2);
-    PutLe(out, 0, 4); // uncompressed
-    PutLe(out, pixelBytes, 4);
-    PutLe(out, 2835, 4);
-    PutLe(out, 2835, 4);
-    PutLe(out, 0, 4);
-    PutLe(out, 0, 4);
-    for (int y = picture.Height() - 1; y >= 0; --y)
-        for (int x = 0; x < picture.Width(); ++x)
-            PutLe(out, picture.Pixel(x, y), 4);
-    return out;
-}
-
-std::vector<uint8_t> BmpHeaderOnly(int32_t width, int32_t height) {
-    std::vector<uint8_t> out{'B', 'M'};
-    PutLe(out, 14 + 40 + 64, 4);
-    PutLe(out, 0, 4);
-    PutLe(out, 14 + 40, 4);
+    PutLe(out, pixelsAt, 4);
     PutLe(out, 40, 4);
     PutLe(out, uint32_t(width), 4);
     PutLe(out, uint32_t(height), 4);
     PutLe(out, 1, 2);
-    PutLe(out, 24, 2);
-    for (int i = 0; i < 6; ++i)
-        PutLe(out, 0, 4);
-    out.resize(out.size() + 64, 0);
+    PutLe(out, bitCount, 2);
+    PutLe(out, compression, 4);
+    PutLe(out, uint32_t(pixels.size()), 4);
+    PutLe(out, 2835, 4);
+    PutLe(out, 2835, 4);
+    PutLe(out, paletteSize, 4);
+    PutLe(out, 0, 4);
+    for (uint32_t i = 0; i < paletteSize; ++i) {
+        const uint8_t level = uint8_t(i * 255 / std::max(paletteSize - 1, 1u));
+        out.insert(out.end(), {level, level, level, 0});
+    }
+    out.insert(out.end(), pixels.begin(), pixels.end());
     return out;
+}
+
+std::vector<uint8_t> Bmp32Bytes(const TBitmap32& picture) {
+    std::vector<uint8_t> pixels;
+    for (int y = picture.Height() - 1; y >= 0; --y)
+        for (int x = 0; x < picture.Width(); ++x)
+            PutLe(pixels, picture.Pixel(x, y), 4);
+    return BmpBytes(picture.Width(), picture.Height(), 32, 0, 0, pixels);
+}
+
+std::vector<uint8_t> BmpHeaderOnly(int32_t width, int32_t height) {
+    return BmpBytes(width, height, 24, 0, 0, std::vector<uint8_t>(64, 0));
 }
 
 std::vector<uint8_t> PngHeaderOnly(uint32_t width, uint32_t height) {
@@ -104,20 +103,22 @@ std::vector<uint8_t> PngHeaderOnly(uint32_t width, uint32_t height) {
     return out;
 }
 
-std::vector<uint8_t> TiffHeaderOnly(uint32_t width, uint32_t height) {
+std::vector<uint8_t> GreyTiffBytes(uint32_t width, uint32_t height, uint16_t compression,
+                                   const std::vector<uint8_t>& strip) {
     struct TEntry {
         uint16_t Tag, Type;
         uint32_t Count, Value;
     };
-    const TEntry entries[] = {
-        {256, 4, 1, width}, {257, 4, 1, height}, {258, 3, 1, 8}, {259, 3, 1, 1}, {262, 3, 1, 1},
-        {273, 4, 1, 8},     {277, 3, 1, 1},      {278, 4, 1, 1}, {279, 4, 1, 1},
+    constexpr uint32_t kEntries = 9;
+    constexpr uint32_t kStripAt = 8 + 2 + kEntries * 12 + 4; // right after the directory
+    const TEntry entries[kEntries] = {
+        {256, 4, 1, width},       {257, 4, 1, height}, {258, 3, 1, 8},
+        {259, 3, 1, compression}, {262, 3, 1, 1},      {273, 4, 1, kStripAt},
+        {277, 3, 1, 1},           {278, 4, 1, height}, {279, 4, 1, uint32_t(strip.size())},
     };
     std::vector<uint8_t> out{'I', 'I', 42, 0};
-    const uint32_t ifdAt = 12;
-    PutLe(out, ifdAt, 4);
-    PutLe(out, 0, 4); // the strip: one byte, then padding
-    PutLe(out, uint32_t(std::size(entries)), 2);
+    PutLe(out, 8, 4);
+    PutLe(out, kEntries, 2);
     for (const TEntry& e : entries) {
         PutLe(out, e.Tag, 2);
         PutLe(out, e.Type, 2);
@@ -125,7 +126,12 @@ std::vector<uint8_t> TiffHeaderOnly(uint32_t width, uint32_t height) {
         PutLe(out, e.Value, 4);
     }
     PutLe(out, 0, 4);
+    out.insert(out.end(), strip.begin(), strip.end());
     return out;
+}
+
+std::vector<uint8_t> TiffHeaderOnly(uint32_t width, uint32_t height) {
+    return GreyTiffBytes(width, height, 1, {0});
 }
 
 std::vector<uint8_t> WithJpegSize(std::vector<uint8_t> jpeg, uint16_t width, uint16_t height) {

@@ -15,6 +15,11 @@ TBitmap32 GradientPicture(int width, int height);
 
 std::vector<uint8_t> EncodeWithQt(const QImage& image, const char* format);
 
+// A Windows bitmap with a 40-byte info header declaring the given fields, a grey palette of paletteSize
+// colours, then the pixel data as given (already run-length encoded when compression is 1 or 2).
+std::vector<uint8_t> BmpBytes(int32_t width, int32_t height, uint16_t bitCount, uint32_t compression,
+                              uint32_t paletteSize, const std::vector<uint8_t>& pixels);
+
 // An uncompressed 32-bit Windows bitmap (bottom-up) of the given pixels, fourth byte included.
 std::vector<uint8_t> Bmp32Bytes(const TBitmap32& picture);
 
@@ -24,7 +29,12 @@ std::vector<uint8_t> BmpHeaderOnly(int32_t width, int32_t height);
 // A PNG whose IHDR declares the given size, followed by an empty IDAT and IEND.
 std::vector<uint8_t> PngHeaderOnly(uint32_t width, uint32_t height);
 
-// A little-endian TIFF directory that declares the given size, with one tiny strip.
+// A little-endian 8-bit grey TIFF of one strip: the directory, then the strip's bytes as given (already
+// compressed when compression is not 1), their length declared as they are.
+std::vector<uint8_t> GreyTiffBytes(uint32_t width, uint32_t height, uint16_t compression,
+                                   const std::vector<uint8_t>& strip);
+
+// A little-endian TIFF directory that declares the given size, with a one-byte strip.
 std::vector<uint8_t> TiffHeaderOnly(uint32_t width, uint32_t height);
 
 // The JPEG stream with the size in its SOF segment replaced.

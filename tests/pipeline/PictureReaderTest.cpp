@@ -44,7 +44,9 @@ TEST(PictureReader, LowerCaseTiffGoesThroughLibtiffOtherCasesThroughTheGeneralLo
     }
     // The two readers fail differently on the same bytes: that shows which one ran.
     const std::vector<uint8_t> text{'n', 'o', 't', ' ', 'a', ' ', 't', 'i', 'f', 'f'};
-    EXPECT_EQ(ErrorOf(folder.Write("x.tif", text)), "Unable to open file '" + (folder / "x.tif") + "'");
+    EXPECT_EQ(ErrorOf(folder.Write("x.tif", text)),
+              "Unable to open file '" + (folder / "x.tif") +
+                  "': Not a TIFF or MDI file, bad magic number 28526 (0x6f6e)");
     EXPECT_NE(ErrorOf(folder.Write("x.TIF", text)).find("Cannot decode the TIFF picture"), std::string::npos);
 }
 
@@ -168,7 +170,8 @@ TEST(PictureReader, BadInputFailsWithAClearMessage) {
         {"huge.bmp", BmpHeaderOnly(100000, -100000), huge},
         {"huge.tif", TiffHeaderOnly(100000, 100000), huge},
         {"huge.TIF", TiffHeaderOnly(100000, 100000), huge},
-        {"zero.tif", TiffHeaderOnly(0, 5), "Unable to"},
+        {"zero.tif", TiffHeaderOnly(0, 5), "Unable to open file"},
+        {"no-rows.tif", TiffHeaderOnly(5, 0), "Unable to open file"},
     };
     for (const TBadCase& c : cases) {
         const std::string message = ErrorOf(folder.Write(c.Name, c.Bytes));
