@@ -22,8 +22,10 @@ namespace {
 // real encoders write a dozen or so.
 constexpr size_t kMaxScans = 100;
 // libjpeg keeps a whole-picture buffer of coefficients for progressive and multi-scan streams: two bytes a
-// sample, four samples a pixel at most for the colour spaces we convert.
+// sample, four samples a pixel at most for the colour spaces we convert. Its tables, row buffers and the
+// padding of the last blocks come on top, whatever the picture's size.
 constexpr uint64_t kMaxLibjpegBytesPerPixel = 8;
+constexpr uint64_t kLibjpegWorkingBytes = uint64_t(64) << 20;
 
 struct TDecodeContext {
     jpeg_decompress_struct Info{};
@@ -58,7 +60,8 @@ void MonitorProgress(j_common_ptr cinfo) {
 
 // Beyond this libjpeg stops with "backing store not supported" instead of allocating.
 long LibjpegMemoryLimit() {
-    return long(std::min<uint64_t>(MaxPicturePixels() * kMaxLibjpegBytesPerPixel, LONG_MAX));
+    return long(
+        std::min<uint64_t>(MaxPicturePixels() * kMaxLibjpegBytesPerPixel + kLibjpegWorkingBytes, LONG_MAX));
 }
 
 // The functions below call libjpeg under setjmp; they keep no C++ object with a destructor alive.

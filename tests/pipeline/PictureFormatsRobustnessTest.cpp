@@ -97,10 +97,10 @@ std::vector<uint8_t> Joined(std::initializer_list<std::vector<uint8_t>> parts) {
     return out;
 }
 
-std::vector<uint8_t> ProgressiveJpeg() {
+std::vector<uint8_t> ProgressiveJpeg(int width = 48, int height = 32) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    QImage picture(48, 32, QImage::Format_RGB32);
+    QImage picture(width, height, QImage::Format_RGB32);
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
             picture.setPixel(x, y, qRgb(x * 5, y * 8, (x + y) * 3));
@@ -203,5 +203,22 @@ TEST(PictureFormatsRobustness, CraftedFilesAreRefusedWithTheirReason) {
     for (const TCase& c : cases) {
         const std::string message = ErrorText([&] { DecodePicture(c.Bytes, c.Extension, {}); });
         EXPECT_NE(message.find(c.Expected), std::string::npos) << c.Name << ": " << message;
+    }
+}
+
+// A progressive JPEG needs libjpeg's whole-picture buffer besides its tables: a picture just within a low
+// pixel limit must still decode, one pixel over it must not.
+TEST(PictureFormatsRobustness, ProgressiveJpegAtALowPixelLimit) {
+    struct TPixelLimit {
+        uint64_t Saved = MaxPicturePixels();
+        explicit TPixelLimit(uint64_t pixels) { SetMaxPicturePixels(pixels); }
+        ~TPixelLimit() { SetMaxPicturePixels(Saved); }
+    };
+    const std::vector<uint8_t> progressive = ProgressiveJpeg(8, 256);
+    for (const auto& [limit, expected] : {std::pair<uint64_t, std::string>{8 * 256, "(no error)"},
+                                          {8 * 256 - 1, "exceed the picture size limit (MaxPicturePixels)"}}) {
+        const TPixelLimit scoped(limit);
+        const std::string message = ErrorText([&] { DecodePicture(progressive, "jpg", {}); });
+        EXPECT_NE(message.find(expected), std::string::npos) << limit << ": " << message;
     }
 }
