@@ -187,6 +187,8 @@ TEST(PictureFormatsRobustness, CraftedFilesAreRefusedWithTheirReason) {
          "the iTXt chunk declares 1073741824"},
         {"icon of a bitmap over the pixel limit", "ico", IconHolding(BitmapIconHeader(20000, 40000)),
          "20000 x 20000 pixels " + limit},
+        {"icon of a bitmap cut short", "ico", IconHolding(BitmapIconHeader(4, 8)),
+         "Cannot decode the ICO picture: the data is damaged or cut short"},
         {"icon whose picture is missing",
          "ico",
          {icon.begin(), icon.begin() + 22},
