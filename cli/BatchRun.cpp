@@ -10,6 +10,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace lumora {
 
@@ -52,8 +53,8 @@ class TBatchRunner {
         if (!destination.Refusal.empty()) return {true, {}, destination.Refusal};
         try {
             TFileStamp source;
-            const TBitmap32 dst = BuildDstPicture(LoadSourcePicture(path, {}, &source), FOptions, {});
-            return {true, SavePicture(path, dst, FOptions, destination.Path, &source), {}};
+            TBitmap32 dst = BuildDstPicture(LoadSourcePicture(path, {}, &source), FOptions, {});
+            return {true, SavePicture(path, std::move(dst), FOptions, destination.Path, &source), {}};
         } catch (const std::exception& error) {
             return {true, {}, error.what()};
         }

@@ -2,11 +2,16 @@
 
 #include "pipeline/BackgroundPrefault.h"
 #include "pipeline/JpegErrorManager.h"
+#include "pipeline/JpegScans.h"
 #include "pipeline/LumoraError.h"
 #include "pipeline/PictureLimits.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
+#include <jerror.h>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace lumora {
@@ -15,7 +20,12 @@ namespace {
 
 // A progressive stream can hold any number of scans, each of which costs a full pass over the picture;
 // real encoders write a dozen or so.
-constexpr int kMaxScans = 1000;
+constexpr size_t kMaxScans = 100;
+// libjpeg keeps a whole-picture buffer of coefficients for progressive and multi-scan streams: two bytes a
+// sample, four samples a pixel at most for the colour spaces we convert. Its tables, row buffers and the
+// padding of the last blocks come on top, whatever the picture's size.
+constexpr uint64_t kMaxLibjpegBytesPerPixel = 8;
+constexpr uint64_t kLibjpegWorkingBytes = uint64_t(64) << 20;
 
 struct TDecodeContext {
     jpeg_decompress_struct Info{};
@@ -42,15 +52,16 @@ void ReportProgress(TDecodeContext& context, int percent) {
 
 void MonitorProgress(j_common_ptr cinfo) {
     auto* context = static_cast<TDecodeContext*>(cinfo->client_data);
-    if (context->Info.input_scan_number > kMaxScans) {
-        std::snprintf(context->Errors.Message, sizeof context->Errors.Message,
-                      "The JPEG data holds more than %d scans", kMaxScans);
-        std::longjmp(context->Errors.Jump, 1);
-    }
     const jpeg_progress_mgr& p = context->Progress;
     if (p.pass_limit <= 0 || p.total_passes <= 0) return;
     const long done = p.completed_passes * 100L + p.pass_counter * 100L / p.pass_limit;
     ReportProgress(*context, int(std::min(done / p.total_passes, 100L)));
+}
+
+// Beyond this libjpeg stops with "backing store not supported" instead of allocating.
+long LibjpegMemoryLimit() {
+    return long(
+        std::min<uint64_t>(MaxPicturePixels() * kMaxLibjpegBytesPerPixel + kLibjpegWorkingBytes, LONG_MAX));
 }
 
 // The functions below call libjpeg under setjmp; they keep no C++ object with a destructor alive.
@@ -58,6 +69,7 @@ bool ReadHeader(TDecodeContext* context, const uint8_t* data, size_t size) {
     if (setjmp(context->Errors.Jump)) return false;
     jpeg_create_decompress(&context->Info);
     context->Created = true;
+    context->Info.mem->max_memory_to_use = LibjpegMemoryLimit();
     context->Info.client_data = context;
     context->Progress.progress_monitor = MonitorProgress;
     context->Info.progress = &context->Progress;
@@ -92,7 +104,35 @@ bool DecodeRows(TDecodeContext* context, TBitmap32* bitmap, uint8_t* cmykRow) {
 }
 
 [[noreturn]] void ThrowJpegError(const TDecodeContext& context) {
+    if (context.Errors.Public.msg_code == JERR_NO_BACKING_STORE)
+        throw ELumoraError("JPEG error: decoding the picture needs more than the " +
+                           std::to_string(LibjpegMemoryLimit() >> 20) +
+                           " MiB allowed for a picture at the picture size limit (MaxPicturePixels)");
     throw ELumoraError(std::string("JPEG error: ") + context.Errors.Message);
+}
+
+void CheckScanCount(std::span<const uint8_t> data) {
+    const size_t scans = CountJpegScans(data);
+    if (scans > kMaxScans)
+        throw ELumoraError("JPEG error: the picture holds " + std::to_string(scans) +
+                           " scans, more than the " + std::to_string(kMaxScans) + " a picture may have");
+}
+
+// Every Huffman-coded block costs at least one bit, its DC difference, all of it after the first scan
+// header; a frame that declares more blocks than the data can hold is refused before the picture is
+// allocated. Arithmetic coding can spend less than a bit on a block and is left to the end-of-data check.
+void CheckDataCanHoldFrame(const jpeg_decompress_struct& info) {
+    if (info.arith_code) return;
+    uint64_t blocks = 0;
+    for (int i = 0; i < info.num_components; ++i)
+        blocks += uint64_t(info.comp_info[i].width_in_blocks) * info.comp_info[i].height_in_blocks;
+    const uint64_t needed = (blocks + 7) / 8;
+    const uint64_t held = info.src->bytes_in_buffer;
+    if (held < needed)
+        throw ELumoraError("JPEG error: the data is cut short: a " + std::to_string(info.image_width) +
+                           " x " + std::to_string(info.image_height) + " picture needs at least " +
+                           std::to_string(needed) + " bytes of image data, the file holds " +
+                           std::to_string(held));
 }
 
 } // namespace
@@ -101,9 +141,12 @@ TBitmap32 DecodeJpeg(std::span<const uint8_t> data, const TProgressHandler& onPr
     auto context = std::make_unique<TDecodeContext>();
     context->OnProgress = &onProgress;
     context->Info.err = InstallJpegErrorManager(context->Errors);
+    CheckScanCount(data);
     if (!ReadHeader(context.get(), data.data(), data.size())) ThrowJpegError(*context);
 
     jpeg_decompress_struct& info = context->Info;
+    CheckPictureSize(info.image_width, info.image_height);
+    CheckDataCanHoldFrame(info);
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     // libjpeg writes blue, green, red, alpha bytes: on this little-endian layout exactly our pixel value.
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;

@@ -13,9 +13,16 @@ void ExitWithMessage(j_common_ptr cinfo) {
     std::longjmp(manager->Jump, 1);
 }
 
+// Warnings about stray bytes between segments or odd header values; the picture itself decodes whole.
+bool LeavesPictureWhole(int code) {
+    return code == JWRN_EXTRANEOUS_DATA || code == JWRN_NOT_SEQUENTIAL || code == JWRN_ADOBE_XFORM ||
+           code == JWRN_JFIF_MAJOR || code == JWRN_BOGUS_ICC;
+}
+
 void EmitMessage(j_common_ptr cinfo, int level) {
-    // A cut-off file would otherwise decode with a grey lower part and no word said.
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) ExitWithMessage(cinfo);
+    // The other warnings mean lost or misread image data (a cut-off file, a bad code, scans out of order):
+    // decoding on would write a grey or garbled part and say nothing.
+    if (level < 0 && !LeavesPictureWhole(cinfo->err->msg_code)) ExitWithMessage(cinfo);
 }
 
 void OutputNothing(j_common_ptr) {}

@@ -15,7 +15,7 @@ struct TJpegErrorManager {
     char Message[JMSG_LENGTH_MAX];
 };
 
-// Installs the handlers on cinfo's error manager; a premature end of data counts as an error.
+// Installs the handlers on cinfo's error manager; a warning that image data was lost counts as an error.
 jpeg_error_mgr* InstallJpegErrorManager(TJpegErrorManager& manager);
 
 } // namespace lumora

@@ -32,6 +32,12 @@ void DrawOver(QImage& canvas, TColor32 background, const std::function<void(QPai
     draw(painter);
 }
 
+uint8_t OverBlack(uint32_t channel, uint32_t alpha) {
+    // channel * alpha / 255, rounded, without a division.
+    const uint32_t t = channel * alpha + 128;
+    return uint8_t((t + (t >> 8)) >> 8);
+}
+
 } // namespace
 
 TBitmap32 CopyDecodedBitmap(const QImage& picture) {
@@ -39,9 +45,16 @@ TBitmap32 CopyDecodedBitmap(const QImage& picture) {
     return CopyPixels(picture.convertToFormat(QImage::Format_RGB32), true);
 }
 
-TBitmap32 DrawOverBlack(const QImage& picture) {
-    // Premultiplying is exactly drawing over black; the alpha byte is then discarded.
-    return CopyPixels(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied), true);
+void DrawOverBlack(TBitmap32& bitmap) {
+    TColor32* pixel = bitmap.Bits();
+    const size_t count = size_t(bitmap.Width()) * size_t(bitmap.Height());
+    for (size_t i = 0; i < count; ++i) {
+        const TColor32 c = pixel[i];
+        const uint32_t alpha = AlphaComponent(c);
+        if (alpha != 255)
+            pixel[i] = Color32(OverBlack(RedComponent(c), alpha), OverBlack(GreenComponent(c), alpha),
+                               OverBlack(BlueComponent(c), alpha));
+    }
 }
 
 TBitmap32 DrawOverWhiteAndRed(int width, int height, const std::function<void(QPainter&)>& draw) {

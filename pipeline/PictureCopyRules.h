@@ -14,9 +14,9 @@ namespace lumora {
 // Bitmaps: pixels copied; alpha 255 unless the picture carries a fourth byte, which is copied unchanged.
 TBitmap32 CopyDecodedBitmap(const QImage& picture);
 
-// Other pictures (PNG and the like): drawn at their own size over black, then made opaque, so transparent
-// parts become black.
-TBitmap32 DrawOverBlack(const QImage& picture);
+// Other pictures (PNG and the like): each pixel replaced by itself drawn over black, with alpha 255, so
+// transparent parts become black.
+void DrawOverBlack(TBitmap32& bitmap);
 
 // Icons and metafiles: drawn at the given size twice, over opaque white and over opaque red. Pixels that come
 // out the same both times get alpha 255; the others get alpha 0 and keep the colour drawn over white.

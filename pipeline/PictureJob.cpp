@@ -59,15 +59,20 @@ std::string SavePicture(const std::string& path, const TBitmap32& dst, const IJo
     return SavePicture(path, dst, options, destination.Path, sourceStamp);
 }
 
-std::string SavePicture(const std::string& path, const TBitmap32& dst, const IJobOptionsSource& options,
-                        const std::string& destination, const TFileStamp* sourceStamp) {
+namespace {
+
+// ownDst is dst itself when the caller gave it away, so the steps can change it in place; otherwise null.
+std::string WritePicture(const std::string& path, const TBitmap32& dst, TBitmap32* ownDst,
+                         const IJobOptionsSource& options, const std::string& destination,
+                         const TFileStamp* sourceStamp) {
     if (dst.Empty()) throw ELumoraError("The picture of '" + path + "' is empty; nothing was written");
 
     // The output picture is made only when a step changes pixels; until then dst itself is what is written.
     std::optional<TBitmap32> output;
     const auto outputPicture = [&]() -> TBitmap32& {
-        if (!output) output.emplace(dst);
-        return *output;
+        if (output) return *output;
+        if (ownDst) return *ownDst;
+        return output.emplace(dst);
     };
 
     // The bound is taken before Resize is looked at, so a custom size that is not a number fails every save.
@@ -96,6 +101,18 @@ std::string SavePicture(const std::string& path, const TBitmap32& dst, const IJo
     WriteFileReplacing(destination, AddSourceExif(path, std::move(stream), result.Width(), result.Height()),
                        destination == path ? sourceStamp : nullptr);
     return destination;
+}
+
+} // namespace
+
+std::string SavePicture(const std::string& path, const TBitmap32& dst, const IJobOptionsSource& options,
+                        const std::string& destination, const TFileStamp* sourceStamp) {
+    return WritePicture(path, dst, nullptr, options, destination, sourceStamp);
+}
+
+std::string SavePicture(const std::string& path, TBitmap32&& dst, const IJobOptionsSource& options,
+                        const std::string& destination, const TFileStamp* sourceStamp) {
+    return WritePicture(path, dst, &dst, options, destination, sourceStamp);
 }
 
 } // namespace lumora

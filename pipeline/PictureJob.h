@@ -28,6 +28,10 @@ TBitmap32 BuildDstPicture(TBitmap32 source, const IJobOptionsSource& options,
 // the save fails.
 std::string SavePicture(const std::string& path, const TBitmap32& dst, const IJobOptionsSource& options,
                         const std::string& destination, const TFileStamp* sourceStamp);
+// The same for a picture the caller gives away: the steps that change pixels work on it in place, so a large
+// picture is not held twice.
+std::string SavePicture(const std::string& path, TBitmap32&& dst, const IJobOptionsSource& options,
+                        const std::string& destination, const TFileStamp* sourceStamp);
 
 // The same for a picture saved on its own: its destination is planned as for a batch of one, and a refused
 // one fails. An empty path writes nothing and returns an empty path.

@@ -8,6 +8,7 @@
 #include "pipeline/JpegDecoder.h"
 #include "pipeline/LumoraError.h"
 #include "pipeline/PictureCopyRules.h"
+#include "pipeline/PngDecoder.h"
 #include "pipeline/QtImageDecoder.h"
 #include "pipeline/SgiDecoder.h"
 #include "pipeline/TargaDecoder.h"
@@ -31,7 +32,9 @@ TBitmap32 ReadJpeg(std::span<const uint8_t> data, const TProgressHandler& onProg
     return DecodeJpeg(data, onProgress);
 }
 TBitmap32 ReadPng(std::span<const uint8_t> data, const TProgressHandler&) {
-    return DrawOverBlack(DecodeWithQt(data, "png"));
+    TBitmap32 bitmap = DecodePng(data);
+    DrawOverBlack(bitmap);
+    return bitmap;
 }
 TBitmap32 ReadBmp(std::span<const uint8_t> data, const TProgressHandler&) { return DecodeBmp(data); }
 TBitmap32 ReadTiffWithQt(std::span<const uint8_t> data, const TProgressHandler&) {

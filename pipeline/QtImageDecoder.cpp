@@ -21,6 +21,14 @@ void RaiseQtAllocationLimit() {
     });
 }
 
+// Qt's words for damaged data, "Unable to read image data", do not say what went wrong. Sizes beyond
+// the limit were refused before reading, so damaged or cut-short data is what is left.
+QString FailureReason(const QImageReader& reader) {
+    if (reader.error() == QImageReader::InvalidDataError)
+        return QStringLiteral("the data is damaged or cut short");
+    return reader.errorString();
+}
+
 } // namespace
 
 QImage DecodeWithQt(std::span<const uint8_t> data, const char* format) {
@@ -42,7 +50,7 @@ QImage DecodeWithQt(std::span<const uint8_t> data, const char* format) {
     QImage image = reader.read();
     if (image.isNull())
         throw ELumoraError(QStringLiteral("Cannot decode the %1 picture: %2")
-                               .arg(QString::fromLatin1(format).toUpper(), reader.errorString())
+                               .arg(QString::fromLatin1(format).toUpper(), FailureReason(reader))
                                .toStdString());
     return image;
 }

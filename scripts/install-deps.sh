@@ -7,7 +7,7 @@ packages=(
   # build
   cmake g++ make pkg-config
   # libraries
-  qt6-base-dev qt6-image-formats-plugins libjpeg62-turbo-dev libtiff-dev zlib1g-dev libglib2.0-dev
+  qt6-base-dev qt6-image-formats-plugins libjpeg62-turbo-dev libpng-dev libtiff-dev zlib1g-dev libglib2.0-dev
   # fonts used by text on pictures
   fonts-dejavu-core fonts-wqy-zenhei
   # tests and benchmarks; clang builds the fuzz targets

@@ -86,20 +86,52 @@ std::vector<uint8_t> BmpHeaderOnly(int32_t width, int32_t height) {
     return BmpBytes(width, height, 24, 0, 0, std::vector<uint8_t>(64, 0));
 }
 
-std::vector<uint8_t> PngHeaderOnly(uint32_t width, uint32_t height) {
+std::vector<uint8_t> PngChunk(const std::string& type, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> out;
+    out.reserve(4 + type.size() + data.size() + 4);
+    PutBe(out, uint32_t(data.size()), 4);
+    out.insert(out.end(), type.begin(), type.end());
+    out.insert(out.end(), data.begin(), data.end());
+    PutBe(out, Crc32(out.data() + 4, out.size() - 4), 4); // over the type and the data
+    return out;
+}
+
+std::vector<uint8_t> PngIhdr(uint32_t width, uint32_t height, uint8_t depth, uint8_t colourType,
+                             bool interlaced) {
+    std::vector<uint8_t> data;
+    PutBe(data, width, 4);
+    PutBe(data, height, 4);
+    data.insert(data.end(), {depth, colourType, 0, 0, uint8_t(interlaced)});
+    return PngChunk("IHDR", data);
+}
+
+std::vector<uint8_t> PngFile(std::initializer_list<std::vector<uint8_t>> chunks) {
     std::vector<uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    const auto putChunk = [&out](std::vector<uint8_t> chunk) {
-        PutBe(out, uint32_t(chunk.size() - 4), 4);
+    for (const std::vector<uint8_t>& chunk : chunks)
         out.insert(out.end(), chunk.begin(), chunk.end());
-        PutBe(out, Crc32(chunk.data(), chunk.size()), 4);
-    };
-    std::vector<uint8_t> header{'I', 'H', 'D', 'R'};
-    PutBe(header, width, 4);
-    PutBe(header, height, 4);
-    header.insert(header.end(), {8, 6, 0, 0, 0}); // 8-bit RGBA
-    putChunk(header);
-    putChunk({'I', 'D', 'A', 'T'});
-    putChunk({'I', 'E', 'N', 'D'});
+    return out;
+}
+
+std::vector<uint8_t> ZlibBytes(const std::vector<uint8_t>& raw) {
+    const QByteArray packed = qCompress(reinterpret_cast<const uchar*>(raw.data()), qsizetype(raw.size()));
+    return {packed.begin() + 4, packed.end()}; // qCompress puts the length first
+}
+
+std::vector<uint8_t> PngHeaderOnly(uint32_t width, uint32_t height) {
+    return PngFile({PngIhdr(width, height, 8, 6, false), PngChunk("IDAT", {}), PngChunk("IEND", {})});
+}
+
+std::vector<uint8_t> IconHolding(const std::vector<uint8_t>& picture) {
+    std::vector<uint8_t> out;
+    PutLe(out, 0, 2);
+    PutLe(out, 1, 2); // an icon, not a cursor
+    PutLe(out, 1, 2);
+    out.insert(out.end(), {0, 0, 0, 0}); // 256 x 256, no palette
+    PutLe(out, 1, 2);
+    PutLe(out, 32, 2);
+    PutLe(out, uint32_t(picture.size()), 4);
+    PutLe(out, 6 + 16, 4);
+    out.insert(out.end(), picture.begin(), picture.end());
     return out;
 }
 

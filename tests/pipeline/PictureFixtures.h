@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace lumora::test {
@@ -26,6 +28,13 @@ std::vector<uint8_t> Bmp32Bytes(const TBitmap32& picture);
 // A Windows bitmap header (24 bits, uncompressed) that declares the given size, with a few bytes of pixels.
 std::vector<uint8_t> BmpHeaderOnly(int32_t width, int32_t height);
 
+// PNG files built chunk by chunk: the length and CRC are worked out from the type and data given.
+std::vector<uint8_t> PngChunk(const std::string& type, const std::vector<uint8_t>& data);
+std::vector<uint8_t> PngIhdr(uint32_t width, uint32_t height, uint8_t depth, uint8_t colourType,
+                             bool interlaced);
+std::vector<uint8_t> PngFile(std::initializer_list<std::vector<uint8_t>> chunks); // the signature, then these
+std::vector<uint8_t> ZlibBytes(const std::vector<uint8_t>& raw);
+
 // A PNG whose IHDR declares the given size, followed by an empty IDAT and IEND.
 std::vector<uint8_t> PngHeaderOnly(uint32_t width, uint32_t height);
 
@@ -33,6 +42,9 @@ std::vector<uint8_t> PngHeaderOnly(uint32_t width, uint32_t height);
 // compressed when compression is not 1), their length declared as they are.
 std::vector<uint8_t> GreyTiffBytes(uint32_t width, uint32_t height, uint16_t compression,
                                    const std::vector<uint8_t>& strip);
+
+// An icon file whose one directory entry holds the given bytes (a PNG or a bitmap with its info header).
+std::vector<uint8_t> IconHolding(const std::vector<uint8_t>& picture);
 
 // A little-endian TIFF directory that declares the given size, with a one-byte strip.
 std::vector<uint8_t> TiffHeaderOnly(uint32_t width, uint32_t height);

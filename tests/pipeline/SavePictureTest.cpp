@@ -157,3 +157,23 @@ TEST(SafeFileWriter, FolderThatCannotBeWrittenFailsAndLeavesNothing) {
         EXPECT_TRUE(fs::is_empty(folder / "readonly"));
     }
 }
+
+// A picture given away is changed in place instead of copied; the file written must be the same, for each
+// mix of the steps that change pixels (900 pixels wide, the picture is shrunk when Resize is on).
+TEST(SavePicture, APictureGivenAwayIsWrittenAsOneLent) {
+    TTempFolder folder;
+    const std::string source =
+        folder.Write("photo.png", EncodeWithQt(QImage(5, 5, QImage::Format_RGB32), "png"));
+    const TBitmap32 picture = GradientPicture(900, 30);
+    for (const int steps : {0, 1, 2, 3, 4, 5, 6, 7}) {
+        TJobOptions values;
+        values.Resize = steps & 1;
+        values.Sharpen = steps & 2;
+        values.Watermark = steps & 4;
+        const TFixedJobOptions options(values);
+        const std::string lent = folder / "lent.jpg", given = folder / "given.jpg";
+        SavePicture(source, picture, options, lent, nullptr);
+        SavePicture(source, TBitmap32(picture), options, given, nullptr);
+        EXPECT_EQ(ReadAll(lent), ReadAll(given)) << "resize, sharpen, watermark: " << steps;
+    }
+}

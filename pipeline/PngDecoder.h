@@ -1,0 +1,14 @@
+#pragma once
+
+#include "pipeline/Bitmap32.h"
+
+#include <cstdint>
+#include <span>
+
+namespace lumora {
+
+// Decodes a PNG stream row by row straight into 8-bit pixels with their alpha, whatever the file's depth
+// and colour type, so a picture costs its 4 bytes a pixel and little more. The chunk list is checked first.
+TBitmap32 DecodePng(std::span<const uint8_t> data);
+
+} // namespace lumora
