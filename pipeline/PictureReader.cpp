@@ -32,54 +32,70 @@ TBitmap32 ReadJpeg(std::span<const uint8_t> data, const TProgressHandler& onProg
     return DecodeJpeg(data, onProgress);
 }
 TBitmap32 ReadPng(std::span<const uint8_t> data, const TProgressHandler&) {
-    TBitmap32 bitmap = DecodePng(data);
-    DrawOverBlack(bitmap);
-    return bitmap;
+    return DecodePngOverBlack(data);
 }
-TBitmap32 ReadBmp(std::span<const uint8_t> data, const TProgressHandler&) { return DecodeBmp(data); }
+TBitmap32 ReadBmp(std::span<const uint8_t> data, const TProgressHandler&) {
+    return DecodeBmp(data);
+}
 TBitmap32 ReadTiffWithQt(std::span<const uint8_t> data, const TProgressHandler&) {
     SilenceLibtiffOutput();
     return CopyDecodedBitmap(DecodeWithQt(data, "tiff"));
 }
-TBitmap32 ReadIco(std::span<const uint8_t> data, const TProgressHandler&) { return DecodeIco(data); }
-TBitmap32 ReadWmf(std::span<const uint8_t> data, const TProgressHandler&) { return DecodeWmf(data); }
-TBitmap32 ReadEmf(std::span<const uint8_t> data, const TProgressHandler&) { return DecodeEmf(data); }
-TBitmap32 ReadTarga(std::span<const uint8_t> data, const TProgressHandler&) { return DecodeTarga(data); }
-TBitmap32 ReadSgi(std::span<const uint8_t> data, const TProgressHandler&) { return DecodeSgi(data); }
-TBitmap32 ReadAutodeskCel(std::span<const uint8_t> data, const TProgressHandler&) { return DecodeAutodeskCel(data); }
+TBitmap32 ReadIco(std::span<const uint8_t> data, const TProgressHandler&) {
+    return DecodeIco(data);
+}
+TBitmap32 ReadWmf(std::span<const uint8_t> data, const TProgressHandler&) {
+    return DecodeWmf(data);
+}
+TBitmap32 ReadEmf(std::span<const uint8_t> data, const TProgressHandler&) {
+    return DecodeEmf(data);
+}
+TBitmap32 ReadTarga(std::span<const uint8_t> data, const TProgressHandler&) {
+    return DecodeTarga(data);
+}
+TBitmap32 ReadSgi(std::span<const uint8_t> data, const TProgressHandler&) {
+    return DecodeSgi(data);
+}
+TBitmap32 ReadAutodeskCel(std::span<const uint8_t> data, const TProgressHandler&) {
+    return DecodeAutodeskCel(data);
+}
 
 // One entry per extension; gif has none on purpose, as it cannot be read.
 constexpr std::array kDecoders{
-    TDecoderEntry{"bmp", ReadBmp},         TDecoderEntry{"jpg", ReadJpeg},        TDecoderEntry{"jpeg", ReadJpeg},
-    TDecoderEntry{"png", ReadPng},         TDecoderEntry{"tif", ReadTiffWithQt}, TDecoderEntry{"tiff", ReadTiffWithQt},
-    TDecoderEntry{"ico", ReadIco},         TDecoderEntry{"wmf", ReadWmf},        TDecoderEntry{"emf", ReadEmf},
-    TDecoderEntry{"tga", ReadTarga},       TDecoderEntry{"vst", ReadTarga},      TDecoderEntry{"icb", ReadTarga},
-    TDecoderEntry{"vda", ReadTarga},       TDecoderEntry{"win", ReadTarga},      TDecoderEntry{"bw", ReadSgi},
-    TDecoderEntry{"rgb", ReadSgi},         TDecoderEntry{"cel", ReadAutodeskCel}, TDecoderEntry{"pic", ReadAutodeskCel},
+    TDecoderEntry{"bmp", ReadBmp},         TDecoderEntry{"jpg", ReadJpeg},
+    TDecoderEntry{"jpeg", ReadJpeg},       TDecoderEntry{"png", ReadPng},
+    TDecoderEntry{"tif", ReadTiffWithQt},  TDecoderEntry{"tiff", ReadTiffWithQt},
+    TDecoderEntry{"ico", ReadIco},         TDecoderEntry{"wmf", ReadWmf},
+    TDecoderEntry{"emf", ReadEmf},         TDecoderEntry{"tga", ReadTarga},
+    TDecoderEntry{"vst", ReadTarga},       TDecoderEntry{"icb", ReadTarga},
+    TDecoderEntry{"vda", ReadTarga},       TDecoderEntry{"win", ReadTarga},
+    TDecoderEntry{"bw", ReadSgi},          TDecoderEntry{"rgb", ReadSgi},
+    TDecoderEntry{"cel", ReadAutodeskCel}, TDecoderEntry{"pic", ReadAutodeskCel},
 };
 
 const TDecoderEntry* FindDecoder(const std::string& extension) {
     const std::string key = AsciiLowerCase(extension);
     for (const TDecoderEntry& entry : kDecoders)
-        if (key == entry.Extension)
-            return &entry;
+        if (key == entry.Extension) return &entry;
     return nullptr;
 }
 
 [[noreturn]] void ThrowUnknownExtension(const std::string& extension) {
-    throw ELumoraError(extension.empty() ? std::string("Unknown picture file extension (the file name has none)")
-                                         : "Unknown picture file extension (." + extension + ")");
+    throw ELumoraError(extension.empty()
+                           ? std::string("Unknown picture file extension (the file name has none)")
+                           : "Unknown picture file extension (." + extension + ")");
 }
 
 } // namespace
 
-bool HasPictureDecoder(const std::string& extension) { return FindDecoder(extension) != nullptr; }
+bool HasPictureDecoder(const std::string& extension) {
+    return FindDecoder(extension) != nullptr;
+}
 
 TBitmap32 DecodePicture(std::span<const uint8_t> data, const std::string& extension,
                         const TProgressHandler& onProgress) {
     const TDecoderEntry* decoder = FindDecoder(extension);
-    if (!decoder)
-        ThrowUnknownExtension(extension);
+    if (!decoder) ThrowUnknownExtension(extension);
     return decoder->Decode(data, onProgress);
 }
 
@@ -91,12 +107,10 @@ TBitmap32 ReadPicture(const std::string& path, const TProgressHandler& onProgres
         AssignBottomUp(bitmap, LoadTiffBitmap(ReadFileBytes(path, stamp), path));
     } else {
         const std::string bare = extension.empty() ? extension : extension.substr(1);
-        if (!HasPictureDecoder(bare))
-            ThrowUnknownExtension(bare);
+        if (!HasPictureDecoder(bare)) ThrowUnknownExtension(bare);
         bitmap = DecodePicture(ReadFileBytes(path, stamp), bare, onProgress);
     }
-    if (bitmap.Empty())
-        throw ELumoraError("The picture in '" + path + "' has no pixels");
+    if (bitmap.Empty()) throw ELumoraError("The picture in '" + path + "' has no pixels");
     return bitmap;
 }
 

@@ -1,12 +1,14 @@
 #include "pipeline/PngDecoder.h"
 
 #include "pipeline/LumoraError.h"
+#include "pipeline/PictureCopyRules.h"
 #include "pipeline/PngChunks.h"
 
 #include <csetjmp>
 #include <cstring>
 #include <png.h>
 #include <string>
+#include <vector>
 
 namespace lumora {
 
@@ -47,45 +49,78 @@ void ReadFromMemory(png_structp png, png_bytep out, size_t count) {
     source.Position += count;
 }
 
+bool HasAlpha(png_structp png, png_infop info) {
+    return (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
+}
+
 // Every picture comes out as blue, green, red, alpha bytes: on this little-endian layout our pixel value.
 void AskForEightBitBgra(png_structp png, png_infop info) {
     png_set_expand(png);
     png_set_scale_16(png);
     png_set_gray_to_rgb(png);
     png_set_bgr(png);
-    if (!(png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
-        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    if (!HasAlpha(png, info)) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+}
+
+// Red, green, blue and alpha as 16-bit numbers in this machine's order.
+void AskForSixteenBitRgba(png_structp png) {
+    png_set_expand(png);
+    png_set_gray_to_rgb(png);
+    png_set_swap(png);
 }
 
 // The functions below call libpng under setjmp; they keep no C++ object with a destructor alive.
-bool ReadHeader(TPngContext* context, int* passes) {
+bool ReadHeader(TPngContext* context, bool* wideAlpha, bool overBlack, int* passes) {
     if (setjmp(png_jmpbuf(context->Png))) return false;
     png_set_read_fn(context->Png, &context->Source, ReadFromMemory);
     // The size was checked against our own limit already.
     png_set_user_limits(context->Png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_read_info(context->Png, context->Info);
-    AskForEightBitBgra(context->Png, context->Info);
+    *wideAlpha = overBlack && png_get_bit_depth(context->Png, context->Info) == 16 &&
+                 HasAlpha(context->Png, context->Info);
+    if (*wideAlpha)
+        AskForSixteenBitRgba(context->Png);
+    else
+        AskForEightBitBgra(context->Png, context->Info);
     *passes = png_set_interlace_handling(context->Png);
     png_read_update_info(context->Png, context->Info);
     return true;
 }
 
-// An interlaced picture arrives in passes, each filling in its own pixels of the rows.
-bool ReadRows(TPngContext* context, TBitmap32* bitmap, int passes) {
+// An interlaced picture arrives in passes, each filling in its own pixels of the rows; rowAt gives the
+// memory of a row, which keeps what earlier passes put there.
+template <typename TRowAt> bool ReadRows(TPngContext* context, int height, int passes, TRowAt rowAt) {
     if (setjmp(png_jmpbuf(context->Png))) return false;
     for (int pass = 0; pass < passes; ++pass)
-        for (int y = 0; y < bitmap->Height(); ++y)
-            png_read_row(context->Png, reinterpret_cast<png_bytep>(bitmap->ScanLine(y)), nullptr);
+        for (int y = 0; y < height; ++y)
+            png_read_row(context->Png, reinterpret_cast<png_bytep>(rowAt(y)), nullptr);
     return true;
+}
+
+// A 16-bit colour drawn over black as Qt's 16-bit pictures are, then rounded to 8 bits: the colour is
+// multiplied by the alpha at 16 bits and only the product is rounded.
+uint8_t WideOverBlack(uint16_t channel, uint16_t alpha) {
+    uint32_t drawn = channel;
+    if (alpha == 0) drawn = 0;
+    if (alpha != 0 && alpha != 0xFFFF) {
+        const uint64_t product = uint64_t(channel) * alpha;
+        drawn = uint32_t((product + (product >> 16) + 0x8000) >> 16);
+    }
+    const uint32_t rounded = drawn + 128;
+    return uint8_t((rounded - (rounded >> 8)) >> 8);
+}
+
+void PutWideRowOverBlack(const uint16_t* rgba, TColor32* row, int width) {
+    for (int x = 0; x < width; ++x, rgba += 4)
+        row[x] = Color32(WideOverBlack(rgba[0], rgba[3]), WideOverBlack(rgba[1], rgba[3]),
+                         WideOverBlack(rgba[2], rgba[3]));
 }
 
 [[noreturn]] void ThrowPngError(const TPngContext& context) {
     throw ELumoraError(std::string("Cannot decode the PNG picture: ") + context.Message);
 }
 
-} // namespace
-
-TBitmap32 DecodePng(std::span<const uint8_t> data) {
+TBitmap32 Decode(std::span<const uint8_t> data, bool overBlack) {
     const TPngHeader header = CheckPngChunks(data);
 
     TPngContext context;
@@ -95,14 +130,48 @@ TBitmap32 DecodePng(std::span<const uint8_t> data) {
     if (!context.Info) throw ELumoraError("Not enough memory to read a PNG picture");
 
     int passes = 1;
-    if (!ReadHeader(&context, &passes)) ThrowPngError(context);
-    if (png_get_rowbytes(context.Png, context.Info) != size_t(header.Width) * 4)
+    bool wideAlpha = false;
+    if (!ReadHeader(&context, &wideAlpha, overBlack, &passes)) ThrowPngError(context);
+    const size_t samples = size_t(header.Width) * 4;
+    if (png_get_rowbytes(context.Png, context.Info) != samples * (wideAlpha ? 2 : 1))
         throw ELumoraError("Cannot decode the PNG picture: its pixels cannot be read as 8-bit colours");
 
     TBitmap32 bitmap;
     bitmap.SetSize(int(header.Width), int(header.Height));
-    if (!ReadRows(&context, &bitmap, passes)) ThrowPngError(context);
+    const int width = bitmap.Width();
+    const int height = bitmap.Height();
+    if (!wideAlpha) {
+        if (!ReadRows(&context, height, passes, [&](int y) { return bitmap.ScanLine(y); }))
+            ThrowPngError(context);
+        if (overBlack) DrawOverBlack(bitmap);
+    } else if (passes == 1) {
+        // One 16-bit row at a time: the picture costs its 8-bit pixels and one row more.
+        std::vector<uint16_t> row(samples);
+        if (!ReadRows(&context, height, passes, [&](int y) {
+                if (y > 0) PutWideRowOverBlack(row.data(), bitmap.ScanLine(y - 1), width);
+                return row.data();
+            }))
+            ThrowPngError(context);
+        PutWideRowOverBlack(row.data(), bitmap.ScanLine(height - 1), width);
+    } else {
+        // The passes of an interlaced picture add to every row, so all rows stay at 16 bits to the end.
+        std::vector<uint16_t> rows(samples * size_t(height));
+        if (!ReadRows(&context, height, passes, [&](int y) { return rows.data() + samples * size_t(y); }))
+            ThrowPngError(context);
+        for (int y = 0; y < height; ++y)
+            PutWideRowOverBlack(rows.data() + samples * size_t(y), bitmap.ScanLine(y), width);
+    }
     return bitmap;
+}
+
+} // namespace
+
+TBitmap32 DecodePng(std::span<const uint8_t> data) {
+    return Decode(data, false);
+}
+
+TBitmap32 DecodePngOverBlack(std::span<const uint8_t> data) {
+    return Decode(data, true);
 }
 
 } // namespace lumora

@@ -11,4 +11,8 @@ namespace lumora {
 // and colour type, so a picture costs its 4 bytes a pixel and little more. The chunk list is checked first.
 TBitmap32 DecodePng(std::span<const uint8_t> data);
 
+// The same picture drawn over black, as a photo with transparent parts is processed. A 16-bit picture with
+// alpha is drawn at 16 bits and rounded once, as Qt draws such pictures, one row at a time.
+TBitmap32 DecodePngOverBlack(std::span<const uint8_t> data);
+
 } // namespace lumora

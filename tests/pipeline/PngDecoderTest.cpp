@@ -6,6 +6,7 @@
 #include <QColor>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace lumora;
 using namespace lumora::test;
@@ -39,6 +40,60 @@ TEST(PngDecoder, EveryKindOfPixelReadsAsQtReadsIt) {
         for (int y = 0; y < decoded.Height(); ++y)
             for (int x = 0; x < decoded.Width(); ++x)
                 EXPECT_EQ(decoded.Pixel(x, y), expected.pixel(x, y)) << format << " at " << x << ", " << y;
+    }
+}
+
+// The old way of drawing a PNG over black: Qt's reading, premultiplied by Qt, alpha made opaque.
+std::vector<TColor32> DrawnOverBlackByQt(const std::vector<uint8_t>& png) {
+    QImage image;
+    EXPECT_TRUE(image.loadFromData(png.data(), int(png.size()), "png"));
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    std::vector<TColor32> pixels;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            pixels.push_back(image.pixel(x, y) | 0xFF000000u);
+    return pixels;
+}
+
+std::vector<TColor32> PixelsOf(const TBitmap32& bitmap) {
+    return {bitmap.Bits(), bitmap.Bits() + size_t(bitmap.Width()) * size_t(bitmap.Height())};
+}
+
+// 16-bit samples with alpha are drawn over black at 16 bits and rounded once, as Qt does; rounding to 8 bits
+// first would change many pixels by one. Plain, interlaced and grey with alpha, over every alpha's range.
+TEST(PngDecoder, SixteenBitAlphaIsDrawnOverBlackAsQtDrawsIt) {
+    std::minstd_rand random(7);
+    const auto sample = [&] { return uint16_t(random()); };
+    QImage wide(64, 48, QImage::Format_RGBA64);
+    for (int y = 0; y < wide.height(); ++y)
+        for (int x = 0; x < wide.width(); ++x)
+            wide.setPixelColor(x, y,
+                               QColor::fromRgba64(sample(), sample(), sample(), x == 0 ? 0xFFFF : sample()));
+    const std::vector<uint8_t> rgba = EncodeWithQt(wide, "png");
+    EXPECT_EQ(PixelsOf(DecodePngOverBlack(rgba)), DrawnOverBlackByQt(rgba));
+
+    for (const bool interlaced : {false, true}) {
+        const int width = 9, height = 7;
+        std::vector<uint8_t> raw;
+        const auto putRow = [&](int count) {
+            raw.push_back(0); // no filter
+            for (int i = 0; i < count * 4; ++i)
+                raw.push_back(uint8_t(random()));
+        };
+        if (interlaced) {
+            const int passes[][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+            for (const auto& pass : passes)
+                for (int y = pass[1]; y < height && pass[0] < width; y += pass[3])
+                    putRow((width - pass[0] + pass[2] - 1) / pass[2]);
+        } else {
+            for (int y = 0; y < height; ++y)
+                putRow(width);
+        }
+        const std::vector<uint8_t> greyAlpha =
+            PngFile({PngIhdr(width, height, 16, 4, interlaced), PngChunk("IDAT", ZlibBytes(raw)),
+                     PngChunk("IEND", {})});
+        EXPECT_EQ(PixelsOf(DecodePngOverBlack(greyAlpha)), DrawnOverBlackByQt(greyAlpha)) << interlaced;
     }
 }
 
