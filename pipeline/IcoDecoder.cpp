@@ -51,9 +51,7 @@ TBitmap32 DecodeIco(std::span<const uint8_t> data) {
     const std::span<const uint8_t> first = FirstIconPicture(data);
     // A PNG icon goes to our own PNG reader, which checks its chunks and keeps libpng's words to itself.
     if (HasPngSignature(first)) {
-        const TBitmap32 picture = DecodePng(first);
-        return DrawIcon(QImage(reinterpret_cast<const uchar*>(picture.Bits()), picture.Width(),
-                               picture.Height(), qsizetype(picture.Width()) * 4, QImage::Format_ARGB32));
+        return DrawIcon(DecodePngAsQtReadsIt(first));
     }
     CheckBitmapIconSize(first);
     return DrawIcon(DecodeWithQt(data, "ico"));

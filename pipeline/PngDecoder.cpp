@@ -63,23 +63,28 @@ void AskForEightBitBgra(png_structp png, png_infop info) {
 }
 
 // Red, green, blue and alpha as 16-bit numbers in this machine's order.
-void AskForSixteenBitRgba(png_structp png) {
+void AskForSixteenBitRgba(png_structp png, png_infop info) {
     png_set_expand(png);
     png_set_gray_to_rgb(png);
     png_set_swap(png);
+    if (!HasAlpha(png, info)) png_set_add_alpha(png, 0xFFFF, PNG_FILLER_AFTER);
 }
 
+// Which pictures are read at 16 bits a sample rather than 8.
+enum class TWideWhen { SixteenBitWithAlpha, SixteenBit, Never };
+
 // The functions below call libpng under setjmp; they keep no C++ object with a destructor alive.
-bool ReadHeader(TPngContext* context, bool* wideAlpha, bool overBlack, int* passes) {
+bool ReadHeader(TPngContext* context, TWideWhen wideWhen, bool* wide, int* passes) {
     if (setjmp(png_jmpbuf(context->Png))) return false;
     png_set_read_fn(context->Png, &context->Source, ReadFromMemory);
     // The size was checked against our own limit already.
     png_set_user_limits(context->Png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_read_info(context->Png, context->Info);
-    *wideAlpha = overBlack && png_get_bit_depth(context->Png, context->Info) == 16 &&
-                 HasAlpha(context->Png, context->Info);
-    if (*wideAlpha)
-        AskForSixteenBitRgba(context->Png);
+    const bool sixteenBit = png_get_bit_depth(context->Png, context->Info) == 16;
+    *wide = sixteenBit && (wideWhen == TWideWhen::SixteenBit || (wideWhen == TWideWhen::SixteenBitWithAlpha &&
+                                                                 HasAlpha(context->Png, context->Info)));
+    if (*wide)
+        AskForSixteenBitRgba(context->Png, context->Info);
     else
         AskForEightBitBgra(context->Png, context->Info);
     *passes = png_set_interlace_handling(context->Png);
@@ -120,27 +125,35 @@ void PutWideRowOverBlack(const uint16_t* rgba, TColor32* row, int width) {
     throw ELumoraError(std::string("Cannot decode the PNG picture: ") + context.Message);
 }
 
-TBitmap32 Decode(std::span<const uint8_t> data, bool overBlack) {
-    const TPngHeader header = CheckPngChunks(data);
+// A PNG opened and its header read, with libpng asked for 8 or 16-bit samples as wideWhen says.
+struct TOpenPng {
+    TPngContext Context;
+    TPngHeader Header;
+    bool Wide = false;
+    int Passes = 1;
 
-    TPngContext context;
-    context.Source = {data.data(), data.size(), 0};
-    context.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, StopWithMessage, IgnoreWarning);
-    if (context.Png) context.Info = png_create_info_struct(context.Png);
-    if (!context.Info) throw ELumoraError("Not enough memory to read a PNG picture");
+    TOpenPng(std::span<const uint8_t> data, TWideWhen wideWhen) : Header(CheckPngChunks(data)) {
+        Context.Source = {data.data(), data.size(), 0};
+        Context.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &Context, StopWithMessage, IgnoreWarning);
+        if (Context.Png) Context.Info = png_create_info_struct(Context.Png);
+        if (!Context.Info) throw ELumoraError("Not enough memory to read a PNG picture");
+        if (!ReadHeader(&Context, wideWhen, &Wide, &Passes)) ThrowPngError(Context);
+        if (png_get_rowbytes(Context.Png, Context.Info) != size_t(Header.Width) * 4 * (Wide ? 2 : 1))
+            throw ELumoraError("Cannot decode the PNG picture: its pixels cannot be read as 8-bit colours");
+    }
+};
 
-    int passes = 1;
-    bool wideAlpha = false;
-    if (!ReadHeader(&context, &wideAlpha, overBlack, &passes)) ThrowPngError(context);
-    const size_t samples = size_t(header.Width) * 4;
-    if (png_get_rowbytes(context.Png, context.Info) != samples * (wideAlpha ? 2 : 1))
-        throw ELumoraError("Cannot decode the PNG picture: its pixels cannot be read as 8-bit colours");
+// The picture at 8 bits a sample, drawn over black when asked; a wide one can only be read so.
+TBitmap32 ReadBitmap(TOpenPng& png, bool overBlack) {
+    TPngContext& context = png.Context;
+    const int passes = png.Passes;
+    const size_t samples = size_t(png.Header.Width) * 4;
 
     TBitmap32 bitmap;
-    bitmap.SetSize(int(header.Width), int(header.Height));
+    bitmap.SetSize(int(png.Header.Width), int(png.Header.Height));
     const int width = bitmap.Width();
     const int height = bitmap.Height();
-    if (!wideAlpha) {
+    if (!png.Wide) {
         if (!ReadRows(&context, height, passes, [&](int y) { return bitmap.ScanLine(y); }))
             ThrowPngError(context);
         if (overBlack) DrawOverBlack(bitmap);
@@ -167,11 +180,30 @@ TBitmap32 Decode(std::span<const uint8_t> data, bool overBlack) {
 } // namespace
 
 TBitmap32 DecodePng(std::span<const uint8_t> data) {
-    return Decode(data, false);
+    TOpenPng png(data, TWideWhen::Never);
+    return ReadBitmap(png, false);
 }
 
 TBitmap32 DecodePngOverBlack(std::span<const uint8_t> data) {
-    return Decode(data, true);
+    TOpenPng png(data, TWideWhen::SixteenBitWithAlpha);
+    return ReadBitmap(png, true);
+}
+
+QImage DecodePngAsQtReadsIt(std::span<const uint8_t> data) {
+    TOpenPng png(data, TWideWhen::SixteenBit);
+    if (!png.Wide) {
+        const TBitmap32 picture = ReadBitmap(png, false);
+        return QImage(reinterpret_cast<const uchar*>(picture.Bits()), picture.Width(), picture.Height(),
+                      qsizetype(picture.Width()) * 4, QImage::Format_ARGB32)
+            .copy();
+    }
+    const bool alpha = HasAlpha(png.Context.Png, png.Context.Info);
+    QImage image(int(png.Header.Width), int(png.Header.Height),
+                 alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64);
+    if (image.isNull()) throw ELumoraError("Not enough memory to read a PNG picture");
+    if (!ReadRows(&png.Context, image.height(), png.Passes, [&](int y) { return image.scanLine(y); }))
+        ThrowPngError(png.Context);
+    return image;
 }
 
 } // namespace lumora

@@ -2,6 +2,7 @@
 
 #include "pipeline/Bitmap32.h"
 
+#include <QImage>
 #include <cstdint>
 #include <span>
 
@@ -14,5 +15,9 @@ TBitmap32 DecodePng(std::span<const uint8_t> data);
 // The same picture drawn over black, as a photo with transparent parts is processed. A 16-bit picture with
 // alpha is drawn at 16 bits and rounded once, as Qt draws such pictures, one row at a time.
 TBitmap32 DecodePngOverBlack(std::span<const uint8_t> data);
+
+// The picture in the format Qt's reader gives: 16-bit samples stay 16-bit (for drawing that needs their
+// precision, such as an icon's), anything else as 8-bit colours with alpha.
+QImage DecodePngAsQtReadsIt(std::span<const uint8_t> data);
 
 } // namespace lumora

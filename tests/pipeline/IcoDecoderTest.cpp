@@ -6,7 +6,9 @@
 #include "pipeline/PictureReader.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace lumora;
 using namespace lumora::test;
@@ -72,5 +74,28 @@ TEST(IcoDecoder, DamagedIconFailsWithAClearMessage) {
             EXPECT_NE(std::string(error.what()).find("Cannot decode the ICO picture"), std::string::npos)
                 << error.what();
         }
+    }
+}
+
+// An icon's PNG is drawn as Qt draws it: a 16-bit one at its own precision, an 8-bit one as it is.
+TEST(IcoDecoder, PngIconsAreDrawnAtTheirOwnDepth) {
+    std::minstd_rand random(11);
+    for (const QImage::Format format :
+         {QImage::Format_RGBA64, QImage::Format_RGBX64, QImage::Format_ARGB32}) {
+        QImage picture(24, 16, format);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixelColor(x, y,
+                                      QColor::fromRgba64(uint16_t(random()), uint16_t(random()),
+                                                         uint16_t(random()), uint16_t(random())));
+        const std::vector<uint8_t> png = EncodeWithQt(picture, "png");
+        QImage asQtReadsIt;
+        ASSERT_TRUE(asQtReadsIt.loadFromData(png.data(), int(png.size()), "png"));
+        const TBitmap32 expected =
+            DrawOverWhiteAndRed(asQtReadsIt.width(), asQtReadsIt.height(),
+                                [&](QPainter& painter) { painter.drawImage(0, 0, asQtReadsIt); });
+        const TBitmap32 decoded = DecodeIco(IconHolding(png));
+        ASSERT_EQ(decoded.Width(), expected.Width());
+        EXPECT_TRUE(std::equal(decoded.Bits(), decoded.Bits() + 24 * 16, expected.Bits())) << format;
     }
 }
