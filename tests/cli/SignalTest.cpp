@@ -85,14 +85,6 @@ bool IsOurTemporaryName(const std::string& name) {
     return name.starts_with(".") && name.find(".lumora-") != std::string::npos;
 }
 
-std::vector<std::string> NamesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 } // namespace
 
 // A signal while lumora-batch replaces a photo leaves the photo as it was and no temporary file. The write

@@ -8,6 +8,7 @@
 #include "options/StoredJobOptions.h"
 #include "tests/app/AppFixture.h"
 #include "tests/support/MessageBoxCatcher.h"
+#include "tests/support/SamePixels.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +25,7 @@
 
 namespace lumora {
 
+using test::SamePixels;
 using test::TAppFixture;
 using test::WaitUntilIdle;
 
@@ -91,14 +93,6 @@ QStringList Describe(const TJobOptions& options) {
                 .arg(options.Naming == TCopyNaming::Subfolder)
                 .arg(QString::fromStdString(options.Prefix), QString::fromStdString(options.Postfix),
                      QString::fromStdString(options.PlaceFolderName))};
-}
-
-bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
-    return true;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "pipeline/LumoraError.h"
 #include "pipeline/PictureReader.h"
 #include "pipeline/TiffLoader.h"
+#include "tests/support/SamePixels.h"
 #include "tests/support/TempFolder.h"
 
 #include <QBuffer>
@@ -51,14 +52,6 @@ std::vector<uint8_t> SgiDeclaring(uint16_t width, uint16_t height, std::vector<u
     bytes[8] = uint8_t(height >> 8);
     bytes[9] = uint8_t(height);
     return bytes;
-}
-
-bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
-    return true;
 }
 
 } // namespace

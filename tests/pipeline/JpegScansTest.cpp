@@ -8,17 +8,6 @@
 using namespace lumora;
 using namespace lumora::test;
 
-namespace {
-
-std::vector<uint8_t> Joined(std::initializer_list<std::vector<uint8_t>> parts) {
-    std::vector<uint8_t> out;
-    for (const auto& part : parts)
-        out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
-
-} // namespace
-
 TEST(JpegScans, CountsOnlyRealScanHeaders) {
     const std::vector<uint8_t> soi{0xFF, 0xD8}, eoi{0xFF, 0xD9}, scanHeader{0xFF, 0xDA, 0x00, 0x02};
     const std::vector<uint8_t> baseline = EncodeJpeg(GradientPicture(16, 16));

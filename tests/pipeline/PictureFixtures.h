@@ -35,6 +35,14 @@ std::vector<uint8_t> PngIhdr(uint32_t width, uint32_t height, uint8_t depth, uin
 std::vector<uint8_t> PngFile(std::initializer_list<std::vector<uint8_t>> chunks); // the signature, then these
 std::vector<uint8_t> ZlibBytes(const std::vector<uint8_t>& raw);
 
+// The parts one after the other.
+inline std::vector<uint8_t> Joined(std::initializer_list<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> out;
+    for (const auto& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
 // A PNG whose IHDR declares the given size, followed by an empty IDAT and IEND.
 std::vector<uint8_t> PngHeaderOnly(uint32_t width, uint32_t height);
 

@@ -90,13 +90,6 @@ TEST(PictureFormatsRobustness, CorruptedBytesFailCleanly) {
 
 namespace {
 
-std::vector<uint8_t> Joined(std::initializer_list<std::vector<uint8_t>> parts) {
-    std::vector<uint8_t> out;
-    for (const auto& part : parts)
-        out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
-
 std::vector<uint8_t> ProgressiveJpeg(int width = 48, int height = 32) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -217,8 +210,9 @@ TEST(PictureFormatsRobustness, ProgressiveJpegAtALowPixelLimit) {
         ~TPixelLimit() { SetMaxPicturePixels(Saved); }
     };
     const std::vector<uint8_t> progressive = ProgressiveJpeg(8, 256);
-    for (const auto& [limit, expected] : {std::pair<uint64_t, std::string>{8 * 256, "(no error)"},
-                                          {8 * 256 - 1, "exceed the picture size limit (MaxPicturePixels)"}}) {
+    for (const auto& [limit, expected] :
+         {std::pair<uint64_t, std::string>{8 * 256, "(no error)"},
+          {8 * 256 - 1, "exceed the picture size limit (MaxPicturePixels)"}}) {
         const TPixelLimit scoped(limit);
         const std::string message = ErrorText([&] { DecodePicture(progressive, "jpg", {}); });
         EXPECT_NE(message.find(expected), std::string::npos) << limit << ": " << message;
