@@ -1,6 +1,6 @@
 #include "accessories/GioShell.h"
 
-#include "pipeline/LumoraError.h"
+#include "pipeline/core/LumoraError.h"
 
 #include <QFile>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "app/PreviewScaling.h"
 
-#include "pipeline/Resampling.h"
+#include "pipeline/adjust/Resampling.h"
 
 #include <algorithm>
 

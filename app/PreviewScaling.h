@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pipeline/Bitmap32.h"
+#include "pipeline/core/Bitmap32.h"
 
 #include <QImage>
 #include <QRect>

@@ -1,7 +1,7 @@
 #include "app/WindowCaption.h"
 #include "app/udmMain.h"
 #include "app/ufrmLumora.h"
-#include "pipeline/TemporaryFileCleanup.h"
+#include "pipeline/output/TemporaryFileCleanup.h"
 
 #include <QApplication>
 

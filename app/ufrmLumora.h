@@ -3,9 +3,9 @@
 #include "app/BatchSummary.h"
 #include "app/FileList.h"
 #include "app/JobOptionsMirror.h"
-#include "pipeline/Bitmap32.h"
-#include "pipeline/DestinationRule.h"
-#include "pipeline/FileStamp.h"
+#include "pipeline/core/Bitmap32.h"
+#include "pipeline/core/FileStamp.h"
+#include "pipeline/output/DestinationRule.h"
 #include "platform/BMDThread.h"
 
 #include <QMainWindow>

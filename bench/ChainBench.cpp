@@ -1,12 +1,12 @@
 #include "bench/BenchPictures.h"
-#include "pipeline/HistogramLibrary.h"
-#include "pipeline/JpegDecoder.h"
-#include "pipeline/JpegEncoder.h"
-#include "pipeline/LanczosKernel.h"
-#include "pipeline/ParallelRows.h"
-#include "pipeline/Resampling.h"
-#include "pipeline/Sharpen.h"
-#include "pipeline/TargetSize.h"
+#include "pipeline/adjust/HistogramLibrary.h"
+#include "pipeline/adjust/LanczosKernel.h"
+#include "pipeline/adjust/Resampling.h"
+#include "pipeline/adjust/Sharpen.h"
+#include "pipeline/adjust/TargetSize.h"
+#include "pipeline/core/ParallelRows.h"
+#include "pipeline/formats/JpegDecoder.h"
+#include "pipeline/output/JpegEncoder.h"
 
 #include <benchmark/benchmark.h>
 #include <thread>

@@ -1,5 +1,5 @@
 #include "bench/BenchPictures.h"
-#include "pipeline/HistogramLibrary.h"
+#include "pipeline/adjust/HistogramLibrary.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
-#include "pipeline/JpegDecoder.h"
-#include "pipeline/JpegEncoder.h"
+#include "pipeline/formats/JpegDecoder.h"
+#include "pipeline/output/JpegEncoder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 #include "bench/BenchPictures.h"
-#include "pipeline/CubicKernel.h"
-#include "pipeline/LanczosKernel.h"
-#include "pipeline/Resampling.h"
-#include "pipeline/TargetSize.h"
+#include "pipeline/adjust/CubicKernel.h"
+#include "pipeline/adjust/LanczosKernel.h"
+#include "pipeline/adjust/Resampling.h"
+#include "pipeline/adjust/TargetSize.h"
 
 #include <benchmark/benchmark.h>
 

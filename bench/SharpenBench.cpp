@@ -1,5 +1,5 @@
 #include "bench/BenchPictures.h"
-#include "pipeline/Sharpen.h"
+#include "pipeline/adjust/Sharpen.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,9 +3,9 @@
 #include "options/OptionNames.h"
 #include "options/StoredJobOptions.h"
 #include "options/StoredValues.h"
-#include "pipeline/DestinationRule.h"
-#include "pipeline/PictureLimits.h"
-#include "pipeline/TargetSize.h"
+#include "pipeline/adjust/TargetSize.h"
+#include "pipeline/core/PictureLimits.h"
+#include "pipeline/output/DestinationRule.h"
 
 #include <algorithm>
 #include <cctype>

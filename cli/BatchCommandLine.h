@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pipeline/JobOptions.h"
-#include "pipeline/PictureLimits.h"
+#include "pipeline/core/JobOptions.h"
+#include "pipeline/core/PictureLimits.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 #include "cli/BatchRun.h"
 
-#include "pipeline/DestinationRule.h"
-#include "pipeline/ParallelRows.h"
 #include "pipeline/PictureJob.h"
+#include "pipeline/core/ParallelRows.h"
+#include "pipeline/output/DestinationRule.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/BatchReporter.h"
-#include "pipeline/JobOptions.h"
+#include "pipeline/core/JobOptions.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "cli/BatchCommandLine.h"
 #include "cli/BatchReporter.h"
 #include "cli/BatchRun.h"
-#include "pipeline/PictureLimits.h"
-#include "pipeline/TemporaryFileCleanup.h"
+#include "pipeline/core/PictureLimits.h"
+#include "pipeline/output/TemporaryFileCleanup.h"
 #include "platform/VersionInfo.h"
 
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
 #include "fuzz/FuzzEnvironment.h"
-#include "pipeline/AutodeskCelDecoder.h"
+#include "pipeline/formats/AutodeskCelDecoder.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     lumora::fuzz::PrepareFuzzEnvironment();

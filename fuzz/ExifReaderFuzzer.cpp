@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the metadata reader as a JPEG head and as a TIFF head, then makes the edits and
 // the layout a save makes.
-#include "pipeline/ExifBlock.h"
-#include "pipeline/ExifSegments.h"
-#include "pipeline/ExifWriter.h"
+#include "pipeline/exif/ExifBlock.h"
+#include "pipeline/exif/ExifSegments.h"
+#include "pipeline/exif/ExifWriter.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "fuzz/FuzzEnvironment.h"
 
-#include "pipeline/LumoraError.h"
-#include "pipeline/PictureLimits.h"
+#include "pipeline/core/LumoraError.h"
+#include "pipeline/core/PictureLimits.h"
 
 #include <QGuiApplication>
 #include <cstdio>

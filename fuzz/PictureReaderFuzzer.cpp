@@ -1,7 +1,7 @@
 // The general loader's entry point: the first byte chooses the extension, the rest is the file.
 #include "fuzz/FuzzEnvironment.h"
-#include "pipeline/LumoraError.h"
-#include "pipeline/PictureReader.h"
+#include "pipeline/core/LumoraError.h"
+#include "pipeline/formats/PictureReader.h"
 
 #include <array>
 

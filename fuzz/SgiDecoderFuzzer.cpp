@@ -1,5 +1,5 @@
 #include "fuzz/FuzzEnvironment.h"
-#include "pipeline/SgiDecoder.h"
+#include "pipeline/formats/SgiDecoder.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     lumora::fuzz::PrepareFuzzEnvironment();

@@ -1,5 +1,5 @@
 #include "fuzz/FuzzEnvironment.h"
-#include "pipeline/TargaDecoder.h"
+#include "pipeline/formats/TargaDecoder.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     lumora::fuzz::PrepareFuzzEnvironment();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pipeline/OptionValues.h"
+#include "pipeline/core/OptionValues.h"
 
 #include <optional>
 #include <string_view>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pipeline/JobOptions.h"
+#include "pipeline/core/JobOptions.h"
 
 #include <QString>
 

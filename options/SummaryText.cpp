@@ -1,7 +1,7 @@
 #include "options/SummaryText.h"
 
 #include "app/DisplayedText.h"
-#include "pipeline/DestFileName.h"
+#include "pipeline/output/DestFileName.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pipeline/JobOptions.h"
-#include "pipeline/TargetSize.h"
+#include "pipeline/adjust/TargetSize.h"
+#include "pipeline/core/JobOptions.h"
 
 #include <QString>
 

@@ -6,7 +6,7 @@
 #include "app/ErrorBox.h"
 #include "app/ufrmLumora.h"
 #include "options/SummaryText.h"
-#include "pipeline/WatermarkText.h"
+#include "pipeline/adjust/WatermarkText.h"
 
 #include <QComboBox>
 #include <QFile>

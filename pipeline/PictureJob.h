@@ -1,9 +1,9 @@
 #pragma once
 
-#include "pipeline/Bitmap32.h"
-#include "pipeline/FileStamp.h"
-#include "pipeline/JobOptions.h"
-#include "pipeline/ProgressHandler.h"
+#include "pipeline/core/Bitmap32.h"
+#include "pipeline/core/FileStamp.h"
+#include "pipeline/core/JobOptions.h"
+#include "pipeline/core/ProgressHandler.h"
 
 #include <string>
 

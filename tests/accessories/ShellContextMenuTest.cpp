@@ -4,7 +4,7 @@
 
 #include "PopupWatch.h"
 #include "accessories/DesktopShell.h"
-#include "pipeline/LumoraError.h"
+#include "pipeline/core/LumoraError.h"
 
 namespace lumora {
 

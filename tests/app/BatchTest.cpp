@@ -3,7 +3,7 @@
 #include "AppFixture.h"
 #include "app/Image32.h"
 #include "app/ReplaceConfirmation.h"
-#include "pipeline/LanczosKernel.h"
+#include "pipeline/adjust/LanczosKernel.h"
 #include "tests/support/MessageBoxCatcher.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 // The window with its picture list, workers and previews, driven as a user would.
 #include "AppFixture.h"
 #include "app/Image32.h"
-#include "pipeline/LanczosKernel.h"
+#include "pipeline/adjust/LanczosKernel.h"
 
 #include <QAction>
 #include <QCheckBox>

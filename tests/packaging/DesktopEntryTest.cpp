@@ -1,4 +1,4 @@
-#include "pipeline/PictureReader.h"
+#include "pipeline/formats/PictureReader.h"
 #include "tests/packaging/InstalledTree.h"
 
 #include <QImageReader>

@@ -1,9 +1,9 @@
-#include "pipeline/AutodeskCelDecoder.h"
+#include "pipeline/formats/AutodeskCelDecoder.h"
 
 #include "ErrorText.h"
 #include "FormatFixtures.h"
-#include "pipeline/LumoraError.h"
-#include "pipeline/PictureReader.h"
+#include "pipeline/core/LumoraError.h"
+#include "pipeline/formats/PictureReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "pipeline/Bitmap32.h"
+#include "pipeline/core/Bitmap32.h"
 
-#include "pipeline/CubicKernel.h"
-#include "pipeline/LanczosKernel.h"
-#include "pipeline/LumoraError.h"
-#include "pipeline/PictureLimits.h"
+#include "pipeline/adjust/CubicKernel.h"
+#include "pipeline/adjust/LanczosKernel.h"
+#include "pipeline/core/LumoraError.h"
+#include "pipeline/core/PictureLimits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "pipeline/BmpLayout.h"
+#include "pipeline/formats/BmpLayout.h"
 
 #include "ErrorText.h"
 #include "PictureFixtures.h"
-#include "pipeline/BmpDecoder.h"
-#include "pipeline/QtImageDecoder.h"
+#include "pipeline/formats/BmpDecoder.h"
+#include "pipeline/formats/QtImageDecoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "ErrorText.h"
 #include "FormatFixtures.h"
 #include "PictureFixtures.h"
-#include "pipeline/LumoraError.h"
-#include "pipeline/PictureReader.h"
-#include "pipeline/TiffLoader.h"
+#include "pipeline/core/LumoraError.h"
+#include "pipeline/formats/PictureReader.h"
+#include "pipeline/formats/TiffLoader.h"
 #include "tests/support/SamePixels.h"
 #include "tests/support/TempFolder.h"
 

@@ -1,4 +1,4 @@
-#include "pipeline/DestFileName.h"
+#include "pipeline/output/DestFileName.h"
 
 #include <gtest/gtest.h>
 

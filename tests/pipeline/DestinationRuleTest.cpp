@@ -1,4 +1,4 @@
-#include "pipeline/DestinationRule.h"
+#include "pipeline/output/DestinationRule.h"
 
 #include "tests/support/TempFolder.h"
 

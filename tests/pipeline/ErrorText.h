@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pipeline/LumoraError.h"
+#include "pipeline/core/LumoraError.h"
 
 #include <functional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "pipeline/ExifBlock.h"
+#include "pipeline/exif/ExifBlock.h"
 
 #include "ExifFixtures.h"
 

@@ -1,4 +1,4 @@
-#include "pipeline/ExifSegments.h"
+#include "pipeline/exif/ExifSegments.h"
 
 #include "ExifFixtures.h"
 #include "tests/support/TempFolder.h"

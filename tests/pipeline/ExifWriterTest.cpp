@@ -1,10 +1,10 @@
-#include "pipeline/ExifWriter.h"
+#include "pipeline/exif/ExifWriter.h"
 
 #include "ExifFixtures.h"
 #include "PictureFixtures.h"
-#include "pipeline/JpegEncoder.h"
-#include "pipeline/LumoraError.h"
-#include "pipeline/SafeFileWriter.h"
+#include "pipeline/core/LumoraError.h"
+#include "pipeline/output/JpegEncoder.h"
+#include "pipeline/output/SafeFileWriter.h"
 #include "tests/support/TempFolder.h"
 
 #include <QJsonArray>

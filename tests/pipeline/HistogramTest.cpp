@@ -1,4 +1,4 @@
-#include "pipeline/HistogramLibrary.h"
+#include "pipeline/adjust/HistogramLibrary.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

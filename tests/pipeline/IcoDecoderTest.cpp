@@ -1,9 +1,9 @@
-#include "pipeline/IcoDecoder.h"
+#include "pipeline/formats/IcoDecoder.h"
 
 #include "PictureFixtures.h"
-#include "pipeline/LumoraError.h"
-#include "pipeline/PictureCopyRules.h"
-#include "pipeline/PictureReader.h"
+#include "pipeline/core/LumoraError.h"
+#include "pipeline/formats/PictureCopyRules.h"
+#include "pipeline/formats/PictureReader.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -1,7 +1,7 @@
-#include "pipeline/JpegEncoder.h"
+#include "pipeline/output/JpegEncoder.h"
 
 #include "PictureFixtures.h"
-#include "pipeline/LumoraError.h"
+#include "pipeline/core/LumoraError.h"
 #include "tests/support/TempFolder.h"
 
 #include <array>

@@ -1,7 +1,7 @@
-#include "pipeline/JpegScans.h"
+#include "pipeline/formats/JpegScans.h"
 
 #include "PictureFixtures.h"
-#include "pipeline/JpegEncoder.h"
+#include "pipeline/output/JpegEncoder.h"
 
 #include <gtest/gtest.h>
 

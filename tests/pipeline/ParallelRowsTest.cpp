@@ -1,9 +1,9 @@
-#include "pipeline/ParallelRows.h"
+#include "pipeline/core/ParallelRows.h"
 
-#include "pipeline/HistogramLibrary.h"
-#include "pipeline/LanczosKernel.h"
-#include "pipeline/Resampling.h"
-#include "pipeline/RowWorkers.h"
+#include "pipeline/adjust/HistogramLibrary.h"
+#include "pipeline/adjust/LanczosKernel.h"
+#include "pipeline/adjust/Resampling.h"
+#include "pipeline/core/RowWorkers.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,11 +1,11 @@
 #include "ErrorText.h"
 #include "FormatFixtures.h"
 #include "PictureFixtures.h"
-#include "pipeline/JpegEncoder.h"
-#include "pipeline/JpegScans.h"
-#include "pipeline/LumoraError.h"
-#include "pipeline/PictureLimits.h"
-#include "pipeline/PictureReader.h"
+#include "pipeline/core/LumoraError.h"
+#include "pipeline/core/PictureLimits.h"
+#include "pipeline/formats/JpegScans.h"
+#include "pipeline/formats/PictureReader.h"
+#include "pipeline/output/JpegEncoder.h"
 
 #include <QBuffer>
 #include <QImageWriter>

@@ -1,11 +1,11 @@
-#include "pipeline/PictureReader.h"
+#include "pipeline/formats/PictureReader.h"
 
 #include "ErrorText.h"
 #include "PictureFixtures.h"
-#include "pipeline/JpegEncoder.h"
-#include "pipeline/LumoraError.h"
-#include "pipeline/TiffLoader.h"
-#include "pipeline/UniqueFd.h"
+#include "pipeline/core/LumoraError.h"
+#include "pipeline/core/UniqueFd.h"
+#include "pipeline/formats/TiffLoader.h"
+#include "pipeline/output/JpegEncoder.h"
 #include "tests/support/TempFolder.h"
 
 #include <chrono>

@@ -1,7 +1,7 @@
-#include "pipeline/PngDecoder.h"
+#include "pipeline/formats/PngDecoder.h"
 
 #include "PictureFixtures.h"
-#include "pipeline/PictureCopyRules.h"
+#include "pipeline/formats/PictureCopyRules.h"
 
 #include <QColor>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "pipeline/Resampling.h"
+#include "pipeline/adjust/Resampling.h"
 
-#include "pipeline/CubicKernel.h"
-#include "pipeline/LanczosKernel.h"
-#include "pipeline/MappingTable.h"
-#include "pipeline/PictureReader.h"
+#include "pipeline/adjust/CubicKernel.h"
+#include "pipeline/adjust/LanczosKernel.h"
+#include "pipeline/adjust/MappingTable.h"
+#include "pipeline/formats/PictureReader.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "pipeline/SafeFileWriter.h"
+#include "pipeline/output/SafeFileWriter.h"
 
-#include "pipeline/FileBytes.h"
-#include "pipeline/LumoraError.h"
+#include "pipeline/core/FileBytes.h"
+#include "pipeline/core/LumoraError.h"
 #include "tests/pipeline/ErrorText.h"
 #include "tests/support/TempFolder.h"
 

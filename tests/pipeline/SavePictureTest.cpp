@@ -1,8 +1,8 @@
 #include "ErrorText.h"
 #include "PictureFixtures.h"
-#include "pipeline/LumoraError.h"
 #include "pipeline/PictureJob.h"
-#include "pipeline/SafeFileWriter.h"
+#include "pipeline/core/LumoraError.h"
+#include "pipeline/output/SafeFileWriter.h"
 #include "tests/support/TempFolder.h"
 
 #include <filesystem>

@@ -1,9 +1,9 @@
-#include "pipeline/TargaDecoder.h"
+#include "pipeline/formats/TargaDecoder.h"
 
 #include "ErrorText.h"
 #include "FormatFixtures.h"
-#include "pipeline/LumoraError.h"
-#include "pipeline/PictureReader.h"
+#include "pipeline/core/LumoraError.h"
+#include "pipeline/formats/PictureReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "pipeline/TargetSize.h"
+#include "pipeline/adjust/TargetSize.h"
 
 #include "ErrorText.h"
-#include "pipeline/LumoraError.h"
+#include "pipeline/core/LumoraError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "pipeline/TemporaryFileCleanup.h"
+#include "pipeline/output/TemporaryFileCleanup.h"
 
-#include "pipeline/UniqueFd.h"
+#include "pipeline/core/UniqueFd.h"
 #include "tests/support/TempFolder.h"
 
 #include <csignal>

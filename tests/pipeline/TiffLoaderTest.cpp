@@ -1,7 +1,7 @@
-#include "pipeline/TiffLoader.h"
+#include "pipeline/formats/TiffLoader.h"
 
 #include "ErrorText.h"
-#include "pipeline/PictureReader.h"
+#include "pipeline/formats/PictureReader.h"
 #include "tests/support/TempFolder.h"
 
 #include <cstdlib>

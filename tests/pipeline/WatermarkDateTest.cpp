@@ -1,7 +1,7 @@
-#include "pipeline/WatermarkDate.h"
+#include "pipeline/adjust/WatermarkDate.h"
 
 #include "ExifFixtures.h"
-#include "pipeline/FileTimes.h"
+#include "pipeline/core/FileTimes.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>

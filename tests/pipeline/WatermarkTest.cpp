@@ -1,4 +1,4 @@
-#include "pipeline/Watermark.h"
+#include "pipeline/adjust/Watermark.h"
 
 #include <QFontMetrics>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "pipeline/WatermarkText.h"
+#include "pipeline/adjust/WatermarkText.h"
 
 #include <gtest/gtest.h>
 

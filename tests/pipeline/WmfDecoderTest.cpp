@@ -1,10 +1,10 @@
-#include "pipeline/WmfDecoder.h"
+#include "pipeline/formats/metafile/WmfDecoder.h"
 
 #include "ErrorText.h"
 #include "FormatFixtures.h"
 #include "FourColourAssertion.h"
-#include "pipeline/LumoraError.h"
-#include "pipeline/PictureReader.h"
+#include "pipeline/core/LumoraError.h"
+#include "pipeline/formats/PictureReader.h"
 
 #include <gtest/gtest.h>
 

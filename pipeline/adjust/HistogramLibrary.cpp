@@ -1,0 +1,144 @@
+#include "pipeline/adjust/HistogramLibrary.h"
+
+#include "pipeline/core/ParallelRows.h"
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+namespace lumora {
+
+namespace {
+
+constexpr double kLowFraction = 0.4;
+constexpr double kHighFraction = 254;
+constexpr int kLevelCap = 254;
+
+// The new value of every level of one channel, already shifted into its place in a pixel.
+using TChannelMap = std::array<TColor32, 256>;
+
+TChannelMap StretchMap(const THistogram& histogram, int shift) {
+    const int low = histogram.FindLevel(kLowFraction);
+    const int high = histogram.FindLevel(kHighFraction);
+    TChannelMap map;
+    for (int c = 0; c < 256; ++c) {
+        // One dominant level leaves nothing to stretch; dividing by zero would make every value garbage.
+        const int value = low == high ? c : std::clamp((c - low) * 255 / (high - low), 0, 255);
+        map[size_t(c)] = TColor32(value) << shift;
+    }
+    return map;
+}
+
+// The new green and blue bytes for every pair of them, indexed by the two low bytes of a pixel: one look-up
+// for both, a third less work per pixel than a look-up per channel.
+std::vector<uint16_t> GreenBlueMap(const TChannelMap& greenMap, const TChannelMap& blueMap) {
+    std::vector<uint16_t> map(65536);
+    for (size_t green = 0; green < 256; ++green)
+        for (size_t blue = 0; blue < 256; ++blue)
+            map[green << 8 | blue] = uint16_t(greenMap[green] | blueMap[blue]);
+    return map;
+}
+
+// Level counts of one thread's rows: red in four sets counted in turn, so that alike neighbouring pixels do
+// not make each increment wait for the previous one to the same counter, and green with blue as pairs, one
+// counter for both.
+struct TThreadCounts {
+    static constexpr size_t kRedSets = 4;
+    std::array<std::array<uint32_t, 256>, kRedSets> Red{};
+    std::vector<uint32_t> GreenBlue = std::vector<uint32_t>(65536);
+
+    void CountRow(const TColor32* row, int width) {
+        int x = 0;
+        for (; x + int(kRedSets) <= width; x += int(kRedSets))
+            for (size_t s = 0; s < kRedSets; ++s)
+                CountPixel(Red[s], row[x + int(s)]);
+        for (; x < width; ++x)
+            CountPixel(Red[0], row[x]);
+    }
+
+  private:
+    void CountPixel(std::array<uint32_t, 256>& red, TColor32 c) {
+        ++red[RedComponent(c)];
+        ++GreenBlue[c & 0xFFFF];
+    }
+};
+
+void FillHistograms(THistogram& red, THistogram& green, THistogram& blue,
+                    const std::vector<TThreadCounts>& threadCounts) {
+    std::array<uint32_t, 256> redCounts{}, greenCounts{}, blueCounts{};
+    for (const TThreadCounts& counts : threadCounts) {
+        for (const auto& set : counts.Red)
+            for (size_t level = 0; level < 256; ++level)
+                redCounts[level] += set[level];
+        for (size_t pair = 0; pair < counts.GreenBlue.size(); ++pair) {
+            greenCounts[pair >> 8] += counts.GreenBlue[pair];
+            blueCounts[pair & 0xFF] += counts.GreenBlue[pair];
+        }
+    }
+    for (size_t level = 0; level < 256; ++level) {
+        red.Add(uint8_t(level), int32_t(redCounts[level]));
+        green.Add(uint8_t(level), int32_t(greenCounts[level]));
+        blue.Add(uint8_t(level), int32_t(blueCounts[level]));
+    }
+}
+
+} // namespace
+
+int32_t THistogram::Total() const {
+    return std::accumulate(FCounts.begin(), FCounts.end(), int32_t(0));
+}
+
+uint8_t THistogram::FindLevel(double fraction) const {
+    const double threshold = fraction / 255;
+    const int32_t count = Total();
+    if (count == 0) return 0;
+    int64_t sum = 0;
+    int level = 0;
+    while (true) {
+        sum += FCounts[size_t(level)];
+        const double ratio = double(sum) / double(count);
+        if (ratio >= threshold || level == kLevelCap) return uint8_t(level);
+        ++level;
+    }
+}
+
+void StretchColors(TBitmap32& bitmap, THistogram& red, THistogram& green, THistogram& blue,
+                   const TProgressHandler& progressHandler) {
+    red.Clear();
+    green.Clear();
+    blue.Clear();
+    if (bitmap.Empty()) return;
+
+    const int width = bitmap.Width();
+    const int height = bitmap.Height();
+    const int threadCount = RowThreadCount(height, int64_t(width) * height);
+    std::vector<TThreadCounts> threadCounts(static_cast<size_t>(threadCount));
+    ForEachRowBand(height, threadCount, [&](TRowBand band) {
+        for (int y = band.First; y < band.End; ++y)
+            threadCounts[size_t(band.Thread)].CountRow(bitmap.ScanLine(y), width);
+    });
+    FillHistograms(red, green, blue, threadCounts);
+
+    const TChannelMap redMap = StretchMap(red, 16);
+    const std::vector<uint16_t> greenBlueMap = GreenBlueMap(StretchMap(green, 8), StretchMap(blue, 0));
+    const auto remapRows = [&](TRowBand band) {
+        for (int y = band.First; y < band.End; ++y) {
+            TColor32* row = bitmap.ScanLine(y);
+            for (int x = 0; x < width; ++x) {
+                const TColor32 c = row[x];
+                row[x] = 0xFF000000u | redMap[RedComponent(c)] | greenBlueMap[c & 0xFFFF];
+            }
+        }
+    };
+    // The rows are reported one by one, in order, on this thread, as the bands before them are finished.
+    const int64_t pixelTotal = int64_t(width) * height;
+    int reportedRows = 0;
+    const auto reportRows = [&](int doneRows) {
+        for (; reportedRows < doneRows; ++reportedRows)
+            progressHandler(int(int64_t(width) * (reportedRows + 1) * 100 / pixelTotal));
+    };
+    ForEachRowBand(height, threadCount, remapRows,
+                   progressHandler ? std::function<void(int)>(reportRows) : std::function<void(int)>());
+}
+
+} // namespace lumora

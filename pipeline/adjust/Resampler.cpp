@@ -1,0 +1,15 @@
+#include "pipeline/adjust/Resampler.h"
+
+#include "pipeline/adjust/Resampling.h"
+
+namespace lumora {
+
+void TNearestResampler::Resample(const TBitmap32& source, TBitmap32& destination) const {
+    ResampleNearest(source, destination);
+}
+
+void TKernelResampler::Resample(const TBitmap32& source, TBitmap32& destination) const {
+    ResampleWithKernel(*FKernel, source, destination);
+}
+
+} // namespace lumora

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "pipeline/core/Bitmap32.h"
+#include "pipeline/core/OptionValues.h"
+
+#include <QFont>
+#include <QPoint>
+#include <string>
+
+namespace lumora {
+
+// The bitmap's text font as the renderer takes it: the point size at 96 dots per inch (14 points give a
+// 19-pixel character height), so every picture gets the same text whatever the screen.
+QFont WatermarkFont(const TFont& font);
+
+// The top-left corner of the text's cell for a place along the top or the bottom edge (left, centre, right),
+// with a side margin of half the font's point size; (0, 0) for an unknown place.
+QPoint GetWatermarkPos(const TBitmap32& bitmap, const std::string& text, TWatermarkPlace place);
+
+// Draws the text (UTF-8) in the bitmap's font, white over a black shadow one pixel down and right, with no
+// background, cut off at the picture's edges.
+void DrawWatermark(TBitmap32& bitmap, const std::string& text, QPoint point);
+
+} // namespace lumora

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "pipeline/core/OptionValues.h"
+
+#include <string>
+
+namespace lumora {
+
+// Every option value the picture job reads, with the defaults of the window's design.
+struct TJobOptions {
+    bool EnhanceColors = true;
+    bool Sharpen = true;
+
+    bool Resize = true;
+    TSizeChoice Size = TSizeChoice::Fit800;
+    std::string CustomWidth = "900";
+    std::string CustomHeight = "900";
+    int DisplayWidth = 1920; // the bound of TSizeChoice::Screen
+    int DisplayHeight = 1080;
+
+    bool Watermark = false;
+    TWatermarkKind WatermarkKind = TWatermarkKind::DateTime;
+    std::string CustomWatermark = "自定义水印文本"; // "custom watermark text"
+    TWatermarkPlace WatermarkPlace = TWatermarkPlace::BottomRight;
+
+    TOutputMode Output = TOutputMode::CreateCopy;
+    TCopyNaming Naming = TCopyNaming::OtherName; // read in copy mode, and by the summary of the copy
+    std::string Prefix;
+    std::string Postfix = "-lumora";
+    std::string PlaceFolderName = "Lumora";
+};
+
+// Where a running job reads the options from. Each step asks at the moment it runs, so a change made
+// while a batch runs reaches the steps after it.
+class IJobOptionsSource {
+  public:
+    virtual ~IJobOptionsSource() = default;
+    virtual TJobOptions Current() const = 0;
+};
+
+// Options that never change during a run (lumora-batch, tests).
+class TFixedJobOptions final : public IJobOptionsSource {
+  public:
+    explicit TFixedJobOptions(TJobOptions options) : FOptions(std::move(options)) {}
+    TJobOptions Current() const override { return FOptions; }
+
+  private:
+    TJobOptions FOptions;
+};
+
+} // namespace lumora

@@ -1,0 +1,150 @@
+#include "pipeline/exif/ExifDirectoryWalk.h"
+
+#include <set>
+#include <vector>
+
+namespace lumora {
+
+namespace {
+
+enum : uint16_t {
+    kTagImageWidth = 0x0100,
+    kTagImageLength = 0x0101,
+    kTagSoftware = 0x0131,
+    kTagDateTime = 0x0132,
+    kTagSubIfds = 0x014A,
+    kTagExifOffset = 0x8769,
+    kTagDateTimeOriginal = 0x9003,
+    kTagDateTimeDigitized = 0x9004,
+    kTagExifImageWidth = 0xA002,
+    kTagExifImageLength = 0xA003,
+    kTagInteroperabilityOffset = 0xA005,
+};
+
+constexpr size_t kEntrySize = 12;
+constexpr size_t kDateTextSize = 19;
+
+uint64_t TypeSize(uint16_t type) {
+    constexpr uint8_t sizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
+    return type < std::size(sizes) ? sizes[type] : 0;
+}
+
+bool IsUnsignedInteger(uint16_t type) {
+    return type == kExifTypeShort || type == kExifTypeLong;
+}
+
+class TDirectoryWalker {
+  public:
+    TDirectoryWalker(std::span<const uint8_t> tiff, TExifDirectoryWalk& result)
+        : FTiff(tiff), FOrder(result.ByteOrder), FResult(result) {}
+
+    // Iterative, so that a long chain of nested directories in a hostile file cannot exhaust the stack;
+    // the order of visits is still depth first, entry by entry.
+    void Walk(uint64_t firstDirectory) {
+        Enter(firstDirectory);
+        while (!FOpen.empty()) {
+            TOpenDirectory& directory = FOpen.back();
+            if (directory.NextEntry == directory.EntryCount) {
+                FOpen.pop_back();
+                continue;
+            }
+            const size_t entry = directory.Offset + 2 + kEntrySize * directory.NextEntry++;
+            VisitEntry(entry); // may open a directory, so `directory` is not used after this
+        }
+    }
+
+  private:
+    struct TOpenDirectory {
+        size_t Offset;
+        uint32_t EntryCount;
+        uint32_t NextEntry;
+    };
+
+    void Enter(uint64_t offset) {
+        if (!FVisited.insert(offset).second) return;
+        if (offset + 2 > FTiff.size()) return;
+        const uint32_t count = FOrder.Read16(FTiff, size_t(offset));
+        if (offset + 2 + kEntrySize * count > FTiff.size()) return;
+        FOpen.push_back({size_t(offset), count, 0});
+    }
+
+    uint32_t ReadUnsigned(uint16_t type, size_t at) const {
+        return type == kExifTypeShort ? FOrder.Read16(FTiff, at) : FOrder.Read32(FTiff, at);
+    }
+
+    void VisitEntry(size_t entry) {
+        const uint16_t tag = FOrder.Read16(FTiff, entry);
+        const uint16_t type = FOrder.Read16(FTiff, entry + 2);
+        const uint64_t size = uint64_t(FOrder.Read32(FTiff, entry + 4)) * TypeSize(type);
+        if (size == 0) return;
+        const uint64_t place = size <= 4 ? entry + 8 : FOrder.Read32(FTiff, entry + 8);
+        if (place + size > FTiff.size()) return;
+        const TExifValuePlace value{size_t(place), size_t(size)};
+
+        switch (tag) {
+        case kTagExifOffset:
+        case kTagSubIfds:
+        case kTagInteroperabilityOffset:
+            if (IsUnsignedInteger(type))
+                for (size_t at = value.Offset; at < value.Offset + value.Size; at += TypeSize(type))
+                    Enter(ReadUnsigned(type, at));
+            break;
+        case kTagSoftware:
+            if (!FResult.Software) FResult.Software = value;
+            break;
+        case kTagImageWidth:
+        case kTagExifImageWidth:
+            if (IsUnsignedInteger(type))
+                FResult.Width = TExifDimensionEntry{type, ReadUnsigned(type, value.Offset), value.Offset};
+            break;
+        case kTagImageLength:
+        case kTagExifImageLength:
+            if (IsUnsignedInteger(type))
+                FResult.Height = TExifDimensionEntry{type, ReadUnsigned(type, value.Offset), value.Offset};
+            break;
+        case kTagDateTime:
+            FResult.DateTime = value;
+            break;
+        case kTagDateTimeOriginal:
+            FResult.DateTimeOriginal = value;
+            break;
+        case kTagDateTimeDigitized:
+            FResult.DateTimeDigitized = value;
+            break;
+        default:
+            break;
+        }
+    }
+
+    std::span<const uint8_t> FTiff;
+    TExifByteOrder FOrder;
+    TExifDirectoryWalk& FResult;
+    std::set<uint64_t> FVisited;
+    std::vector<TOpenDirectory> FOpen;
+};
+
+} // namespace
+
+std::optional<TExifDirectoryWalk> WalkExifDirectories(std::span<const uint8_t> tiff) {
+    if (tiff.size() < 8) return std::nullopt;
+    const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+    const bool big = tiff[0] == 'M' && tiff[1] == 'M';
+    if (!little && !big) return std::nullopt;
+
+    TExifDirectoryWalk walk;
+    walk.ByteOrder = TExifByteOrder(big);
+    const uint32_t firstDirectory = walk.ByteOrder.Read32(tiff, 4);
+    TDirectoryWalker(tiff, walk).Walk(firstDirectory == 0 ? 8 : firstDirectory);
+    return walk;
+}
+
+std::span<const uint8_t> ExifDateText(std::span<const uint8_t> tiff, const TExifDirectoryWalk& walk) {
+    for (const auto& date : {walk.DateTime, walk.DateTimeOriginal, walk.DateTimeDigitized}) {
+        if (!date) continue;
+        if (date->Offset + kDateTextSize > tiff.size()) return {};
+        return tiff.subspan(date->Offset, kDateTextSize);
+    }
+    return {};
+}
+
+} // namespace lumora

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "pipeline/exif/ExifByteOrder.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace lumora {
+
+inline constexpr uint16_t kExifTypeShort = 3;
+inline constexpr uint16_t kExifTypeLong = 4;
+
+// A value inside the TIFF structure: its offset from the byte-order mark and its size in bytes.
+struct TExifValuePlace {
+    size_t Offset = 0;
+    size_t Size = 0;
+};
+
+// A pixel-dimension entry (SHORT or LONG) with its value and where that value is stored.
+struct TExifDimensionEntry {
+    uint16_t Type = kExifTypeLong;
+    uint32_t Value = 0;
+    size_t Offset = 0;
+};
+
+// What one walk of the directories found.
+struct TExifDirectoryWalk {
+    TExifByteOrder ByteOrder{false};
+    std::optional<TExifValuePlace> Software;   // the first one met
+    std::optional<TExifDimensionEntry> Width;  // the last of ImageWidth and ExifImageWidth met
+    std::optional<TExifDimensionEntry> Height; // the last of ImageLength and ExifImageLength met
+    std::optional<TExifValuePlace> DateTime;   // the last of each date met
+    std::optional<TExifValuePlace> DateTimeOriginal;
+    std::optional<TExifValuePlace> DateTimeDigitized;
+};
+
+// Walks the directories of a TIFF structure (starting with "II" or "MM") from IFD0, depth first into the
+// EXIF, SubIFD and interoperability directories, each directory once; the GPS directory and the link to
+// the next directory are not followed. Directories and values that do not lie wholly inside `tiff` are
+// skipped. No valid byte-order mark: nothing.
+std::optional<TExifDirectoryWalk> WalkExifDirectories(std::span<const uint8_t> tiff);
+
+// The 19 bytes of the picture's date text: at the first recorded of DateTime, DateTimeOriginal and
+// DateTimeDigitized. Empty when none was recorded or fewer than 19 bytes follow its place.
+std::span<const uint8_t> ExifDateText(std::span<const uint8_t> tiff, const TExifDirectoryWalk& walk);
+
+} // namespace lumora

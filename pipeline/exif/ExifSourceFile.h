@@ -1,0 +1,27 @@
+#pragma once
+
+#include "pipeline/core/UniqueFd.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace lumora {
+
+// The head of a file whose metadata is looked at, read only as far as it is asked for. Metadata never
+// makes a save fail, so a file that cannot be opened or read simply has an empty head.
+class TExifSourceFile {
+  public:
+    explicit TExifSourceFile(const std::string& path);
+
+    // Up to the first byteCount bytes of the file; fewer when the file is shorter or a read fails.
+    std::span<const uint8_t> Head(size_t byteCount);
+
+  private:
+    TUniqueFd FFd;
+    std::vector<uint8_t> FHead;
+    bool FAtEnd = false;
+};
+
+} // namespace lumora

@@ -1,0 +1,117 @@
+#include "pipeline/formats/PictureReader.h"
+
+#include "pipeline/core/FileBytes.h"
+#include "pipeline/core/LumoraError.h"
+#include "pipeline/formats/AutodeskCelDecoder.h"
+#include "pipeline/formats/BmpDecoder.h"
+#include "pipeline/formats/IcoDecoder.h"
+#include "pipeline/formats/JpegDecoder.h"
+#include "pipeline/formats/PictureCopyRules.h"
+#include "pipeline/formats/PngDecoder.h"
+#include "pipeline/formats/QtImageDecoder.h"
+#include "pipeline/formats/SgiDecoder.h"
+#include "pipeline/formats/TargaDecoder.h"
+#include "pipeline/formats/TiffLoader.h"
+#include "pipeline/formats/metafile/EmfDecoder.h"
+#include "pipeline/formats/metafile/WmfDecoder.h"
+
+#include <array>
+
+namespace lumora {
+
+namespace {
+
+using TDecodeFunction = TBitmap32 (*)(std::span<const uint8_t>, const TProgressHandler&);
+
+struct TDecoderEntry {
+    const char* Extension; // lower case, without the dot
+    TDecodeFunction Decode;
+};
+
+TBitmap32 ReadJpeg(std::span<const uint8_t> data, const TProgressHandler& onProgress) {
+    return DecodeJpeg(data, onProgress);
+}
+TBitmap32 ReadPng(std::span<const uint8_t> data, const TProgressHandler&) {
+    return DecodePngOverBlack(data);
+}
+TBitmap32 ReadBmp(std::span<const uint8_t> data, const TProgressHandler&) {
+    return DecodeBmp(data);
+}
+TBitmap32 ReadTiffWithQt(std::span<const uint8_t> data, const TProgressHandler&) {
+    SilenceLibtiffOutput();
+    return CopyDecodedBitmap(DecodeWithQt(data, "tiff"));
+}
+TBitmap32 ReadIco(std::span<const uint8_t> data, const TProgressHandler&) {
+    return DecodeIco(data);
+}
+TBitmap32 ReadWmf(std::span<const uint8_t> data, const TProgressHandler&) {
+    return DecodeWmf(data);
+}
+TBitmap32 ReadEmf(std::span<const uint8_t> data, const TProgressHandler&) {
+    return DecodeEmf(data);
+}
+TBitmap32 ReadTarga(std::span<const uint8_t> data, const TProgressHandler&) {
+    return DecodeTarga(data);
+}
+TBitmap32 ReadSgi(std::span<const uint8_t> data, const TProgressHandler&) {
+    return DecodeSgi(data);
+}
+TBitmap32 ReadAutodeskCel(std::span<const uint8_t> data, const TProgressHandler&) {
+    return DecodeAutodeskCel(data);
+}
+
+// One entry per extension; gif has none on purpose, as it cannot be read.
+constexpr std::array kDecoders{
+    TDecoderEntry{"bmp", ReadBmp},         TDecoderEntry{"jpg", ReadJpeg},
+    TDecoderEntry{"jpeg", ReadJpeg},       TDecoderEntry{"png", ReadPng},
+    TDecoderEntry{"tif", ReadTiffWithQt},  TDecoderEntry{"tiff", ReadTiffWithQt},
+    TDecoderEntry{"ico", ReadIco},         TDecoderEntry{"wmf", ReadWmf},
+    TDecoderEntry{"emf", ReadEmf},         TDecoderEntry{"tga", ReadTarga},
+    TDecoderEntry{"vst", ReadTarga},       TDecoderEntry{"icb", ReadTarga},
+    TDecoderEntry{"vda", ReadTarga},       TDecoderEntry{"win", ReadTarga},
+    TDecoderEntry{"bw", ReadSgi},          TDecoderEntry{"rgb", ReadSgi},
+    TDecoderEntry{"cel", ReadAutodeskCel}, TDecoderEntry{"pic", ReadAutodeskCel},
+};
+
+const TDecoderEntry* FindDecoder(const std::string& extension) {
+    const std::string key = AsciiLowerCase(extension);
+    for (const TDecoderEntry& entry : kDecoders)
+        if (key == entry.Extension) return &entry;
+    return nullptr;
+}
+
+[[noreturn]] void ThrowUnknownExtension(const std::string& extension) {
+    throw ELumoraError(extension.empty()
+                           ? std::string("Unknown picture file extension (the file name has none)")
+                           : "Unknown picture file extension (." + extension + ")");
+}
+
+} // namespace
+
+bool HasPictureDecoder(const std::string& extension) {
+    return FindDecoder(extension) != nullptr;
+}
+
+TBitmap32 DecodePicture(std::span<const uint8_t> data, const std::string& extension,
+                        const TProgressHandler& onProgress) {
+    const TDecoderEntry* decoder = FindDecoder(extension);
+    if (!decoder) ThrowUnknownExtension(extension);
+    return decoder->Decode(data, onProgress);
+}
+
+TBitmap32 ReadPicture(const std::string& path, const TProgressHandler& onProgress, TFileStamp* stamp) {
+    const std::string extension = ExtractFileExt(path);
+    TBitmap32 bitmap;
+    // Only the lower-case spellings go to libtiff; "photo.TIF" is read by the general loader.
+    if (extension == ".tiff" || extension == ".tif") {
+        AssignBottomUp(bitmap, LoadTiffBitmap(ReadFileBytes(path, stamp), path));
+    } else {
+        const std::string bare = extension.empty() ? extension : extension.substr(1);
+        if (!HasPictureDecoder(bare)) ThrowUnknownExtension(bare);
+        bitmap = DecodePicture(ReadFileBytes(path, stamp), bare, onProgress);
+    }
+    if (bitmap.Empty()) throw ELumoraError("The picture in '" + path + "' has no pixels");
+    return bitmap;
+}
+
+} // namespace lumora

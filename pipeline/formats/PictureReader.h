@@ -1,0 +1,26 @@
+#pragma once
+
+#include "pipeline/core/Bitmap32.h"
+#include "pipeline/core/FileStamp.h"
+#include "pipeline/core/ProgressHandler.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace lumora {
+
+// Reads a picture file into a bitmap. Names ending in exactly ".tif" or ".tiff" go through libtiff; every
+// other name is decoded by the decoder registered for its extension, in any letter case. When stamp is given
+// it receives the stamp of the version of the file that was read.
+TBitmap32 ReadPicture(const std::string& path, const TProgressHandler& onProgress,
+                      TFileStamp* stamp = nullptr);
+
+// The general loader on bytes already read: finds the decoder of the extension (without its dot, any case).
+TBitmap32 DecodePicture(std::span<const uint8_t> data, const std::string& extension,
+                        const TProgressHandler& onProgress);
+
+// Whether the general loader has a decoder for the extension (without its dot, any case).
+bool HasPictureDecoder(const std::string& extension);
+
+} // namespace lumora

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "pipeline/core/JobOptions.h"
+
+#include <string>
+
+namespace lumora {
+
+// Where the result of the source picture is written, under the naming options. Pure: touches no file.
+std::string GetDestFileName(const std::string& sourcePath, const TJobOptions& options);
+
+} // namespace lumora

@@ -1,0 +1,108 @@
+#include "pipeline/output/DestinationRule.h"
+
+#include "pipeline/output/DestFileName.h"
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <sys/stat.h>
+#include <unordered_map>
+
+namespace lumora {
+
+namespace {
+
+// A name typed for a piece of a file name may not reach into another folder.
+std::string NamePieceError(const char* what, const std::string& piece) {
+    if (piece.find('/') != std::string::npos)
+        return std::string("The ") + what + " '" + piece + "' may not contain '/': it is a name, not a path";
+    return {};
+}
+
+// A file as the file system knows it: its resolved path, and its device and inode when it exists.
+struct TFileIdentity {
+    std::string ResolvedPath;
+    std::optional<std::pair<dev_t, ino_t>> Node;
+
+    explicit TFileIdentity(const std::string& path) {
+        namespace fs = std::filesystem;
+        std::error_code error;
+        const fs::path absolute = fs::absolute(path, error);
+        const fs::path resolved = fs::weakly_canonical(absolute, error);
+        ResolvedPath = error ? absolute.lexically_normal().string() : resolved.string();
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0) Node.emplace(info.st_dev, info.st_ino);
+    }
+};
+
+// The pictures of a batch by identity, so that two paths of one file are found as one: through ".", "..",
+// symbolic links, hard links, and file systems that ignore case alike.
+class TFileIndex {
+  public:
+    // The first picture added under this identity.
+    std::optional<size_t> Find(const TFileIdentity& file) const {
+        if (const auto found = FByPath.find(file.ResolvedPath); found != FByPath.end()) return found->second;
+        if (file.Node)
+            if (const auto found = FByNode.find(*file.Node); found != FByNode.end()) return found->second;
+        return std::nullopt;
+    }
+
+    void Add(const TFileIdentity& file, size_t index) {
+        FByPath.emplace(file.ResolvedPath, index);
+        if (file.Node) FByNode.emplace(*file.Node, index);
+    }
+
+  private:
+    std::unordered_map<std::string, size_t> FByPath;
+    std::map<std::pair<dev_t, ino_t>, size_t> FByNode;
+};
+
+} // namespace
+
+std::string NamingOptionsError(const TJobOptions& options) {
+    if (options.Output == TOutputMode::ReplaceOriginal) return {};
+    if (options.Naming == TCopyNaming::OtherName) {
+        if (std::string error = NamePieceError("prefix", options.Prefix); !error.empty()) return error;
+        if (std::string error = NamePieceError("postfix", options.Postfix); !error.empty()) return error;
+        if (options.Prefix.empty() && options.Postfix.empty())
+            return "The prefix and the postfix are both empty: each copy would take the name of its original";
+        return {};
+    }
+    const std::string& folder = options.PlaceFolderName;
+    if (folder.empty()) return "The subfolder name is empty: each copy would take the place of its original";
+    if (folder == "." || folder == "..")
+        return "The subfolder name '" + folder + "' names no subfolder of the picture's folder";
+    return NamePieceError("subfolder name", folder);
+}
+
+std::vector<TDestination> PlanDestinations(const std::vector<std::string>& sources,
+                                           const TJobOptions& options) {
+    TFileIndex originals;
+    const bool replacing = options.Output == TOutputMode::ReplaceOriginal;
+    if (!replacing)
+        for (size_t i = 0; i < sources.size(); ++i)
+            originals.Add(TFileIdentity(sources[i]), i);
+
+    TFileIndex taken; // the destinations granted so far
+    std::vector<TDestination> plan;
+    plan.reserve(sources.size());
+    for (size_t i = 0; i < sources.size(); ++i) {
+        TDestination destination{GetDestFileName(sources[i], options), {}};
+        const TFileIdentity target(destination.Path);
+        if (const auto original = originals.Find(target))
+            destination.Refusal = "not written: its copy '" + destination.Path +
+                                  "' would overwrite the original '" + sources[*original] + "'";
+        else if (const auto earlier = taken.Find(target); earlier && replacing)
+            destination.Refusal = "not written: it is the same file as '" + sources[*earlier] +
+                                  "', which is replaced once already";
+        else if (earlier)
+            destination.Refusal = "not written: its result would go to '" + destination.Path +
+                                  "', where the result of '" + sources[*earlier] + "' goes";
+        else
+            taken.Add(target, i);
+        plan.push_back(std::move(destination));
+    }
+    return plan;
+}
+
+} // namespace lumora
