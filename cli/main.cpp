@@ -1,9 +1,9 @@
 #include "cli/BatchCommandLine.h"
 #include "cli/BatchReporter.h"
-#include "cli/BatchRun.h"
 #include "pipeline/core/PictureLimits.h"
 #include "pipeline/output/TemporaryFileCleanup.h"
 #include "platform/VersionInfo.h"
+#include "session/BatchRunner.h"
 
 #include <QGuiApplication>
 #include <csignal>
@@ -52,7 +52,16 @@ int main(int argc, char* argv[]) {
                        : ::isatty(STDOUT_FILENO) ? TBatchReporter::TStyle::Terminal
                                                  : TBatchReporter::TStyle::Pipe;
     TBatchReporter reporter(style, std::cout, std::cerr);
-    RunBatch(command.Pictures, options, command.Jobs, reporter);
+    TBatchRunner runner(command.Pictures, options);
+    runner.Run(command.Jobs, {[&](size_t index, size_t count, const std::string& source) {
+                                  reporter.Starting(index, count, source);
+                              },
+                              [&](const TPictureOutcome& outcome) {
+                                  if (outcome.Failure.empty())
+                                      reporter.Written(outcome.Source, outcome.Destination);
+                                  else
+                                      reporter.Failed(outcome.Source, outcome.Failure);
+                              }});
     reporter.Finish();
     return reporter.FailedCount() == 0 ? 0 : 1;
 }
