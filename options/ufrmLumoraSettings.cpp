@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 namespace lumora {
 
@@ -30,10 +32,40 @@ void Uncheck(QRadioButton* button) {
     pair->setExclusive(true);
 }
 
-// Finds each option's control by the name that begins the value's name.
+// The control of each stored option, by the name that begins the value's name: a member renamed fails to
+// compile here, and a stored value whose name has no control here fails when the window is made.
+template <auto member> QWidget* ControlOf(TfrmLumora& form) {
+    return form.*member;
+}
+
+constexpr std::pair<std::string_view, QWidget* (*)(TfrmLumora&)> kStoredControls[] = {
+    {"cbEnhanceColors", ControlOf<&TfrmLumora::cbEnhanceColors>},
+    {"cbSharpen", ControlOf<&TfrmLumora::cbSharpen>},
+    {"cbResize", ControlOf<&TfrmLumora::cbResize>},
+    {"cbWatermark", ControlOf<&TfrmLumora::cbWatermark>},
+    {"cmbWatermark", ControlOf<&TfrmLumora::cmbWatermark>},
+    {"cmbLocation", ControlOf<&TfrmLumora::cmbLocation>},
+    {"eCustomWatermark", ControlOf<&TfrmLumora::eCustomWatermark>},
+    {"pnCustomText", ControlOf<&TfrmLumora::pnCustomText>},
+    {"cmbResize", ControlOf<&TfrmLumora::cmbResize>},
+    {"eWidth", ControlOf<&TfrmLumora::eWidth>},
+    {"eHeight", ControlOf<&TfrmLumora::eHeight>},
+    {"pnCustomSize", ControlOf<&TfrmLumora::pnCustomSize>},
+    {"rbCreateCopy", ControlOf<&TfrmLumora::rbCreateCopy>},
+    {"rbReplace", ControlOf<&TfrmLumora::rbReplace>},
+    {"rbNameDiff", ControlOf<&TfrmLumora::rbNameDiff>},
+    {"rbPlaceFolder", ControlOf<&TfrmLumora::rbPlaceFolder>},
+    {"ePrefix", ControlOf<&TfrmLumora::ePrefix>},
+    {"ePostfix", ControlOf<&TfrmLumora::ePostfix>},
+    {"ePlaceFolder", ControlOf<&TfrmLumora::ePlaceFolder>},
+};
+
 class TLumoraStoredControls final : public IStoredControls {
   public:
-    explicit TLumoraStoredControls(TfrmLumora& form) : FForm(form) {}
+    explicit TLumoraStoredControls(TfrmLumora& form) : FForm(form) {
+        for (const TStoredValue& value : kStoredValues)
+            if (value.Kind != TStoredKind::Placement) Control(value);
+    }
 
     QString Value(const TStoredValue& value) const override {
         const QWidget* control = Control(value);
@@ -65,10 +97,11 @@ class TLumoraStoredControls final : public IStoredControls {
 
   private:
     QWidget* Control(const TStoredValue& value) const {
-        const QString name = QString::fromLatin1(value.Name).section(u'_', 0, 0);
-        auto* control = FForm.findChild<QWidget*>(name);
-        if (!control) throw std::logic_error("the window has no control " + name.toStdString());
-        return control;
+        const std::string_view name =
+            std::string_view(value.Name).substr(0, std::string_view(value.Name).find('_'));
+        for (const auto& [controlName, controlOf] : kStoredControls)
+            if (controlName == name) return controlOf(FForm);
+        throw std::logic_error("the window has no control " + std::string(name));
     }
 
     // The action list's bindings of the stored switches and output modes.
