@@ -306,6 +306,7 @@ class TfrmLumora final : public QMainWindow {
     std::optional<QString> FJobFailure;
     // The reason the previews give for the shown picture's failed load or build; empty when there is none.
     QString FShownFailure;
+    const QWidget* FSelectedOptionName = nullptr; // the highlighted name of the option whose panel shows
     // The batch's destinations, fixed at Go with the output mode that was confirmed, and what became of its
     // pictures; written by the batch's worker, read after the run ended.
     std::vector<TDestination> FBatchDestinations;

@@ -84,9 +84,12 @@ void TfrmLumora::bHidePanelsClick(QWidget* control) {
                           static_cast<QWidget*>(rbCreateCopy), static_cast<QWidget*>(rbReplace),
                           static_cast<QWidget*>(lResizeEx), static_cast<QWidget*>(lWatermarkEx)})
         SetHighlighted(name, false);
+    FSelectedOptionName = nullptr;
     if (qobject_cast<QLabel*>(control) || qobject_cast<QCheckBox*>(control) ||
-        qobject_cast<QRadioButton*>(control))
+        qobject_cast<QRadioButton*>(control)) {
         SetHighlighted(control, true);
+        FSelectedOptionName = control;
+    }
     for (QWidget* panel : {pEnhanceColors, pSharpen, pCreateCopy, pResize, pWatermark, pReplace})
         panel->hide();
 }
@@ -160,7 +163,7 @@ void TfrmLumora::iReplaceClick() {
 
 // A click on the name of the selected option switches it; on another name it selects that option.
 void TfrmLumora::ToggleOption(QCheckBox* option, QWidget* nameLabel) {
-    if (nameLabel->font().bold()) option->click(); // executes the option's action
+    if (FSelectedOptionName == nameLabel) option->click(); // executes the option's action
     option->setFocus();
 }
 
