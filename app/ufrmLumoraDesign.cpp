@@ -202,6 +202,8 @@ void TfrmLumora::CreateOptionColumn(QWidget* client) {
         summary->setPalette(grey);
     }
     Panel2 = Divider(client, "Panel2", QFrame::VLine, 41, 65, 2, 208);
+    // The line runs across the middles of the option boxes: drawn over them, it lets their clicks through.
+    Panel2->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void TfrmLumora::CreatePreviews(QWidget* client) {

@@ -157,6 +157,19 @@ class TOptionPanelsTest : public QObject {
         QVERIFY(!window.rbNameDiff->isEnabled() && !window.ePostfix->isEnabled());
     }
 
+    // The middle of each option box belongs to the box: nothing drawn over it takes its clicks.
+    void TheMiddleOfEachOptionBoxIsTheBoxs() {
+        TAppFixture fixture;
+        TfrmLumora window({});
+        window.show();
+        for (QAbstractButton* box : std::initializer_list<QAbstractButton*>{
+                 window.cbEnhanceColors, window.cbSharpen, window.cbResize, window.cbWatermark,
+                 window.rbCreateCopy, window.rbReplace}) {
+            const QPoint middle = box->mapTo(&window, box->rect().center());
+            QCOMPARE(window.childAt(middle), static_cast<QWidget*>(box));
+        }
+    }
+
     // A click on the caption of the checked output mode selects it and leaves it checked, wherever the focus
     // comes from; the two modes are never both unchecked.
     void ClickingTheCheckedOutputModeKeepsItChecked() {
