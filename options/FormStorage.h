@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -36,6 +37,7 @@ class TFormStorage final : public QObject {
     void RestoreWindowState(const TRegistry& section);
     QString SavedText(const TStoredValue& value) const;
     QRect NormalFrame() const;
+    void SettleRestoredCorner();
 
     QWidget* FForm;
     QString FKey;
@@ -47,6 +49,8 @@ class TFormStorage final : public QObject {
     // run.
     QPoint FMinPosition{-1, -1};
     QPoint FMaxPosition{-1, -1};
+    // The stored corner of the frame, until the frame is known and the window has been put there.
+    std::optional<QPoint> FPendingCorner;
 };
 
 } // namespace lumora
