@@ -7,6 +7,7 @@
 #include "app/ufrmLumora.h"
 #include "options/SummaryText.h"
 #include "pipeline/adjust/WatermarkText.h"
+#include "pipeline/core/LumoraError.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -44,8 +45,15 @@ void TfrmLumora::ShowUserError(const std::function<void()>& handler) {
 }
 
 void TfrmLumora::UpdateResizeLabel() {
-    // Fails, leaving the label as it was, while a custom side is not a number.
-    lResize->SetCaption(ResizeSummary(GetTargetSize(OptionControls())));
+    // While a custom side is being typed it may be no number for a moment: the summary says so, and its tip
+    // why, without a box that would take the keystrokes. A save with such a size still fails with the reason.
+    try {
+        lResize->SetCaption(ResizeSummary(GetTargetSize(OptionControls())));
+        lResize->setToolTip({});
+    } catch (const ELumoraError& error) {
+        lResize->SetCaption(QStringLiteral("(invalid size)"));
+        lResize->setToolTip(QString::fromUtf8(error.what()));
+    }
 }
 
 void TfrmLumora::UpdateWatermarkLabel() {

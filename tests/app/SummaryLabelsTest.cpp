@@ -117,15 +117,19 @@ class TSummaryLabelsTest : public QObject {
         window.eWidth->setText(QStringLiteral("1200"));
         QCOMPARE(window.lResize->text(), QStringLiteral("(fit within 1200 x 900)"));
 
-        // Retyping the width: the empty field raises the conversion error and the label keeps its text.
+        // Retyping the width: no box interrupts the typing; the summary tells of the size that is no size
+        // yet.
         lumora::test::TMessageBoxCatcher boxes;
         window.eWidth->clear();
-        QCOMPARE(boxes.Texts, QStringList{QStringLiteral("'' is not a valid integer value.")});
-        QCOMPARE(window.lResize->text(), QStringLiteral("(fit within 1200 x 900)"));
-        window.eWidth->setText(QStringLiteral("12a"));
-        QCOMPARE(boxes.Texts.size(), 2);
+        QCOMPARE(window.lResize->text(), QStringLiteral("(invalid size)"));
+        QCOMPARE(window.lResize->toolTip(), QStringLiteral("'' is not a valid integer value"));
+        QTest::keyClicks(window.eWidth, QStringLiteral("abc"));
+        QCOMPARE(window.eWidth->text(), QStringLiteral("abc"));
+        QCOMPARE(window.lResize->toolTip(), QStringLiteral("'abc' is not a valid integer value"));
         window.eWidth->setText(QStringLiteral("1000"));
         QCOMPARE(window.lResize->text(), QStringLiteral("(fit within 1000 x 900)"));
+        QCOMPARE(window.lResize->toolTip(), QString());
+        QVERIFY(boxes.Texts.isEmpty());
     }
 
     void ALoadRefreshesEverySummary() {
