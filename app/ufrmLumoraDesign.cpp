@@ -4,6 +4,7 @@
 #include "app/ClickLabel.h"
 #include "app/DesignLayout.h"
 #include "app/Image32.h"
+#include "app/ListEnterKey.h"
 #include "app/ufrmLumora.h"
 #include "options/OptionNames.h"
 
@@ -92,6 +93,7 @@ QComboBox* DropDownList(QWidget* parent, const char* name, const TEntry (&table)
     for (const TEntry& entry : table)
         list->addItem(QString::fromUtf8(entry.Caption));
     list->setCurrentIndex(ItemOf(table, current));
+    KeepEnterInOpenList(list);
     return list;
 }
 

@@ -6,6 +6,7 @@
 #include "pipeline/adjust/LanczosKernel.h"
 #include "tests/support/MessageBoxCatcher.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -196,6 +197,23 @@ class TBatchTest : public QObject {
         QCOMPARE(window.bGo->text(), QStringLiteral("Stop"));
         QVERIFY(WaitUntilIdle(window));
         QCOMPARE(window.bGo->text(), QStringLiteral("Go"));
+        QCOMPARE(FolderEntries(QFileInfo(fixture.Red).path()), before);
+    }
+
+    // Enter in an open list chooses its item and closes it; it is not Go's Enter.
+    void EnterInAnOpenListChoosesTheItemWithoutGo() {
+        TAppFixture fixture;
+        TfrmLumora window({fixture.Red});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(WaitUntilIdle(window));
+        const QStringList before = FolderEntries(QFileInfo(fixture.Red).path());
+        window.cmbResize->showPopup();
+        QTest::keyClick(window.cmbResize->view(), Qt::Key_End);
+        QTest::keyClick(window.cmbResize->view(), Qt::Key_Return);
+        QCOMPARE(window.bGo->text(), QStringLiteral("执行"));
+        QCOMPARE(window.cmbResize->currentIndex(), window.cmbResize->count() - 1);
+        QVERIFY(WaitUntilIdle(window));
         QCOMPARE(FolderEntries(QFileInfo(fixture.Red).path()), before);
     }
 
