@@ -1,13 +1,35 @@
 #include "app/FileList.h"
 
+#include "pipeline/formats/PictureReader.h"
+
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace lumora {
 
+namespace {
+
+// The files directly in a folder whose extension a reader takes, sorted by name.
+QStringList PicturesIn(const QString& folder) {
+    QStringList pictures;
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& entry : entries)
+        if (HasPictureDecoder(QFile::encodeName(entry.suffix()).toStdString()))
+            pictures.append(entry.filePath());
+    return pictures;
+}
+
+} // namespace
+
 void TFileList::ReplaceWithExistingFiles(const QStringList& paths) {
     FPaths.clear();
-    for (const QString& path : paths)
-        if (QFileInfo(path).isFile()) FPaths.append(path);
+    for (const QString& path : paths) {
+        const QFileInfo entry(path);
+        if (entry.isFile()) FPaths.append(path);
+        if (entry.isDir()) FPaths.append(PicturesIn(path));
+    }
 }
 
 int TFileList::IndexOf(const QString& path) const {

@@ -8,7 +8,8 @@ namespace lumora {
 // thread only while no worker runs, so workers may read it without a lock.
 class TFileList {
   public:
-    // Keeps the paths that name an existing file that is not a folder, in the given order.
+    // Keeps the paths that name an existing file, in the given order; a folder stands for the pictures
+    // directly in it (files whose extension a reader takes, sorted by name).
     void ReplaceWithExistingFiles(const QStringList& paths);
     void Clear() { FPaths.clear(); }
 

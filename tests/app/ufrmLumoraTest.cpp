@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressBar>
@@ -151,6 +153,23 @@ class TfrmLumoraTest : public QObject {
         QVERIFY(WaitUntilIdle(window));
         window.RequestRebuild();
         QVERIFY(!window.AnyWorkerRunning());
+    }
+
+    // A folder given stands for the pictures directly in it, sorted by name, in its place in the list.
+    void AFolderStandsForThePicturesInIt() {
+        TAppFixture fixture;
+        const QString pictures = fixture.Path(QStringLiteral("pictures"));
+        QVERIFY(QDir().mkpath(pictures + QStringLiteral("/sub")));
+        QVERIFY(QFile::copy(fixture.Red, pictures + QStringLiteral("/B.png")));
+        QVERIFY(QFile::copy(fixture.Blue, pictures + QStringLiteral("/a.png")));
+        QVERIFY(QFile::copy(fixture.Blue, pictures + QStringLiteral("/sub/c.png")));
+        QVERIFY(QFile::copy(fixture.Blue, pictures + QStringLiteral("/notes.txt")));
+        TfrmLumora window({fixture.Green, pictures});
+        QVERIFY(WaitUntilIdle(window));
+        QCOMPARE(window.FileList().Count(), 3);
+        QCOMPARE(window.FileList()[0], fixture.Green);
+        QCOMPARE(window.FileList()[1], pictures + QStringLiteral("/a.png"));
+        QCOMPARE(window.FileList()[2], pictures + QStringLiteral("/B.png"));
     }
 
     void OnlyExistingFilesAreListed() {
