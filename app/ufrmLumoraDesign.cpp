@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QToolButton>
+#include <utility>
 
 namespace lumora {
 
@@ -193,6 +194,12 @@ void TfrmLumora::CreateOptionColumn(QWidget* client) {
     lSharpenEx = Label<TClickLabel>(client, "lSharpenEx", "提高对比度", 54, 74, 91, 15);
     lResizeEx = Label<TClickLabel>(client, "lResizeEx", "调整大小", 54, 98, 91, 23);
     lWatermarkEx = Label<TClickLabel>(client, "lWatermarkEx", "添加水印", 54, 133, 91, 28);
+    // The boxes show no caption of their own: a screen reader names each by the caption beside it.
+    for (const auto& [box, caption] : {std::pair<QCheckBox*, QLabel*>{cbEnhanceColors, lEnhanceColorsEx},
+                                       {cbSharpen, lSharpenEx},
+                                       {cbResize, lResizeEx},
+                                       {cbWatermark, lWatermarkEx}})
+        box->setAccessibleName(caption->text());
 
     lResize = Label<TClickLabel>(client, "lResize", "(fit within 800 x 800)", 51, 115, 94, 13);
     lWatermark = Label<TClickLabel>(client, "lWatermark", "2008年12月15日\r\n所有权利", 51, 151, 88, 26);
@@ -203,6 +210,10 @@ void TfrmLumora::CreateOptionColumn(QWidget* client) {
         grey.setColor(QPalette::WindowText, kDarkShadowColour);
         summary->setPalette(grey);
     }
+    // The summaries are the boxes' descriptions for screen readers; each refresh of a summary renews its own.
+    cbResize->setAccessibleDescription(lResize->text());
+    cbWatermark->setAccessibleDescription(lWatermark->text());
+    rbCreateCopy->setAccessibleDescription(lCreateCopy->text());
     Panel2 = Divider(client, "Panel2", QFrame::VLine, 41, 65, 2, 208);
     // The line runs across the middles of the option boxes: drawn over them, it lets their clicks through.
     Panel2->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -9,6 +9,7 @@
 #include "pipeline/adjust/WatermarkText.h"
 #include "pipeline/core/LumoraError.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -54,6 +55,7 @@ void TfrmLumora::UpdateResizeLabel() {
         lResize->SetCaption(QStringLiteral("(invalid size)"));
         lResize->setToolTip(QString::fromUtf8(error.what()));
     }
+    cbResize->setAccessibleDescription(lResize->text()); // the summary, for screen readers
 }
 
 void TfrmLumora::UpdateWatermarkLabel() {
@@ -63,6 +65,7 @@ void TfrmLumora::UpdateWatermarkLabel() {
                                  : "";
     const QString text = QString::fromStdString(GetWatermarkText(OptionControls(), path));
     lWatermark->SetCaption(DisplayedText(WatermarkSummary(text, cmbLocation->currentText())));
+    cbWatermark->setAccessibleDescription(lWatermark->text());
 }
 
 void TfrmLumora::UpdateCreateCopyLabel() {
@@ -73,6 +76,7 @@ void TfrmLumora::UpdateCreateCopyLabel() {
     lFileNameSrc->setText(summary.SourceName);
     lFileNameDst->setText(summary.DestName);
     lCreateCopy->SetCaption(DisplayedText(summary.CreateCopy));
+    rbCreateCopy->setAccessibleDescription(lCreateCopy->text());
 }
 
 } // namespace lumora

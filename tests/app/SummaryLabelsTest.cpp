@@ -106,6 +106,27 @@ class TSummaryLabelsTest : public QObject {
         QCOMPARE(window.lWatermark->size(), window.lWatermark->sizeHint()); // the label fits its text
     }
 
+    // Screen readers name each option box by the caption beside it and read its summary as its description.
+    void OptionBoxesCarryTheirCaptionsAndSummariesForScreenReaders() {
+        TAppFixture fixture;
+        TfrmLumora window({});
+        const std::pair<QAbstractButton*, QLabel*> boxes[] = {
+            {window.cbEnhanceColors, window.lEnhanceColorsEx},
+            {window.cbSharpen, window.lSharpenEx},
+            {window.cbResize, window.lResizeEx},
+            {window.cbWatermark, window.lWatermarkEx}};
+        for (const auto& [box, caption] : boxes)
+            QCOMPARE(box->accessibleName(), caption->text());
+        window.show();
+        QVERIFY(WaitUntilIdle(window));
+        window.cmbResize->setCurrentIndex(0);
+        window.UpdateResizeLabel();
+        window.UpdateWatermarkLabel();
+        QCOMPARE(window.cbResize->accessibleDescription(), QStringLiteral("(fit within 150 x 150)"));
+        QCOMPARE(window.cbWatermark->accessibleDescription(), window.lWatermark->text());
+        QCOMPARE(window.rbCreateCopy->accessibleDescription(), window.lCreateCopy->text());
+    }
+
     void TheSizeSummaryFollowsTheListAndTheCustomFields() {
         TAppFixture fixture;
         TfrmLumora window({});
