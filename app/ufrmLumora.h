@@ -84,6 +84,7 @@ class TfrmLumora final : public QMainWindow {
     QToolButton* sbLeft;
     QToolButton* sbRight;
     QLabel* lFilesInfo;
+    QLabel* lStartHint;
     QFrame* Panel3;
 
     // Detail panels

@@ -231,6 +231,15 @@ void TfrmLumora::CreatePreviews(QWidget* client) {
     pDst = Panel(client, "pDst", 383, 63, 192, 169);
     iDst = Place(new TImage32({192, 169}, pDst), "iDst", 0, 0, 192, 169);
 
+    // Over the empty previews, until pictures are listed: how to begin.
+    lStartHint = Label(client, "lStartHint", "按 Ctrl+O 打开图片，\n或将图片拖放到这里", 174, 63, 401, 170,
+                       TLabelSize::Fixed, Qt::AlignCenter);
+    lStartHint->setWordWrap(true);
+    lStartHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QPalette grey = lStartHint->palette();
+    grey.setColor(QPalette::WindowText, kDarkShadowColour);
+    lStartHint->setPalette(grey);
+
     pbSrc = Place(new QProgressBar(client), "pbSrc", 174, 234, 194, 12);
     pbSrc->setRange(0, 130);
     pbDst = Place(new QProgressBar(client), "pbDst", 383, 234, 194, 12);
@@ -367,6 +376,7 @@ void TfrmLumora::CreateActions() {
 
     aOpenPicture = new QAction(QStringLiteral("打开图像..."), this);
     aOpenPicture->setObjectName(QStringLiteral("aOpenPicture"));
+    aOpenPicture->setShortcut(QKeySequence::Open);
     connect(aOpenPicture, &QAction::triggered, this, &TfrmLumora::aOpenPictureExecute);
 }
 

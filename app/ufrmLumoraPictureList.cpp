@@ -20,6 +20,7 @@ void TfrmLumora::ReplaceFileList(const QStringList& paths) {
     }
     FFileList.ReplaceWithExistingFiles(paths);
     FCurrentIndex = 0;
+    lStartHint->setVisible(FFileList.Empty());
     if (paths.isEmpty()) return;
     if (FFileList.Empty()) {
         // Nothing left to show: the window says so rather than keeping the pictures of the old list.
@@ -34,6 +35,7 @@ void TfrmLumora::ReplaceFileList(const QStringList& paths) {
 
 void TfrmLumora::UpdateFilesInfo() {
     const int count = FFileList.Count();
+    lStartHint->setVisible(count == 0);
     if (count == 0) {
         lFilesInfo->setText(QStringLiteral("0 of 0 pictures"));
         DisableNavigation();

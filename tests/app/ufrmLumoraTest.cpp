@@ -155,6 +155,25 @@ class TfrmLumoraTest : public QObject {
         QVERIFY(!window.AnyWorkerRunning());
     }
 
+    // The empty window tells how to begin until pictures are listed; Ctrl+O opens them.
+    void TheEmptyWindowShowsHowToBegin() {
+        TAppFixture fixture;
+        TfrmLumora empty({});
+        empty.show();
+        QVERIFY(WaitUntilIdle(empty));
+        QVERIFY(empty.lStartHint->isVisible());
+        QVERIFY(empty.lStartHint->text().contains(QStringLiteral("Ctrl+O")));
+        QCOMPARE(empty.aOpenPicture->shortcut(), QKeySequence(QKeySequence::Open));
+        empty.ReplaceFileList({fixture.Red});
+        QVERIFY(!empty.lStartHint->isVisible());
+        QVERIFY(WaitUntilIdle(empty));
+        QVERIFY(!empty.lStartHint->isVisible());
+
+        TfrmLumora listed({fixture.Red});
+        listed.show();
+        QVERIFY(!listed.lStartHint->isVisible());
+    }
+
     // A folder given stands for the pictures directly in it, sorted by name, in its place in the list.
     void AFolderStandsForThePicturesInIt() {
         TAppFixture fixture;
