@@ -384,7 +384,8 @@ void TfrmLumora::CreateMainMenu() {
     QMenuBar* MainMenu1 = menuBar();
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
 
-    Lumora1 = MainMenu1->addMenu(QStringLiteral("Lumora"));
+    // Alt and the underlined letter open a menu, and F10 the first, as on other desktop programs.
+    Lumora1 = MainMenu1->addMenu(QStringLiteral("&Lumora"));
     Lumora1->setObjectName(QStringLiteral("Lumora1"));
     Lumora1->addAction(aOpenPicture);
     Lumora1->addSeparator();
@@ -397,17 +398,19 @@ void TfrmLumora::CreateMainMenu() {
     Lumora1->addAction(aLeft);
     Lumora1->addAction(aRight);
     Lumora1->addSeparator();
+    connect(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated, this,
+            [this] { menuBar()->setActiveAction(Lumora1->menuAction()); });
     Exit1 = Lumora1->addAction(QStringLiteral("退出"));
     Exit1->setObjectName(QStringLiteral("Exit1"));
     connect(Exit1, &QAction::triggered, this, &QWidget::close);
 
-    Options1 = MainMenu1->addMenu(QStringLiteral("选项"));
+    Options1 = MainMenu1->addMenu(QStringLiteral("选项(&O)"));
     Options1->setObjectName(QStringLiteral("Options1"));
     Options1->addActions({aEnhanceColors, aSharpen, aResize, aAddWatermark});
     Options1->addSeparator();
     Options1->addActions({aCreateCopy, aReplaceOriginal});
 
-    Help1 = MainMenu1->addMenu(QStringLiteral("帮助"));
+    Help1 = MainMenu1->addMenu(QStringLiteral("帮助(&H)"));
     Help1->setObjectName(QStringLiteral("Help1"));
     Help1->setSeparatorsCollapsible(false); // the menu opens with its separator
     Help1->addSeparator();

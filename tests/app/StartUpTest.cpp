@@ -138,9 +138,9 @@ class TStartUpTest : public QObject {
         TfrmLumora window({});
         const QList<QAction*> menus = window.menuBar()->actions();
         QCOMPARE(menus.size(), 3);
-        QCOMPARE(menus[0]->text(), QStringLiteral("Lumora"));
-        QCOMPARE(menus[1]->text(), QStringLiteral("选项"));
-        QCOMPARE(menus[2]->text(), QStringLiteral("帮助"));
+        QCOMPARE(menus[0]->text(), QStringLiteral("&Lumora"));
+        QCOMPARE(menus[1]->text(), QStringLiteral("选项(&O)"));
+        QCOMPARE(menus[2]->text(), QStringLiteral("帮助(&H)"));
 
         const QList<QAction*> file = window.Lumora1->actions();
         QCOMPARE(file.size(), 8);
@@ -171,6 +171,17 @@ class TStartUpTest : public QObject {
         QVERIFY(help[0]->isSeparator());
         QVERIFY(!window.Help1->separatorsCollapsible());
         QCOMPARE(help[1]->text(), QStringLiteral("关于..."));
+    }
+
+    void F10OpensTheFirstMenu() {
+        TAppFixture fixture;
+        TfrmLumora window({});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_F10);
+        QCOMPARE(window.menuBar()->activeAction(), window.Lumora1->menuAction());
+        QTRY_VERIFY(window.Lumora1->isVisible());
+        window.Lumora1->close();
     }
 
     void TabOrderFollowsTheOptionColumn() {
