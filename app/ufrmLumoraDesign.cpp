@@ -29,6 +29,8 @@ namespace {
 constexpr int kClientWidth = 595;
 constexpr int kClientHeight = 366;
 const QColor kDarkShadowColour(105, 105, 105); // the 3-D dark shadow colour of the summary labels
+constexpr int kSummariesLeft = 51;             // the grey summaries under the options
+constexpr int kPreviewsLeft = 174;             // the source preview, to the summaries' right
 
 enum class TLabelSize { Auto, Fixed };
 
@@ -201,19 +203,22 @@ void TfrmLumora::CreateOptionColumn(QWidget* client) {
                                        {cbWatermark, lWatermarkEx}})
         box->setAccessibleName(caption->text());
 
-    lResize = Label<TClickLabel>(client, "lResize", "(fit within 800 x 800)", 51, 115, 94, 13);
-    lWatermark = Label<TClickLabel>(client, "lWatermark", "2008年12月15日\r\n所有权利", 51, 151, 88, 26);
-    lCreateCopy = Label<TClickLabel>(client, "lCreateCopy", "'<file name>-lumora.jpg' \r\n同一目录下", 51,
-                                     218, 111, 26);
-    for (QLabel* summary : {lResize, lWatermark, lCreateCopy}) {
+    lResize = Label<TClickLabel>(client, "lResize", "(fit within 800 x 800)", kSummariesLeft, 115, 94, 13);
+    lWatermark =
+        Label<TClickLabel>(client, "lWatermark", "2008年12月15日\r\n所有权利", kSummariesLeft, 151, 88, 26);
+    lCreateCopy = Label<TClickLabel>(client, "lCreateCopy", "'<file name>-lumora.jpg' \r\n同一目录下",
+                                     kSummariesLeft, 218, 111, 26);
+    for (TClickLabel* summary : {lResize, lWatermark, lCreateCopy}) {
         QPalette grey = summary->palette();
         grey.setColor(QPalette::WindowText, kDarkShadowColour);
         summary->setPalette(grey);
+        summary->SetWidestWidth(kPreviewsLeft - kSummariesLeft - 4); // the previews begin to their right
+        summary->SetCaption(summary->text());
     }
     // The summaries are the boxes' descriptions for screen readers; each refresh of a summary renews its own.
-    cbResize->setAccessibleDescription(lResize->text());
-    cbWatermark->setAccessibleDescription(lWatermark->text());
-    rbCreateCopy->setAccessibleDescription(lCreateCopy->text());
+    cbResize->setAccessibleDescription(lResize->Caption());
+    cbWatermark->setAccessibleDescription(lWatermark->Caption());
+    rbCreateCopy->setAccessibleDescription(lCreateCopy->Caption());
     Panel2 = Divider(client, "Panel2", QFrame::VLine, 41, 65, 2, 208);
     // The line runs across the middles of the option boxes: drawn over them, it lets their clicks through.
     Panel2->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -226,7 +231,7 @@ void TfrmLumora::CreatePreviews(QWidget* client) {
     for (QLabel* name : {lFileNameSrc, lFileNameDst})
         name->setFont(DesignFont(12, true));
 
-    pSrc = Panel(client, "pSrc", 174, 63, 192, 170);
+    pSrc = Panel(client, "pSrc", kPreviewsLeft, 63, 192, 170);
     iSrc = Place(new TImage32({192, 170}, pSrc), "iSrc", 0, 0, 192, 170);
     pDst = Panel(client, "pDst", 383, 63, 192, 169);
     iDst = Place(new TImage32({192, 169}, pDst), "iDst", 0, 0, 192, 169);

@@ -17,6 +17,17 @@
 
 namespace lumora {
 
+namespace {
+
+// A file name cut in its middle with "…" where the label is too narrow for it, and then whole in its tooltip.
+void ShowName(QLabel* label, const QString& name) {
+    const QString shown = label->fontMetrics().elidedText(name, Qt::ElideMiddle, label->width());
+    label->setText(shown);
+    label->setToolTip(shown == name ? QString() : name);
+}
+
+} // namespace
+
 void TfrmLumora::ConnectSummaryHandlers() {
     const auto refreshOnChange = [this](QLineEdit* edit, void (TfrmLumora::*refresh)()) {
         connect(edit, &QLineEdit::textChanged, this,
@@ -48,14 +59,15 @@ void TfrmLumora::ShowUserError(const std::function<void()>& handler) {
 void TfrmLumora::UpdateResizeLabel() {
     // While a custom side is being typed it may be no number for a moment: the summary says so, and its tip
     // why, without a box that would take the keystrokes. A save with such a size still fails with the reason.
+    QString reason;
     try {
         lResize->SetCaption(ResizeSummary(GetTargetSize(OptionControls())));
-        lResize->setToolTip({});
     } catch (const ELumoraError& error) {
+        reason = QString::fromUtf8(error.what());
         lResize->SetCaption(QStringLiteral("(invalid size)"));
-        lResize->setToolTip(QString::fromUtf8(error.what()));
     }
-    cbResize->setAccessibleDescription(lResize->text()); // the summary, for screen readers
+    if (!reason.isEmpty()) lResize->setToolTip(reason);
+    cbResize->setAccessibleDescription(lResize->Caption()); // the summary, for screen readers
 }
 
 void TfrmLumora::UpdateWatermarkLabel() {
@@ -65,7 +77,7 @@ void TfrmLumora::UpdateWatermarkLabel() {
                                  : "";
     const QString text = QString::fromStdString(GetWatermarkText(OptionControls(), path));
     lWatermark->SetCaption(DisplayedText(WatermarkSummary(text, cmbLocation->currentText())));
-    cbWatermark->setAccessibleDescription(lWatermark->text());
+    cbWatermark->setAccessibleDescription(lWatermark->Caption());
 }
 
 void TfrmLumora::UpdateCreateCopyLabel() {
@@ -73,10 +85,10 @@ void TfrmLumora::UpdateCreateCopyLabel() {
     const int current = FCurrentIndex;
     const QString path = current >= 0 && current < FFileList.Count() ? FFileList[current] : QString();
     const TCopySummary summary = CreateCopySummary(path, OptionControls());
-    lFileNameSrc->setText(summary.SourceName);
-    lFileNameDst->setText(summary.DestName);
+    ShowName(lFileNameSrc, summary.SourceName);
+    ShowName(lFileNameDst, summary.DestName);
     lCreateCopy->SetCaption(DisplayedText(summary.CreateCopy));
-    rbCreateCopy->setAccessibleDescription(lCreateCopy->text());
+    rbCreateCopy->setAccessibleDescription(lCreateCopy->Caption());
 }
 
 } // namespace lumora

@@ -61,7 +61,7 @@ class TOptionPanelsTest : public QObject {
         TfrmLumora window({});
         // Binding the checked Create copy action selected Create copy while the window was built.
         VerifySelected(window, 4);
-        QCOMPARE(window.lCreateCopy->text(), QStringLiteral("'<file name>-lumora.jpg' \r\n同一目录下"));
+        QCOMPARE(window.lCreateCopy->Caption(), QStringLiteral("'<file name>-lumora.jpg' \r\n同一目录下"));
         QCOMPARE(window.lFileNameSrc->text(), QString());
 
         ShowActive(window);
@@ -142,7 +142,8 @@ class TOptionPanelsTest : public QObject {
         QVERIFY(!window.aCreateCopy->isChecked());
         VerifySelected(window, 5);
         QVERIFY(window.lReplaceTitle->isEnabled() && window.lReplaceDesc->isEnabled());
-        QCOMPARE(window.lCreateCopy->text(), QStringLiteral("'<file name>-lumora.jpg'\nin the same folder"));
+        QCOMPARE(window.lCreateCopy->Caption(),
+                 QStringLiteral("'<file name>-lumora.jpg'\nin the same folder"));
         QVERIFY(window.JobOptions().Current().Output == TOutputMode::ReplaceOriginal);
 
         QTest::mouseClick(window.iSharpren, Qt::LeftButton);

@@ -87,22 +87,23 @@ class TSummaryLabelsTest : public QObject {
         window.rbCreateCopyClick();
         QCOMPARE(window.lFileNameSrc->text(), QStringLiteral("<file name>.jpg"));
         QCOMPARE(window.lFileNameDst->text(), QStringLiteral("<file name>-lumora.jpg"));
-        QCOMPARE(window.lCreateCopy->text(), QStringLiteral("'<file name>-lumora.jpg'\nin the same folder"));
+        QCOMPARE(window.lCreateCopy->Caption(),
+                 QStringLiteral("'<file name>-lumora.jpg'\nin the same folder"));
 
         window.ePostfix->setText(QStringLiteral("-small"));
         QCOMPARE(window.lFileNameDst->text(), QStringLiteral("<file name>-small.jpg"));
         window.rbPlaceFolder->click();
-        QCOMPARE(window.lCreateCopy->text(), QStringLiteral("'<filename>.jpg'\nin a subfolder: Lumora"));
+        QCOMPARE(window.lCreateCopy->Caption(), QStringLiteral("'<filename>.jpg'\nin a subfolder: Lumora"));
         window.ePlaceFolder->setText(QStringLiteral("Web"));
-        QCOMPARE(window.lCreateCopy->text(), QStringLiteral("'<filename>.jpg'\nin a subfolder: Web"));
+        QCOMPARE(window.lCreateCopy->Caption(), QStringLiteral("'<filename>.jpg'\nin a subfolder: Web"));
 
         window.cmbWatermark->setCurrentIndex(4);
         QTest::keyClick(window.cmbWatermark, Qt::Key_Down);
-        QCOMPARE(window.lWatermark->text(), QStringLiteral("自定义水印文本\n右下 corner"));
+        QCOMPARE(window.lWatermark->Caption(), QStringLiteral("自定义水印文本\n右下 corner"));
         window.eCustomWatermark->setText(QStringLiteral("Mine"));
-        QCOMPARE(window.lWatermark->text(), QStringLiteral("Mine\n右下 corner"));
+        QCOMPARE(window.lWatermark->Caption(), QStringLiteral("Mine\n右下 corner"));
         QTest::keyClick(window.cmbLocation, Qt::Key_Up);
-        QCOMPARE(window.lWatermark->text(), QStringLiteral("Mine\n中下 corner"));
+        QCOMPARE(window.lWatermark->Caption(), QStringLiteral("Mine\n中下 corner"));
         QCOMPARE(window.lWatermark->size(), window.lWatermark->sizeHint()); // the label fits its text
     }
 
@@ -123,32 +124,56 @@ class TSummaryLabelsTest : public QObject {
         window.UpdateResizeLabel();
         window.UpdateWatermarkLabel();
         QCOMPARE(window.cbResize->accessibleDescription(), QStringLiteral("(fit within 150 x 150)"));
-        QCOMPARE(window.cbWatermark->accessibleDescription(), window.lWatermark->text());
-        QCOMPARE(window.rbCreateCopy->accessibleDescription(), window.lCreateCopy->text());
+        QCOMPARE(window.cbWatermark->accessibleDescription(), window.lWatermark->Caption());
+        QCOMPARE(window.rbCreateCopy->accessibleDescription(), window.lCreateCopy->Caption());
+    }
+
+    // A summary or a file name too wide for its place is cut short with "…" and given whole in its tooltip;
+    // one that fits is shown whole, without a tooltip.
+    void TextsTooWideForTheirPlaceAreCutShortAndGivenWholeInTheirTooltips() {
+        TAppFixture fixture;
+        const QString longName = fixture.Path(QStringLiteral("a rather long name for a holiday picture.png"));
+        QVERIFY(QFile::copy(fixture.Red, longName));
+        TfrmLumora window({longName});
+        window.show();
+        QVERIFY(WaitUntilIdle(window));
+        window.eCustomWatermark->setText(QStringLiteral("A watermark text far too long for the column"));
+        window.cmbWatermark->setCurrentIndex(5);
+        window.UpdateWatermarkLabel();
+        const int previewsLeft = window.pSrc->geometry().left();
+        for (TClickLabel* summary : {window.lWatermark, window.lCreateCopy}) {
+            QVERIFY(summary->geometry().right() < previewsLeft);
+            QVERIFY(summary->text().contains(QStringLiteral("…")));
+            QCOMPARE(summary->toolTip(), summary->Caption());
+        }
+        QCOMPARE(window.lResize->text(), window.lResize->Caption());
+        QCOMPARE(window.lResize->toolTip(), QString());
+        QVERIFY(window.lFileNameSrc->text().contains(QStringLiteral("…")));
+        QCOMPARE(window.lFileNameSrc->toolTip(), QFileInfo(longName).fileName());
     }
 
     void TheSizeSummaryFollowsTheListAndTheCustomFields() {
         TAppFixture fixture;
         TfrmLumora window({});
         QTest::keyClick(window.cmbResize, Qt::Key_Up);
-        QCOMPARE(window.lResize->text(), QStringLiteral("(fit within 300 x 300)"));
+        QCOMPARE(window.lResize->Caption(), QStringLiteral("(fit within 300 x 300)"));
         window.cmbResize->setCurrentIndex(3);
         QTest::keyClick(window.cmbResize, Qt::Key_Down);
-        QCOMPARE(window.lResize->text(), QStringLiteral("(fit within 900 x 900)"));
+        QCOMPARE(window.lResize->Caption(), QStringLiteral("(fit within 900 x 900)"));
         window.eWidth->setText(QStringLiteral("1200"));
-        QCOMPARE(window.lResize->text(), QStringLiteral("(fit within 1200 x 900)"));
+        QCOMPARE(window.lResize->Caption(), QStringLiteral("(fit within 1200 x 900)"));
 
         // Retyping the width: no box interrupts the typing; the summary tells of the size that is no size
         // yet.
         lumora::test::TMessageBoxCatcher boxes;
         window.eWidth->clear();
-        QCOMPARE(window.lResize->text(), QStringLiteral("(invalid size)"));
+        QCOMPARE(window.lResize->Caption(), QStringLiteral("(invalid size)"));
         QCOMPARE(window.lResize->toolTip(), QStringLiteral("'' is not a valid integer value"));
         QTest::keyClicks(window.eWidth, QStringLiteral("abc"));
         QCOMPARE(window.eWidth->text(), QStringLiteral("abc"));
         QCOMPARE(window.lResize->toolTip(), QStringLiteral("'abc' is not a valid integer value"));
         window.eWidth->setText(QStringLiteral("1000"));
-        QCOMPARE(window.lResize->text(), QStringLiteral("(fit within 1000 x 900)"));
+        QCOMPARE(window.lResize->Caption(), QStringLiteral("(fit within 1000 x 900)"));
         QCOMPARE(window.lResize->toolTip(), QString());
         QVERIFY(boxes.Texts.isEmpty());
     }
@@ -161,9 +186,9 @@ class TSummaryLabelsTest : public QObject {
         QVERIFY(WaitUntilIdle(window));
         QCOMPARE(window.lFileNameSrc->text(), QStringLiteral("red.png"));
         QCOMPARE(window.lFileNameDst->text(), QStringLiteral("red.jpg"));
-        QCOMPARE(window.lCreateCopy->text(), QStringLiteral("'red.png'\nin a subfolder: Lumora"));
-        QCOMPARE(window.lResize->text(), QStringLiteral("(fit within 800 x 800)"));
-        QVERIFY(window.lWatermark->text().endsWith(QStringLiteral("\n右下 corner")));
+        QCOMPARE(window.lCreateCopy->Caption(), QStringLiteral("'red.png'\nin a subfolder: Lumora"));
+        QCOMPARE(window.lResize->Caption(), QStringLiteral("(fit within 800 x 800)"));
+        QVERIFY(window.lWatermark->Caption().endsWith(QStringLiteral("\n右下 corner")));
 
         window.aRight->trigger();
         QVERIFY(WaitUntilIdle(window));

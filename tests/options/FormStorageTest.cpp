@@ -270,7 +270,7 @@ class TFormStorageTest : public QObject {
         QCOMPARE(changed.lFileNameDst->text(), QStringLiteral("<file name>-small.jpg"));
         QVERIFY(changed.aAddWatermark->isChecked());
         QVERIFY(changed.lWatermarkEx->font().bold()); // the select handler of Add watermark ran
-        QVERIFY(!changed.lWatermark->text().contains(
+        QVERIFY(!changed.lWatermark->Caption().contains(
             QStringLiteral("左上"))); // a list's selection refreshes nothing
     }
 
