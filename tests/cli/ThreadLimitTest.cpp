@@ -28,19 +28,23 @@ TEST(LumoraBatch, WithNoThreadsToSpareEveryPictureIsStillWritten) {
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
+    constexpr int kCannotStart = 120; // the child could not become the limited lumora-batch
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         constexpr uid_t kNobody = 65534;
-        if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(100);
+        if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(kCannotStart);
         const rlimit oneProcess{1, 1};
-        if (::setrlimit(RLIMIT_NPROC, &oneProcess) != 0) ::_exit(101);
+        if (::setrlimit(RLIMIT_NPROC, &oneProcess) != 0) ::_exit(kCannotStart);
         ::execv(argv[0], argv.data());
-        ::_exit(102);
+        ::_exit(kCannotStart);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    // As "nobody" the program may be out of reach, for example in a checkout under a private home folder.
+    if (WEXITSTATUS(status) == kCannotStart)
+        GTEST_SKIP() << "lumora-batch cannot be started as another user here";
     EXPECT_EQ(WEXITSTATUS(status), 0);
     for (const char* name : {"a-lumora.jpg", "b-lumora.jpg", "c-lumora.jpg"})
         EXPECT_TRUE(fs::exists(folder / name)) << name;
