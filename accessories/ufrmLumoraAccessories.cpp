@@ -24,11 +24,11 @@ void TfrmLumora::CreateAccessories() {
 }
 
 void TfrmLumora::PopupMenu1Popup() {
-    if (FFileList.Empty()) return;
+    if (FSession.Files().Empty()) return;
     try {
         const TGioShell shell;
         // At the mouse cursor also when the keyboard asked for the menu.
-        TrackShellContextMenu(*PopupMenu1, shell, FFileList[FCurrentIndex], QCursor::pos());
+        TrackShellContextMenu(*PopupMenu1, shell, FSession.CurrentPath(), QCursor::pos());
     } catch (const std::exception& error) {
         ShowErrorBox(this, QString::fromStdString(error.what()));
     }

@@ -1,6 +1,7 @@
 #include "app/ufrmLumora.h"
 
 #include "app/ErrorBox.h"
+#include "app/Image32.h"
 #include "options/FormStorage.h"
 #include "options/OptionNames.h"
 #include "platform/Registry.h"
@@ -15,7 +16,9 @@
 
 namespace lumora {
 
-TfrmLumora::TfrmLumora(const QStringList& commandLinePaths, QWidget* parent) : QMainWindow(parent) {
+TfrmLumora::TfrmLumora(const QStringList& commandLinePaths, QWidget* parent)
+    : QMainWindow(parent), FSession({[this](TWork work) { StartWorker(work); }, [this](const QStringList& paths) { ShowNewList(paths); },
+                                     [this] { return !iSrc->Bitmap().Empty(); }}) {
     CreateControls();
     CreateAccessories();
     CreateWorkers();
@@ -33,10 +36,7 @@ TfrmLumora::~TfrmLumora() {
 }
 
 void TfrmLumora::FormCreate(const QStringList& commandLinePaths) {
-    FClosing = false;
-    FStopRequested = false;
     // No cursor to set up: Qt::PointingHandCursor is the system theme's hand, with Qt's own as fallback.
-    FCurrentIndex = 0; // the list and the lock are members, alive from construction
     FFileListCreated = true;
     try {
         RecordRootDir();

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "app/BatchSummary.h"
-#include "app/FileList.h"
 #include "app/JobOptionsMirror.h"
 #include "pipeline/core/Bitmap32.h"
 #include "pipeline/core/FileStamp.h"
-#include "pipeline/output/DestinationRule.h"
 #include "platform/BMDThread.h"
+#include "session/BatchRunner.h"
+#include "session/PictureSession.h"
 
 #include <QMainWindow>
 #include <atomic>
@@ -170,17 +170,14 @@ class TfrmLumora final : public QMainWindow {
     void sbLeftClick();
     void sbRightClick();
     void aOpenPictureExecute();
-    const TFileList& FileList() const { return FFileList; }
-    int CurrentIndex() const { return FCurrentIndex; }
+    const TFileList& FileList() const { return FSession.Files(); }
+    int CurrentIndex() const { return FSession.Current(); }
 
     // Workers: at most one runs at a time.
     bool AnyWorkerRunning() const;
     // Rebuilds the destination preview from the source preview; asked for while another worker runs, the
     // rebuild waits for that worker's end.
     void RequestRebuild();
-    // Carries out a list or a rebuild that was asked for while a worker ran; every terminate handler ends
-    // with it.
-    void RunHeldRequest();
 
     // The picture job, worker side.
     void LoadPicture(const QString& path, TBMDExecuteThread& thread);
@@ -261,11 +258,17 @@ class TfrmLumora final : public QMainWindow {
 
     // Workers (ufrmLumoraWorkers.cpp)
     void CreateWorkers();
+    void StartWorker(TWork work);
     void PictureJobStart(); // start handler of thrLoadSrc and thrUpdateUI
     void thrLoadSrcExecute(TBMDExecuteThread& thread);
     void thrUpdateUIExecute(TBMDExecuteThread& thread);
     void PictureJobTerminate(); // terminate handler of thrLoadSrc and thrUpdateUI
     void ShowJobFailure(const QString& reason);
+    void ShowNewList(const QStringList& paths);
+    // The steps of a picture's job as the previews show them; the last two from the worker.
+    void ShowPictureStarting(int index);
+    void ShowSourcePicture(const TBitmap32& picture, const TFileStamp& stamp, TBMDExecuteThread& thread);
+    void ShowDstPicture(const TBitmap32& picture, TBMDExecuteThread& thread);
     void SynchroFunc1();
     void SynchroFuncData1(const TBitmap32& picture, const QImage& view, const TFileStamp& stamp);
     void SynchroFunc2();
@@ -282,10 +285,9 @@ class TfrmLumora final : public QMainWindow {
     void thrGoStart();
     void thrGoExecute(TBMDExecuteThread& thread);
     void thrGoTerminate();
-    // Loads and builds picture index of the list for the batch; false when it was not built, its failure
-    // recorded.
-    bool LoadForBatch(int index, TBMDExecuteThread& thread);
-    void SaveDstPicture(int index, const TBMDExecuteThread& thread);
+    // Fixes the batch's destinations and its first picture; false when the batch may not start.
+    bool PrepareBatch();
+    void RecordBatchOutcome(const TPictureOutcome& outcome);
 
     // Option panels and summary labels (options/)
     void ConnectOptionHandlers();
@@ -293,11 +295,8 @@ class TfrmLumora final : public QMainWindow {
     void ToggleOption(QCheckBox* option, QWidget* nameLabel);
     void ShowUserError(const std::function<void()>& handler);
 
-    TFileList FFileList;
+    TPictureSession FSession;
     bool FFileListCreated = false; // the summary of the copy waits for the list
-    std::atomic<int> FCurrentIndex = 0;
-    std::atomic<bool> FStopRequested = false;
-    std::atomic<bool> FClosing = false;
     std::mutex FProgressLock; // held around single progress-bar updates only
     TJobOptionsMirror FJobOptions;
     // The version of the file the source preview was read from: a replace writes only over that version.
@@ -305,18 +304,12 @@ class TfrmLumora final : public QMainWindow {
 
     // The failure that ended the last load or rebuild, written by its worker, read after the run ended.
     std::optional<QString> FJobFailure;
-    // The reason the previews give for the shown picture's failed load or build; empty when there is none.
-    QString FShownFailure;
     const QWidget* FSelectedOptionName = nullptr; // the highlighted name of the option whose panel shows
-    // The batch's destinations, fixed at Go with the output mode that was confirmed, and what became of its
-    // pictures; written by the batch's worker, read after the run ended.
-    std::vector<TDestination> FBatchDestinations;
+    // The running batch, made at Go with the output mode that was confirmed; the picture the previews show
+    // during it; and what became of its pictures, written by the batch's worker, read after the run ended.
+    std::unique_ptr<TBatchRunner> FBatch;
+    int FBatchShownIndex = 0;
     TBatchSummary FBatchSummary;
-    // Requests that came while a worker ran; carried out when it ends.
-    std::optional<QStringList> FHeldFileList;
-    bool FHeldRebuild = false;
-    // Set once the running job's build has read the options: a change after that needs a rebuild of its own.
-    std::atomic<bool> FBuildOptionsTaken = false;
 };
 
 } // namespace lumora

@@ -1,16 +1,14 @@
 // Go: the batch over every listed picture, its stop request, and closing while work runs.
-#include "app/CurrentError.h"
 #include "app/ErrorBox.h"
 #include "app/Image32.h"
 #include "app/ReplaceConfirmation.h"
 #include "app/ufrmLumora.h"
-#include "pipeline/PictureJob.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QFile>
+#include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
 
 namespace lumora {
 
@@ -24,33 +22,31 @@ void TfrmLumora::CreateBatch() {
 }
 
 void TfrmLumora::bGoClick() {
-    if (thrGo->Running()) {
+    if (FSession.Go([this] { return PrepareBatch(); }) == TPictureSession::TGoAnswer::Stopping) {
         bGo->setText(QStringLiteral("Stopping"));
         bGo->setEnabled(false);
-        FStopRequested = true;
-        return;
+        FBatch->Cancel();
     }
-    // Enter reaches here while a load or rebuild owns the previews; the batch may not run beside it.
-    if (AnyWorkerRunning()) return;
+}
 
+bool TfrmLumora::PrepareBatch() {
     // Where the results go is fixed now: a change of the naming during the batch cannot send results onto
     // originals, and replacing happens only as confirmed here.
-    TJobOptions naming = OptionControls();
+    const TJobOptions naming = OptionControls();
     if (const std::string error = NamingOptionsError(naming); !error.empty()) {
         ShowErrorBox(this, QString::fromStdString(error) + QStringLiteral("; nothing was written"));
-        return;
+        return false;
     }
-    if (naming.Output == TOutputMode::ReplaceOriginal && !ConfirmReplaceOriginals()) return;
+    if (naming.Output == TOutputMode::ReplaceOriginal && !ConfirmReplaceOriginals()) return false;
     std::vector<std::string> sources;
-    for (int i = 0; i < FFileList.Count(); ++i)
-        sources.push_back(QFile::encodeName(FFileList[i]).toStdString());
-    FBatchDestinations = PlanDestinations(sources, naming);
+    for (int i = 0; i < FSession.Files().Count(); ++i)
+        sources.push_back(QFile::encodeName(FSession.Files()[i]).toStdString());
+    FBatch = std::make_unique<TBatchRunner>(std::move(sources), FJobOptions);
+    // The shown picture goes first, as its destination preview shows it now; the others follow in list order.
+    FBatchShownIndex = FSession.Current();
+    FBatch->TakeFirst(size_t(FBatchShownIndex), iDst->Bitmap(), FSourceStamp);
     FBatchSummary = {};
-    // The shown picture could not be built: the batch has nothing of it to write.
-    const int current = FCurrentIndex;
-    if (current >= 0 && current < FFileList.Count() && iDst->Bitmap().Empty() && !FShownFailure.isEmpty())
-        FBatchSummary.AddNotWritten(FFileList[current], FShownFailure);
-    thrGo->Start();
+    return true;
 }
 
 void TfrmLumora::thrGoStart() {
@@ -60,79 +56,52 @@ void TfrmLumora::thrGoStart() {
 }
 
 void TfrmLumora::thrGoExecute(TBMDExecuteThread& thread) {
-    const int current = FCurrentIndex;
-    if (current < 0 || current >= FFileList.Count()) return; // an empty list
-
-    // The current picture as its destination preview shows it now.
-    SaveDstPicture(current, thread);
-    const int count = FFileList.Count();
-    for (int i = 0; i < count; ++i) {
-        // The window's destruction asks the run to stop as well; it ends the batch at once.
-        if (thread.StopRequested()) return;
-        if (FStopRequested) {
-            FStopRequested = false;
-            thread.Synchronize([this] {
-                bGo->setText(QStringLiteral("Go"));
-                bGo->setEnabled(true);
-            });
-            return;
-        }
-        if (i == current) continue;
-        if (LoadForBatch(i, thread)) SaveDstPicture(i, thread);
-    }
+    // The window's destruction asks the run to stop as well; the batch then ends at once.
+    const auto stopWhenAsked = [&] {
+        if (thread.StopRequested()) FBatch->Cancel();
+    };
+    TBatchListener listener;
+    listener.Starting = [&](size_t index, size_t, const std::string&) {
+        stopWhenAsked();
+        thread.Synchronize([&] {
+            FBatchShownIndex = int(index);
+            ShowPictureStarting(int(index));
+        });
+    };
+    listener.ReadProgress = [this](size_t, int percent) { OnProgressPicture(percent); };
+    listener.Read = [&](size_t, const TBitmap32& picture, const TFileStamp& stamp) {
+        stopWhenAsked();
+        ShowSourcePicture(picture, stamp, thread);
+        thread.Synchronize([this] { pbDst->show(); });
+        FSession.BuildOptionsTaken(true); // the build reads the options next
+    };
+    listener.BuildProgress = [this](size_t, int percent) { SetDstProgress(percent); };
+    listener.Built = [&](size_t, const TBitmap32& picture) { ShowDstPicture(picture, thread); };
+    listener.Finished = [this](const TPictureOutcome& outcome) { RecordBatchOutcome(outcome); };
+    FBatch->Run(1, listener);
 }
 
-bool TfrmLumora::LoadForBatch(int index, TBMDExecuteThread& thread) {
-    // A picture refused its destination is not even read.
-    if (const std::string& refusal = FBatchDestinations[size_t(index)].Refusal; !refusal.empty()) {
-        FBatchSummary.AddNotWritten(FFileList[index], QString::fromStdString(refusal));
-        return false;
-    }
-    try {
-        FJobFailure.reset();
-        LoadPicture(FFileList[index], thread);
-        return true;
-    } catch (...) {
-        // The batch goes on; the previews tell of the failure when it was the last picture.
-        FJobFailure = DescribeCurrentError();
-        FBatchSummary.AddNotWritten(FFileList[index], *FJobFailure);
-        return false;
-    }
-}
-
-void TfrmLumora::SaveDstPicture(int index, const TBMDExecuteThread& thread) {
-    // Once the window is being destroyed the previews are no longer refreshed and may hold another picture.
-    if (thread.StopRequested()) return;
-    const TDestination& destination = FBatchDestinations[size_t(index)];
-    const QString path = FFileList[index];
-    if (!destination.Refusal.empty()) {
-        FBatchSummary.AddNotWritten(path, QString::fromStdString(destination.Refusal));
-        return;
-    }
-    // While the batch runs only its own synchronised steps change the previews, so the destination preview
-    // and the stamp of its source can be read here without a copy. It is empty when the load was stopped
-    // before the build, or failed (that failure is recorded already): then nothing is written, and no file
-    // is created.
-    const TBitmap32& picture = iDst->Bitmap();
-    if (picture.Empty()) return;
-    try {
-        SavePicture(QFile::encodeName(path).toStdString(), picture, FJobOptions, destination.Path,
-                    &FSourceStamp);
+// On the batch's worker: the summary and, for the picture the previews show, its failure.
+void TfrmLumora::RecordBatchOutcome(const TPictureOutcome& outcome) {
+    if (outcome.Stopped) return;
+    const QString path = QFile::decodeName(QByteArray::fromStdString(outcome.Source));
+    if (outcome.Failure.empty())
         ++FBatchSummary.Written;
-    } catch (...) {
-        FJobFailure = DescribeCurrentError();
-        FBatchSummary.AddNotWritten(path, *FJobFailure);
-    }
+    else
+        FBatchSummary.AddNotWritten(path, QString::fromStdString(outcome.Failure));
+    // A picture refused its destination is never read: the previews still show the one before it.
+    if (int(outcome.Index) != FBatchShownIndex) return;
+    if (outcome.Failure.empty())
+        FJobFailure.reset();
+    else
+        FJobFailure = QString::fromStdString(outcome.Failure);
 }
 
 void TfrmLumora::thrGoTerminate() {
+    FBatch.reset();
     bGo->setText(QStringLiteral("Go"));
-    if (FStopRequested) {
-        // The request came during the last picture, after the loop's last look.
-        FStopRequested = false;
-        bGo->setEnabled(true);
-    }
-    if (FClosing) {
+    bGo->setEnabled(true);
+    if (FSession.WorkEnded()) {
         close();
         return;
     }
@@ -141,21 +110,20 @@ void TfrmLumora::thrGoTerminate() {
     else
         UpdateFilesInfo(); // previous and next follow the picture the batch ended on
     if (!FBatchSummary.NotWritten.isEmpty()) ShowBatchSummary(this, FBatchSummary);
-    RunHeldRequest();
+    FSession.RunHeldRequest();
     // A stop during a load leaves the shown picture without its destination; built again, the next Go
-    // saves it instead of passing over it.
+    // saves it instead of reading it again.
     if (!FJobFailure && !AnyWorkerRunning() && iDst->Bitmap().Empty() && !iSrc->Bitmap().Empty())
         RequestRebuild();
 }
 
 void TfrmLumora::closeEvent(QCloseEvent* event) {
-    if (!AnyWorkerRunning()) {
+    if (FSession.Close()) {
         QMainWindow::closeEvent(event);
         return;
     }
     // The last worker's terminate handler closes the window again.
-    FClosing = true;
-    if (thrGo->Running()) bGoClick();
+    if (FSession.Running() == TWork::Batch) bGoClick();
     bCancel->setText(QStringLiteral("Closing"));
     event->ignore();
 }

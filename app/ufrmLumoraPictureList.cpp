@@ -13,37 +13,33 @@
 namespace lumora {
 
 void TfrmLumora::ReplaceFileList(const QStringList& paths) {
-    if (AnyWorkerRunning()) {
-        // The list may not change under a running worker; the newest list waits for its end.
-        FHeldFileList = paths;
-        return;
-    }
-    FFileList.ReplaceWithExistingFiles(paths);
-    FCurrentIndex = 0;
-    lStartHint->setVisible(FFileList.Empty());
-    if (paths.isEmpty()) return;
-    if (FFileList.Empty()) {
-        // Nothing left to show: the window says so rather than keeping the pictures of the old list.
-        iSrc->Clear();
-        iDst->Clear();
-        bGo->setEnabled(false);
-        UpdateFilesInfo();
-        return;
-    }
-    thrLoadSrc->Start();
+    FSession.OpenList(paths);
+}
+
+void TfrmLumora::ShowNewList(const QStringList& paths) {
+    lStartHint->setVisible(FSession.Files().Empty());
+    // An empty request (no pictures at start-up) leaves the window as it is; a list with pictures loads its
+    // first one.
+    if (paths.isEmpty() || !FSession.Files().Empty()) return;
+    // Nothing left to show: the window says so rather than keeping the pictures of the old list.
+    iSrc->Clear();
+    iDst->Clear();
+    bGo->setEnabled(false);
+    UpdateFilesInfo();
 }
 
 void TfrmLumora::UpdateFilesInfo() {
-    const int count = FFileList.Count();
+    const int count = FSession.Files().Count();
+    const int current = FSession.Current();
     lStartHint->setVisible(count == 0);
     if (count == 0) {
         lFilesInfo->setText(QStringLiteral("0 of 0 pictures"));
         DisableNavigation();
         return;
     }
-    lFilesInfo->setText(QStringLiteral("%1 of %2 pictures").arg(FCurrentIndex + 1).arg(count));
-    aLeft->setEnabled(FCurrentIndex > 0);
-    aRight->setEnabled(FCurrentIndex < count - 1);
+    lFilesInfo->setText(QStringLiteral("%1 of %2 pictures").arg(current + 1).arg(count));
+    aLeft->setEnabled(current > 0);
+    aRight->setEnabled(current < count - 1);
 }
 
 void TfrmLumora::DisableNavigation() {
@@ -51,17 +47,12 @@ void TfrmLumora::DisableNavigation() {
     aRight->setEnabled(false);
 }
 
-// The index moves only together with a load that really starts.
 void TfrmLumora::sbLeftClick() {
-    if (AnyWorkerRunning() || FCurrentIndex - 1 < 0) return;
-    FCurrentIndex -= 1;
-    thrLoadSrc->Start();
+    FSession.Step(-1);
 }
 
 void TfrmLumora::sbRightClick() {
-    if (AnyWorkerRunning() || FCurrentIndex + 1 >= FFileList.Count()) return;
-    FCurrentIndex += 1;
-    thrLoadSrc->Start();
+    FSession.Step(+1);
 }
 
 void TfrmLumora::aOpenPictureExecute() {

@@ -30,29 +30,18 @@ void TfrmLumora::CreateWorkers() {
 }
 
 bool TfrmLumora::AnyWorkerRunning() const {
-    return thrLoadSrc->Running() || thrUpdateUI->Running() || thrGo->Running();
+    return FSession.Running() != TWork::None;
+}
+
+void TfrmLumora::StartWorker(TWork work) {
+    TBMDThread* const worker = work == TWork::Load      ? thrLoadSrc.get()
+                               : work == TWork::Rebuild ? thrUpdateUI.get()
+                                                        : thrGo.get();
+    worker->Start();
 }
 
 void TfrmLumora::RequestRebuild() {
-    if (FFileList.Empty() || iSrc->Bitmap().Empty()) return;
-    if (!AnyWorkerRunning()) {
-        thrUpdateUI->Start();
-        return;
-    }
-    // A running job that has not yet read the options for its build will use the new values itself.
-    if (FBuildOptionsTaken) FHeldRebuild = true;
-}
-
-void TfrmLumora::RunHeldRequest() {
-    if (FHeldFileList) {
-        const QStringList paths = std::move(*FHeldFileList);
-        FHeldFileList.reset();
-        FHeldRebuild = false; // the new list builds its own destination picture
-        ReplaceFileList(paths);
-    } else if (FHeldRebuild) {
-        FHeldRebuild = false;
-        RequestRebuild();
-    }
+    FSession.Rebuild();
 }
 
 void TfrmLumora::PictureJobStart() {
@@ -63,8 +52,7 @@ void TfrmLumora::PictureJobStart() {
 
 void TfrmLumora::thrLoadSrcExecute(TBMDExecuteThread& thread) {
     try {
-        const int index = FCurrentIndex;
-        if (index >= 0 && index < FFileList.Count()) LoadPicture(FFileList[index], thread);
+        if (const QString path = FSession.CurrentPath(); !path.isEmpty()) LoadPicture(path, thread);
     } catch (...) {
         FJobFailure = DescribeCurrentError();
     }
@@ -79,16 +67,15 @@ void TfrmLumora::thrUpdateUIExecute(TBMDExecuteThread& thread) {
 }
 
 void TfrmLumora::PictureJobTerminate() {
-    if (FClosing) {
+    if (FSession.WorkEnded()) {
         close();
         return;
     }
     if (FJobFailure) ShowJobFailure(*FJobFailure);
-    RunHeldRequest();
+    FSession.RunHeldRequest();
 }
 
 void TfrmLumora::ShowJobFailure(const QString& reason) {
-    FShownFailure = reason;
     pbSrc->hide();
     pbDst->hide();
     // The batch never saves a destination picture that a failure left behind.
@@ -101,42 +88,54 @@ void TfrmLumora::ShowJobFailure(const QString& reason) {
 }
 
 void TfrmLumora::LoadPicture(const QString& path, TBMDExecuteThread& thread) {
-    FBuildOptionsTaken = false;
-    thread.Synchronize([this] {
-        iSrc->Clear();
-        iDst->Clear();
-    });
-    FCurrentIndex = FFileList.IndexOf(path);
-    thread.Synchronize([this] { SynchroFunc1(); });
+    // A path listed twice shows the position of its first entry.
+    thread.Synchronize([&] { ShowPictureStarting(FSession.Files().IndexOf(path)); });
     {
         TFileStamp stamp;
         const TBitmap32 picture = LoadSourcePicture(
             QFile::encodeName(path).toStdString(), [this](int percent) { OnProgressPicture(percent); },
             &stamp);
-        const QImage view = RenderPreview(picture, iSrc->ViewSize());
-        thread.Synchronize([&] { SynchroFuncData1(picture, view, stamp); });
+        ShowSourcePicture(picture, stamp, thread);
     }
-    thread.Synchronize([this] { SynchroFunc2(); });
-    if (!FStopRequested && !FClosing) BuildDstPicture(thread);
+    if (!FSession.Closing()) BuildDstPicture(thread);
 }
 
 void TfrmLumora::BuildDstPicture(TBMDExecuteThread& thread) {
-    FBuildOptionsTaken = false;
-    {
-        TBitmap32 source;
-        thread.Synchronize([&] { SynchroFuncData3(source); });
-        FBuildOptionsTaken = true;
-        const TBitmap32 picture =
-            lumora::BuildDstPicture(source, FJobOptions, [this](int percent) { SetDstProgress(percent); });
-        source = TBitmap32(); // at most one working picture besides the previews
-        const QImage view = RenderPreview(picture, iDst->ViewSize());
-        thread.Synchronize([&] { SynchroFuncData2(picture, view); });
-    }
-    thread.Synchronize([this] { SynchroFunc3(); });
+    FSession.BuildOptionsTaken(false);
+    TBitmap32 source;
+    thread.Synchronize([&] { SynchroFuncData3(source); });
+    FSession.BuildOptionsTaken(true);
+    const TBitmap32 picture =
+        lumora::BuildDstPicture(std::move(source), FJobOptions, [this](int percent) { SetDstProgress(percent); });
+    ShowDstPicture(picture, thread);
+}
+
+void TfrmLumora::ShowPictureStarting(int index) {
+    FSession.BuildOptionsTaken(false);
+    iSrc->Clear();
+    iDst->Clear();
+    FSession.ShowPosition(index);
+    SynchroFunc1();
+}
+
+void TfrmLumora::ShowSourcePicture(const TBitmap32& picture, const TFileStamp& stamp,
+                                   TBMDExecuteThread& thread) {
+    const QImage view = RenderPreview(picture, iSrc->ViewSize());
+    thread.Synchronize([&] {
+        SynchroFuncData1(picture, view, stamp);
+        SynchroFunc2();
+    });
+}
+
+void TfrmLumora::ShowDstPicture(const TBitmap32& picture, TBMDExecuteThread& thread) {
+    const QImage view = RenderPreview(picture, iDst->ViewSize());
+    thread.Synchronize([&] {
+        SynchroFuncData2(picture, view);
+        SynchroFunc3();
+    });
 }
 
 void TfrmLumora::SynchroFunc1() {
-    FShownFailure.clear();
     UpdateFilesInfo();
     DisableNavigation();
     pbSrc->show();
@@ -165,14 +164,13 @@ void TfrmLumora::SynchroFuncData3(TBitmap32& picture) {
 }
 
 void TfrmLumora::SynchroFuncData2(const TBitmap32& picture, const QImage& view) {
-    FShownFailure.clear();
     iDst->Assign(picture, view);
 }
 
 void TfrmLumora::SynchroFunc3() {
     pbDst->hide();
     cmbResizeChange(this);
-    if (!thrGo->Running()) UpdateFilesInfo();
+    if (FSession.Running() != TWork::Batch) UpdateFilesInfo();
     bGo->setEnabled(true);
 }
 

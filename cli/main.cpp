@@ -53,15 +53,17 @@ int main(int argc, char* argv[]) {
                                                  : TBatchReporter::TStyle::Pipe;
     TBatchReporter reporter(style, std::cout, std::cerr);
     TBatchRunner runner(command.Pictures, options);
-    runner.Run(command.Jobs, {[&](size_t index, size_t count, const std::string& source) {
-                                  reporter.Starting(index, count, source);
-                              },
-                              [&](const TPictureOutcome& outcome) {
-                                  if (outcome.Failure.empty())
-                                      reporter.Written(outcome.Source, outcome.Destination);
-                                  else
-                                      reporter.Failed(outcome.Source, outcome.Failure);
-                              }});
+    TBatchListener listener;
+    listener.Starting = [&](size_t index, size_t count, const std::string& source) {
+        reporter.Starting(index, count, source);
+    };
+    listener.Finished = [&](const TPictureOutcome& outcome) {
+        if (outcome.Failure.empty())
+            reporter.Written(outcome.Source, outcome.Destination);
+        else
+            reporter.Failed(outcome.Source, outcome.Failure);
+    };
+    runner.Run(command.Jobs, listener);
     reporter.Finish();
     return reporter.FailedCount() == 0 ? 0 : 1;
 }

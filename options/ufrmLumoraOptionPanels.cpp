@@ -98,7 +98,7 @@ void TfrmLumora::cbEnhanceColorsClick() {
     bHidePanelsClick(lEnhanceColorsEx);
     pEnhanceColors->show();
     SetEnabled({lEnhColorTitle, lEnhColorDesc}, cbEnhanceColors->isChecked());
-    if (!FFileList.Empty()) RequestRebuild(); // the destination preview shows the stretch, or not
+    if (!FSession.Files().Empty()) RequestRebuild(); // the destination preview shows the stretch, or not
 }
 
 void TfrmLumora::cbSharpenClick() {

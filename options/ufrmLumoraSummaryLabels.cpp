@@ -71,10 +71,7 @@ void TfrmLumora::UpdateResizeLabel() {
 }
 
 void TfrmLumora::UpdateWatermarkLabel() {
-    const int current = FCurrentIndex;
-    const std::string path = current >= 0 && current < FFileList.Count()
-                                 ? QFile::encodeName(FFileList[current]).toStdString()
-                                 : "";
+    const std::string path = QFile::encodeName(FSession.CurrentPath()).toStdString();
     const QString text = QString::fromStdString(GetWatermarkText(OptionControls(), path));
     lWatermark->SetCaption(DisplayedText(WatermarkSummary(text, cmbLocation->currentText())));
     cbWatermark->setAccessibleDescription(lWatermark->Caption());
@@ -82,8 +79,7 @@ void TfrmLumora::UpdateWatermarkLabel() {
 
 void TfrmLumora::UpdateCreateCopyLabel() {
     if (!FFileListCreated) return; // the window is still being built
-    const int current = FCurrentIndex;
-    const QString path = current >= 0 && current < FFileList.Count() ? FFileList[current] : QString();
+    const QString path = FSession.CurrentPath();
     const TCopySummary summary = CreateCopySummary(path, OptionControls());
     ShowName(lFileNameSrc, summary.SourceName);
     ShowName(lFileNameDst, summary.DestName);

@@ -4,6 +4,7 @@
 #include "pipeline/core/ParallelRows.h"
 
 #include <algorithm>
+#include <numeric>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -13,8 +14,17 @@ namespace lumora {
 
 TBatchRunner::TBatchRunner(std::vector<std::string> pictures, const IJobOptionsSource& options)
     : FPictures(std::move(pictures)), FOptions(options),
-      FDestinations(PlanDestinations(FPictures, options.Current())), FOutcomes(FPictures.size()),
-      FDone(FPictures.size(), false) {}
+      FDestinations(PlanDestinations(FPictures, options.Current())),
+      FOrder(FPictures.size()), FOutcomes(FPictures.size()), FDone(FPictures.size(), false) {
+    std::iota(FOrder.begin(), FOrder.end(), size_t(0));
+}
+
+void TBatchRunner::TakeFirst(size_t index, TBitmap32 built, const TFileStamp& stamp) {
+    if (index >= FPictures.size()) return;
+    FOrder.erase(std::find(FOrder.begin(), FOrder.end(), index));
+    FOrder.insert(FOrder.begin(), index);
+    if (!built.Empty()) FBuiltFirst = TBuiltPicture{index, std::move(built), stamp};
+}
 
 void TBatchRunner::Run(unsigned jobs, const TBatchListener& listener) {
     const size_t helpers =
@@ -39,29 +49,47 @@ void TBatchRunner::Run(unsigned jobs, const TBatchListener& listener) {
 void TBatchRunner::Work(int rowThreads, const TBatchListener& listener) {
     std::optional<TScopedRowThreads> rowLimit;
     if (rowThreads > 0) rowLimit.emplace(rowThreads);
-    while (!FCancelled) {
-        const size_t index = FNext++;
-        if (index >= FPictures.size()) return;
-        if (listener.Starting) {
-            const std::lock_guard lock(FMutex);
-            listener.Starting(index, FPictures.size(), FPictures[index]);
-        }
-        TPictureOutcome outcome = Process(index);
+    for (;;) {
+        const size_t position = FNext++;
+        if (position >= FOrder.size()) return;
+        // A picture built before the batch began is at its save already: a cancel does not drop it.
+        if (FCancelled && !(FBuiltFirst && FBuiltFirst->Index == FOrder[position])) return;
+        TPictureOutcome outcome = Process(FOrder[position], listener);
         const std::lock_guard lock(FMutex);
-        FOutcomes[index] = std::move(outcome);
-        FDone[index] = true;
+        FOutcomes[outcome.Index] = std::move(outcome);
+        FDone[FOrder[position]] = true;
         TellFinishedInOrder(listener);
     }
 }
 
-TPictureOutcome TBatchRunner::Process(size_t index) const {
+TPictureOutcome TBatchRunner::Process(size_t index, const TBatchListener& listener) {
     TPictureOutcome outcome{index, FPictures[index], {}, FDestinations[index].Refusal};
     if (!outcome.Failure.empty()) return outcome;
     try {
+        if (FBuiltFirst && FBuiltFirst->Index == index) {
+            outcome.Destination = SavePicture(outcome.Source, std::move(FBuiltFirst->Picture), FOptions,
+                                              FDestinations[index].Path, &FBuiltFirst->Stamp);
+            return outcome;
+        }
+        if (listener.Starting) {
+            const std::lock_guard lock(FMutex);
+            listener.Starting(index, FPictures.size(), outcome.Source);
+        }
+        const auto progressOf = [index](const std::function<void(size_t, int)>& tell) -> TProgressHandler {
+            if (!tell) return {};
+            return [index, &tell](int percent) { tell(index, percent); };
+        };
         TFileStamp source;
-        TBitmap32 dst = BuildDstPicture(LoadSourcePicture(outcome.Source, {}, &source), FOptions, {});
+        TBitmap32 picture = LoadSourcePicture(outcome.Source, progressOf(listener.ReadProgress), &source);
+        if (listener.Read) listener.Read(index, picture, source);
+        if (FCancelled) {
+            outcome.Stopped = true;
+            return outcome;
+        }
+        picture = BuildDstPicture(std::move(picture), FOptions, progressOf(listener.BuildProgress));
+        if (listener.Built) listener.Built(index, picture);
         outcome.Destination =
-            SavePicture(outcome.Source, std::move(dst), FOptions, FDestinations[index].Path, &source);
+            SavePicture(outcome.Source, std::move(picture), FOptions, FDestinations[index].Path, &source);
     } catch (const std::exception& error) {
         outcome.Failure = error.what();
     }
@@ -69,8 +97,8 @@ TPictureOutcome TBatchRunner::Process(size_t index) const {
 }
 
 void TBatchRunner::TellFinishedInOrder(const TBatchListener& listener) {
-    for (; FTold < FPictures.size() && FDone[FTold]; ++FTold)
-        if (listener.Finished) listener.Finished(FOutcomes[FTold]);
+    for (; FTold < FOrder.size() && FDone[FOrder[FTold]]; ++FTold)
+        if (listener.Finished) listener.Finished(FOutcomes[FOrder[FTold]]);
 }
 
 } // namespace lumora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pipeline/core/Bitmap32.h"
+#include "pipeline/core/FileStamp.h"
 #include "pipeline/core/JobOptions.h"
 #include "pipeline/output/DestinationRule.h"
 
@@ -7,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,37 +24,59 @@ struct TPictureOutcome {
     std::string Source;
     std::string Destination; // where the result was written; empty when it was not
     std::string Failure;     // why it was not written; empty when it was
+    bool Stopped = false;    // a cancel came before it was built: neither written nor failed
 };
 
-// What a batch tells while it runs. Both are called one at a time, never at once: Starting as a picture is
-// taken up, Finished for each picture in list order, whatever the order in which the pictures finish.
+// What a batch tells while it runs. Starting and Finished are called one at a time, never at once: Starting
+// as a picture is taken up to be read, Finished for each picture in the order the pictures were taken up,
+// whatever the order in which they finish. The others serve a window that shows the work: the picture as
+// read and as built, and how far the reading and the building are in percent; they are called from the
+// thread that works on the picture, and may be left empty.
 struct TBatchListener {
     std::function<void(size_t index, size_t count, const std::string& source)> Starting;
     std::function<void(const TPictureOutcome& outcome)> Finished;
+    std::function<void(size_t index, const TBitmap32& picture, const TFileStamp& stamp)> Read;
+    std::function<void(size_t index, const TBitmap32& picture)> Built;
+    std::function<void(size_t index, int percent)> ReadProgress;
+    std::function<void(size_t index, int percent)> BuildProgress;
 };
 
 // Loads, builds and saves every picture of a list as the window's Go does. The destinations are planned
 // before any picture is read (a picture refused its destination is never read), then up to `jobs` pictures
 // are processed at once (no more than kMaxJobs, nor than there are pictures; fewer when the system allows no
-// more threads). Cancel lets no further picture start; those already at work finish.
+// more threads), in list order unless one is taken first. Cancel lets no further picture start and drops the
+// ones not yet built; those being built or saved finish, and so does a first picture given built.
 class TBatchRunner {
   public:
     TBatchRunner(std::vector<std::string> pictures, const IJobOptionsSource& options);
+
+    // The picture at index is taken up first. A built picture given with it is its result, made with this
+    // batch's options from the version stamp describes: it is saved as it is, without reading the file again.
+    void TakeFirst(size_t index, TBitmap32 built = {}, const TFileStamp& stamp = {});
 
     void Run(unsigned jobs, const TBatchListener& listener);
     void Cancel() { FCancelled = true; }
 
   private:
+    // A picture's result, built before the batch began.
+    struct TBuiltPicture {
+        size_t Index;
+        TBitmap32 Picture;
+        TFileStamp Stamp;
+    };
+
     void Work(int rowThreads, const TBatchListener& listener);
-    TPictureOutcome Process(size_t index) const;
+    TPictureOutcome Process(size_t index, const TBatchListener& listener);
     void TellFinishedInOrder(const TBatchListener& listener);
 
     const std::vector<std::string> FPictures;
     const IJobOptionsSource& FOptions;
     const std::vector<TDestination> FDestinations;
+    std::vector<size_t> FOrder; // the list's positions in the order they are taken up
+    std::optional<TBuiltPicture> FBuiltFirst;
     std::atomic<size_t> FNext{0};
     std::atomic<bool> FCancelled{false};
-    std::mutex FMutex; // guards what follows, and the calls to the listener
+    std::mutex FMutex; // guards what follows, and the calls to Starting and Finished
     std::vector<TPictureOutcome> FOutcomes;
     std::vector<bool> FDone;
     size_t FTold = 0;

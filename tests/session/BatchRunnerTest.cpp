@@ -33,14 +33,16 @@ TEST(BatchRunner, TellsEveryPictureInListOrder) {
         TBatchRunner runner(pictures, options);
         std::vector<size_t> started;
         std::vector<TPictureOutcome> finished;
-        runner.Run(jobs, {[&](size_t index, size_t count, const std::string&) {
-                              EXPECT_EQ(count, pictures.size());
-                              started.push_back(index);
-                          },
-                          [&](const TPictureOutcome& outcome) { finished.push_back(outcome); }});
+        TBatchListener listener;
+        listener.Starting = [&](size_t index, size_t count, const std::string&) {
+            EXPECT_EQ(count, pictures.size());
+            started.push_back(index);
+        };
+        listener.Finished = [&](const TPictureOutcome& outcome) { finished.push_back(outcome); };
+        runner.Run(jobs, listener);
         ASSERT_EQ(finished.size(), pictures.size()) << jobs;
         std::sort(started.begin(), started.end());
-        EXPECT_EQ(started, (std::vector<size_t>{0, 1, 2, 3})) << jobs;
+        EXPECT_EQ(started, (std::vector<size_t>{0, 1, 2})) << jobs; // the refused one is never read
         for (size_t i = 0; i < finished.size(); ++i) {
             EXPECT_EQ(finished[i].Index, i);
             EXPECT_EQ(finished[i].Source, pictures[i]);
@@ -55,17 +57,64 @@ TEST(BatchRunner, TellsEveryPictureInListOrder) {
     }
 }
 
-// A cancel lets no further picture start; the one at work is finished and told of.
-TEST(BatchRunner, CancelStartsNoFurtherPicture) {
+// A cancel lets no further picture start; a picture read but not yet built is dropped, one being built or
+// saved is finished.
+TEST(BatchRunner, CancelStartsNoFurtherPictureAndDropsOneNotYetBuilt) {
+    struct TCase {
+        const char* CancelIn;
+        std::vector<std::string> Names;
+    };
+    for (const TCase& test : {TCase{"Read", {"a.png", "b.png", "c.png"}},
+                              TCase{"Built", {"a-lumora.jpg", "a.png", "b.png", "c.png"}}}) {
+        TTempFolder folder;
+        const std::vector<std::string> pictures = {SavePng(folder, "a.png"), SavePng(folder, "b.png"),
+                                                   SavePng(folder, "c.png")};
+        const TFixedJobOptions options({});
+        TBatchRunner runner(pictures, options);
+        std::vector<TPictureOutcome> finished;
+        TBatchListener listener;
+        listener.Finished = [&](const TPictureOutcome& outcome) { finished.push_back(outcome); };
+        if (std::string(test.CancelIn) == "Read")
+            listener.Read = [&](size_t, const TBitmap32&, const TFileStamp&) { runner.Cancel(); };
+        else
+            listener.Built = [&](size_t, const TBitmap32&) { runner.Cancel(); };
+        runner.Run(1, listener);
+        ASSERT_EQ(finished.size(), 1u) << test.CancelIn;
+        EXPECT_EQ(finished[0].Stopped, test.Names.size() == 3) << test.CancelIn;
+        EXPECT_EQ(finished[0].Failure, "") << test.CancelIn;
+        EXPECT_EQ(NamesIn(folder.Path()), test.Names) << test.CancelIn;
+    }
+}
+
+// The picture taken first is told of first; given built, it is saved as built without being read again (its
+// file no longer holds a picture), while the others are read, built and shown in list order.
+TEST(BatchRunner, TakesTheGivenPictureFirstAndSavesItsBuiltResult) {
     TTempFolder folder;
     const std::vector<std::string> pictures = {SavePng(folder, "a.png"), SavePng(folder, "b.png"),
                                                SavePng(folder, "c.png")};
     const TFixedJobOptions options({});
     TBatchRunner runner(pictures, options);
-    std::vector<TPictureOutcome> finished;
-    runner.Run(1, {[&](size_t, size_t, const std::string&) { runner.Cancel(); },
-                   [&](const TPictureOutcome& outcome) { finished.push_back(outcome); }});
-    ASSERT_EQ(finished.size(), 1u);
-    EXPECT_EQ(finished[0].Destination, folder / "a-lumora.jpg");
-    EXPECT_EQ(NamesIn(folder.Path()), (std::vector<std::string>{"a-lumora.jpg", "a.png", "b.png", "c.png"}));
+    TBitmap32 given;
+    given.SetSize(3, 2);
+    runner.TakeFirst(1, given);
+    folder.Write("b.png", {'n', 'o'});
+    std::vector<size_t> read, built, finished;
+    std::vector<int> progress;
+    TBatchListener listener;
+    listener.Read = [&](size_t index, const TBitmap32& picture, const TFileStamp&) {
+        EXPECT_EQ(picture.Width(), 6);
+        read.push_back(index);
+    };
+    listener.Built = [&](size_t index, const TBitmap32&) { built.push_back(index); };
+    listener.BuildProgress = [&](size_t, int percent) { progress.push_back(percent); };
+    listener.Finished = [&](const TPictureOutcome& outcome) {
+        EXPECT_EQ(outcome.Failure, "") << outcome.Source;
+        finished.push_back(outcome.Index);
+    };
+    runner.Run(1, listener);
+    EXPECT_EQ(finished, (std::vector<size_t>{1, 0, 2}));
+    EXPECT_EQ(read, (std::vector<size_t>{0, 2}));
+    EXPECT_EQ(built, read);
+    EXPECT_FALSE(progress.empty());
+    EXPECT_EQ(QImage(QString::fromStdString(folder / "b-lumora.jpg")).size(), QSize(3, 2));
 }

@@ -16,6 +16,8 @@ class TFileList {
     int Count() const { return int(FPaths.size()); }
     bool Empty() const { return FPaths.isEmpty(); }
     const QString& operator[](int index) const { return FPaths.at(index); }
+    // The path at index; empty outside the list.
+    QString PathAt(int index) const { return index >= 0 && index < Count() ? FPaths[index] : QString(); }
     // Position of the first entry equal to path with letter case ignored, or -1.
     int IndexOf(const QString& path) const;
 

@@ -1,4 +1,4 @@
-#include "app/FileList.h"
+#include "session/FileList.h"
 
 #include "pipeline/formats/PictureReader.h"
 
