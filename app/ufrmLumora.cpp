@@ -2,7 +2,7 @@
 
 #include "app/ErrorBox.h"
 #include "app/Image32.h"
-#include "options/FormStorage.h"
+#include "app/FormStorage.h"
 #include "options/OptionNames.h"
 #include "platform/Registry.h"
 

@@ -35,8 +35,9 @@ class TClickLabel;
 class TFormStorage;
 class TImage32;
 
-// The main window. Its members keep the names of the window's design; the option handlers, the batch and
-// the accessories add their own methods in the folders of their subsystems.
+// The main window. Its members keep the names of the window's design; its handlers are thin, forwarding the
+// picture list, the workers' turns and the batch to the session. The option handlers, the batch and the
+// accessories add their methods in files of their own (ufrmLumora*.cpp).
 class TfrmLumora final : public QMainWindow {
     Q_OBJECT
 
@@ -153,7 +154,7 @@ class TfrmLumora final : public QMainWindow {
     QMenu* Help1;
     QAction* About1;
 
-    // Accessories (accessories/ufrmLumoraAccessories.cpp)
+    // Accessories (ufrmLumoraAccessories.cpp)
     QMenu* PopupMenu1; // context menu of iSrc, empty: each popup fills it with the desktop's commands
     void PopupMenu1Popup();
     void About1Click();
@@ -191,7 +192,7 @@ class TfrmLumora final : public QMainWindow {
     // Asks before a batch overwrites the source files; true lets it start. Tests answer it themselves.
     std::function<bool()> ConfirmReplaceOriginals;
 
-    // Option panels (options/ufrmLumoraOptionPanels.cpp). Each handler is what the user's change runs, so a
+    // Option panels (ufrmLumoraOptionPanels.cpp). Each handler is what the user's change runs, so a
     // settings store applies a value by setting the control and calling the handler of that change.
     void cbEnhanceColorsClick();
     void cbSharpenClick();
@@ -213,12 +214,12 @@ class TfrmLumora final : public QMainWindow {
     void cmbResizeChange(QObject* sender);
     void cmbWatermarkChange(QObject* sender);
 
-    // Summary labels (options/ufrmLumoraSummaryLabels.cpp)
+    // Summary labels (ufrmLumoraSummaryLabels.cpp)
     void UpdateResizeLabel();
     void UpdateWatermarkLabel();
     void UpdateCreateCopyLabel();
 
-    // Settings store (options/ufrmLumoraSettings.cpp): restores the placement and the options while the
+    // Settings store (ufrmLumoraSettings.cpp): restores the placement and the options while the
     // window is being shown, saves them at each close request and, when none came since, at the window's
     // destruction.
     TFormStorage* fsMain = nullptr;
@@ -245,7 +246,7 @@ class TfrmLumora final : public QMainWindow {
     void CreateActions();
     void CreateMainMenu();
     void SetTabOrder();
-    void CreateAccessories(); // accessories/ufrmLumoraAccessories.cpp
+    void CreateAccessories(); // ufrmLumoraAccessories.cpp
 
     // Start-up and teardown (ufrmLumora.cpp)
     void FormCreate(const QStringList& commandLinePaths);
@@ -289,7 +290,7 @@ class TfrmLumora final : public QMainWindow {
     bool PrepareBatch();
     void RecordBatchOutcome(const TPictureOutcome& outcome);
 
-    // Option panels and summary labels (options/)
+    // Option panels and summary labels
     void ConnectOptionHandlers();
     void ConnectSummaryHandlers();
     void ToggleOption(QCheckBox* option, QWidget* nameLabel);

@@ -1,6 +1,6 @@
 // The About box: its design, the version of the running program, the web address, and its life from the
 // Help menu. Built as programs of several versions; LUMORA_EXPECTED_VERSION_TEXT is what each should show.
-#include "accessories/uAboutBox.h"
+#include "app/uAboutBox.h"
 
 #include "PopupWatch.h"
 #include "app/ClickLabel.h"

@@ -1,7 +1,7 @@
 // The labels that sum up the options: their texts for the listed examples, and the moments they change.
 #include "AppFixture.h"
 #include "app/ClickLabel.h"
-#include "options/SummaryText.h"
+#include "app/SummaryText.h"
 #include "tests/support/MessageBoxCatcher.h"
 
 #include <QApplication>

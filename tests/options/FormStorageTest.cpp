@@ -1,6 +1,6 @@
 // The settings store of the main window: what a close writes, what a show restores and with which effects,
 // and the registry's failures.
-#include "options/FormStorage.h"
+#include "app/FormStorage.h"
 
 #include "app/ClickLabel.h"
 #include "app/Image32.h"

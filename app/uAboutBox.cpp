@@ -1,4 +1,4 @@
-#include "accessories/uAboutBox.h"
+#include "app/uAboutBox.h"
 
 #include "app/ClickLabel.h"
 #include "app/DesignLayout.h"

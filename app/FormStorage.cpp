@@ -1,4 +1,4 @@
-#include "options/FormStorage.h"
+#include "app/FormStorage.h"
 
 #include "app/ErrorBox.h"
 #include "platform/Registry.h"

@@ -1,4 +1,4 @@
-#include "options/FocusEnterFilter.h"
+#include "app/FocusEnterFilter.h"
 
 #include <QFocusEvent>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "options/SummaryText.h"
+#include "app/SummaryText.h"
 
 #include "app/DisplayedText.h"
 #include "pipeline/output/DestFileName.h"

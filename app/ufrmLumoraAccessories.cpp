@@ -1,7 +1,7 @@
 // The main window's accessories: the desktop's context menu on the source preview and the About box.
 #include "accessories/GioShell.h"
 #include "accessories/ShellContextMenu.h"
-#include "accessories/uAboutBox.h"
+#include "app/uAboutBox.h"
 #include "app/ErrorBox.h"
 #include "app/Image32.h"
 #include "app/ufrmLumora.h"

@@ -2,7 +2,7 @@
 // names lead to the options' controls; the size and watermark lists show their custom fields.
 #include "app/ClickLabel.h"
 #include "app/ufrmLumora.h"
-#include "options/FocusEnterFilter.h"
+#include "app/FocusEnterFilter.h"
 #include "options/OptionNames.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 // The main window's settings store: the control behind each stored option, and a restored value applied with
 // the effects that the same change by the user has.
 #include "app/ufrmLumora.h"
-#include "options/FormStorage.h"
+#include "app/FormStorage.h"
 
 #include <QAction>
 #include <QButtonGroup>

@@ -5,7 +5,7 @@
 #include "app/DisplayedText.h"
 #include "app/ErrorBox.h"
 #include "app/ufrmLumora.h"
-#include "options/SummaryText.h"
+#include "app/SummaryText.h"
 #include "pipeline/adjust/WatermarkText.h"
 #include "pipeline/core/LumoraError.h"
 
