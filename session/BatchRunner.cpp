@@ -2,8 +2,10 @@
 
 #include "pipeline/PictureJob.h"
 #include "pipeline/core/ParallelRows.h"
+#include "session/UpToDateResult.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -12,9 +14,13 @@
 namespace lumora {
 
 TBatchRunner::TBatchRunner(std::vector<std::string> pictures, const IJobOptionsSource& options)
-    : FPictures(std::move(pictures)), FOptions(options),
-      FDestinations(PlanDestinations(FPictures, options.Current())), FOutcomes(FPictures.size()),
-      FDone(FPictures.size(), false) {}
+    : TBatchRunner(pictures, PlanDestinations(pictures, options.Current()), options,
+                   TUpToDateResults::Rewrite) {}
+
+TBatchRunner::TBatchRunner(std::vector<std::string> pictures, std::vector<TDestination> destinations,
+                           const IJobOptionsSource& options, TUpToDateResults upToDate)
+    : FPictures(std::move(pictures)), FOptions(options), FDestinations(std::move(destinations)),
+      FUpToDate(upToDate), FOutcomes(FPictures.size()), FDone(FPictures.size(), false) {}
 
 void TBatchRunner::Run(unsigned jobs, const TBatchListener& listener) {
     const size_t helpers =
@@ -57,14 +63,26 @@ void TBatchRunner::Work(int rowThreads, const TBatchListener& listener) {
 TPictureOutcome TBatchRunner::Process(size_t index) const {
     TPictureOutcome outcome{index, FPictures[index], {}, FDestinations[index].Refusal};
     if (!outcome.Failure.empty()) return outcome;
+    if (FUpToDate == TUpToDateResults::Skip && IsUpToDateResult(FDestinations[index].Path, outcome.Source)) {
+        outcome.Destination = FDestinations[index].Path;
+        outcome.Skipped = true;
+        return outcome;
+    }
+    const auto started = std::chrono::steady_clock::now();
     try {
         TFileStamp source;
         TBitmap32 dst = BuildDstPicture(LoadSourcePicture(outcome.Source, {}, &source), FOptions, {});
+        const TTargetSize size = ResultSize(dst, FOptions.Current());
         outcome.Destination =
             SavePicture(outcome.Source, std::move(dst), FOptions, FDestinations[index].Path, &source);
+        outcome.Width = size.Width;
+        outcome.Height = size.Height;
     } catch (const std::exception& error) {
         outcome.Failure = error.what();
     }
+    outcome.Milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+            .count();
     return outcome;
 }
 

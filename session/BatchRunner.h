@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -19,9 +20,16 @@ inline constexpr unsigned kMaxJobs = 64;
 struct TPictureOutcome {
     size_t Index = 0;
     std::string Source;
-    std::string Destination; // where the result was written; empty when it was not
+    std::string Destination; // where the result was written, or is when skipped; empty when it failed
     std::string Failure;     // why it was not written; empty when it was
+    bool Skipped = false;    // its result was up to date, and the picture was not read
+    int Width = 0;           // the size of the result written
+    int Height = 0;
+    int64_t Milliseconds = 0; // the time spent on the picture
 };
+
+// What becomes of a picture whose result is already there and no older than the picture itself.
+enum class TUpToDateResults { Rewrite, Skip };
 
 // What a batch tells while it runs. Both are called one at a time, never at once: Starting as a picture is
 // taken up, Finished for each picture in list order, whatever the order in which the pictures finish.
@@ -37,6 +45,9 @@ struct TBatchListener {
 class TBatchRunner {
   public:
     TBatchRunner(std::vector<std::string> pictures, const IJobOptionsSource& options);
+    // The same with destinations planned beforehand (over a larger list, of which these pictures are a part).
+    TBatchRunner(std::vector<std::string> pictures, std::vector<TDestination> destinations,
+                 const IJobOptionsSource& options, TUpToDateResults upToDate);
 
     void Run(unsigned jobs, const TBatchListener& listener);
     void Cancel() { FCancelled = true; }
@@ -49,6 +60,7 @@ class TBatchRunner {
     const std::vector<std::string> FPictures;
     const IJobOptionsSource& FOptions;
     const std::vector<TDestination> FDestinations;
+    const TUpToDateResults FUpToDate;
     std::atomic<size_t> FNext{0};
     std::atomic<bool> FCancelled{false};
     std::mutex FMutex; // guards what follows, and the calls to the listener
