@@ -1,7 +1,7 @@
 #include "cli/BatchPictures.h"
 
 #include "pipeline/core/UniqueFd.h"
-#include "session/FileList.h"
+#include "session/PathListFile.h"
 
 #include <cerrno>
 #include <fcntl.h>

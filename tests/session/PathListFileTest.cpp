@@ -1,4 +1,4 @@
-#include "session/FileList.h"
+#include "session/PathListFile.h"
 
 #include "tests/support/TempFolder.h"
 
