@@ -51,14 +51,34 @@ std::string OneOf(const char* option, const TEntry (&table)[N], const std::strin
     return std::string(option) + " needs one of " + list + ", not '" + value + "'";
 }
 
-// A whole number from 1 to largest written in plain digits: no sign, no spaces, nothing after it.
-std::optional<uint64_t> PositiveNumber(std::string_view text, uint64_t largest) {
+// A whole number from 0 to largest written in plain digits: no sign, no spaces, nothing after it.
+std::optional<uint64_t> WholeNumber(std::string_view text, uint64_t largest) {
     uint64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || !std::isdigit(static_cast<unsigned char>(text.front())) || error != std::errc() ||
-        end != text.data() + text.size() || value == 0 || value > largest)
+        end != text.data() + text.size() || value > largest)
         return std::nullopt;
     return value;
+}
+
+std::optional<uint64_t> PositiveNumber(std::string_view text, uint64_t largest) {
+    const auto value = WholeNumber(text, largest);
+    return value == 0 ? std::nullopt : value;
+}
+
+// "--shard K/N": part K of N, counted from 0.
+std::string ApplyShard(const std::string& value, TShard& shard) {
+    const size_t slash = value.find('/');
+    const std::string_view text(value);
+    const auto index =
+        slash == std::string::npos ? std::nullopt : WholeNumber(text.substr(0, slash), SIZE_MAX);
+    const auto count =
+        slash == std::string::npos ? std::nullopt : PositiveNumber(text.substr(slash + 1), SIZE_MAX);
+    if (!index || !count || *index >= *count)
+        return "--shard needs K/N, part K of N counted from 0 (0/4 to 3/4 for four parts), not '" + value +
+               "'";
+    shard = {size_t(*index), size_t(*count)};
+    return {};
 }
 
 // "--size": a preset ("800" or "800x800") or a custom WIDTHxHEIGHT; a single number N means N x N.
@@ -112,6 +132,12 @@ std::string ApplyValue(const std::string& name, const std::string& value, TBatch
         if (!jobs) return "--jobs needs a positive whole number, not '" + value + "'";
         command.Jobs = unsigned(*jobs);
     }
+    if (name == "--files-from") command.FileLists.push_back(value);
+    if (name == "--shard") return ApplyShard(value, command.Shard);
+    if (name == "--report") {
+        if (value.empty()) return "--report needs a file name";
+        command.ReportPath = value;
+    }
     if (name == "--max-pixels") {
         const auto pixels = PositiveNumber(value, kLargestMaxPicturePixels);
         if (!pixels)
@@ -124,7 +150,8 @@ std::string ApplyValue(const std::string& name, const std::string& value, TBatch
 
 bool TakesValue(const std::string& name) {
     return name == "--size" || name == "--max-pixels" || name == "--jobs" || name == "--watermark" ||
-           name == "--watermark-text" || name == "--watermark-place" ||
+           name == "--watermark-text" || name == "--watermark-place" || name == "--files-from" ||
+           name == "--shard" || name == "--report" ||
            std::any_of(std::begin(kTextOptions), std::end(kTextOptions),
                        [&](const TTextOption& option) { return name == option.Name; });
 }
@@ -133,6 +160,7 @@ bool TakesValue(const std::string& name) {
 
 std::string BatchHelpText() {
     return "Usage: lumora-batch [options] PICTURE...\n"
+           "  or:  lumora-batch [options] --files-from LIST [PICTURE...]\n"
            "Writes each picture as a JPEG file (quality 95), as Lumora's Go button does.\n"
            "\n"
            "Adjustments (all but the watermark on by default, as in a new Lumora window):\n"
@@ -159,6 +187,24 @@ std::string BatchHelpText() {
            "                           subfolder NAME of the picture's folder\n"
            "  --replace                overwrite the original pictures with the results\n"
            "\n"
+           "Many pictures, many workers:\n"
+           "  --files-from LIST        also process the pictures that the file LIST\n"
+           "                           names, one a line, after those given as\n"
+           "                           arguments; \"-\" reads the list from standard input\n"
+           "  -0, --null               each name in LIST ends with a NUL byte, as find\n"
+           "                           -print0 writes them, instead of a new line\n"
+           "  --shard K/N              process only part K of N of the whole list (K\n"
+           "                           from 0 to N-1): picture i of the list belongs to\n"
+           "                           part i mod N, so N workers given one list process\n"
+           "                           each picture exactly once\n"
+           "  --report FILE            write a line of JSON to FILE for each picture:\n"
+           "                           source, destination, status (written, skipped or\n"
+           "                           failed), error, width, height and milliseconds;\n"
+           "                           each line is on the disk before the next\n"
+           "  --skip-existing          pass over each picture whose result is already\n"
+           "                           there and no older than the picture (status\n"
+           "                           skipped), so a rerun resumes a stopped one\n"
+           "\n"
            "Other options:\n"
            "  --settings               start from the options that the Lumora window keeps\n"
            "                           for this user, then apply the options given here\n"
@@ -179,7 +225,8 @@ std::string BatchHelpText() {
            "destination, separated by a tab. On a terminal a progress line shows the picture at\n"
            "work, and a summary (written, failed, time taken) ends the run. Failures go to\n"
            "standard error and the batch goes on; the exit status is 0 only when every picture\n"
-           "was written, 1 when any failed and 2 when the command line cannot be used.\n";
+           "was written or skipped, 1 when any failed (or the report could not be written) and 2\n"
+           "when the command line, a list or the report file cannot be used.\n";
 }
 
 namespace {
@@ -191,11 +238,16 @@ bool ApplySwitch(const std::string& name, TBatchCommand& command) {
         {"--version", &TBatchCommand::ShowVersion},
         {"--quiet", &TBatchCommand::Quiet},
         {"--settings", &TBatchCommand::UseSettings},
+        {"--skip-existing", &TBatchCommand::SkipExisting},
     };
     for (const auto& [switchName, field] : commandSwitches)
         if (name == switchName) return command.*field = true;
     if (name == "--replace") {
         command.Options.Output = TOutputMode::ReplaceOriginal;
+        return true;
+    }
+    if (name == "--null") {
+        command.ListSeparator = '\0';
         return true;
     }
     for (const TSwitch& option : kSwitches)
@@ -211,11 +263,12 @@ bool IsSwitch(const std::string& name) {
     return ApplySwitch(name, scratch);
 }
 
-// The long name an argument spells, with the value joined to it by "=", if any. "-h" and "-V" are the short
-// spellings of help and version.
+// The long name an argument spells, with the value joined to it by "=", if any. "-h", "-V" and "-0" are the
+// short spellings of help, version and null.
 std::pair<std::string, std::optional<std::string>> SplitOption(const std::string& argument) {
     if (argument == "-h") return {"--help", std::nullopt};
     if (argument == "-V") return {"--version", std::nullopt};
+    if (argument == "-0") return {"--null", std::nullopt};
     const size_t equals = argument.find('=');
     if (!argument.starts_with("--") || equals == std::string::npos) return {argument, std::nullopt};
     return {argument.substr(0, equals), argument.substr(equals + 1)};
@@ -255,7 +308,8 @@ TBatchCommand ParseWithOptions(const std::vector<std::string>& arguments, TJobOp
         command.Error = ApplyValue(name, joinedValue ? *joinedValue : arguments[++i], command);
         if (!command.Error.empty()) return command;
     }
-    if (!command.ShowHelp && !command.ShowVersion && command.Pictures.empty())
+    // An empty list is a list: a shard of a short list, or a search that found nothing, has no work to do.
+    if (!command.ShowHelp && !command.ShowVersion && command.Pictures.empty() && command.FileLists.empty())
         command.Error = "no pictures given";
     return command;
 }
@@ -270,6 +324,10 @@ TBatchCommand ParseBatchCommandLine(const std::vector<std::string>& arguments) {
     // Names that would put copies on the originals or elsewhere are refused before any picture is read.
     if (command.Error.empty() && !command.ShowHelp && !command.ShowVersion)
         command.Error = NamingOptionsError(command.Options);
+    if (command.Error.empty() && command.SkipExisting &&
+        command.Options.Output == TOutputMode::ReplaceOriginal)
+        command.Error =
+            "--skip-existing cannot go with --replace: each picture would be its own up-to-date result";
     return command;
 }
 

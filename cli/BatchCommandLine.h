@@ -2,6 +2,7 @@
 
 #include "pipeline/core/JobOptions.h"
 #include "pipeline/core/PictureLimits.h"
+#include "session/Shard.h"
 
 #include <cstdint>
 #include <string>
@@ -18,7 +19,13 @@ struct TBatchCommand {
     bool UseSettings = false; // the options start from those the window stored for this user
     unsigned Jobs = 1;        // pictures processed at once; the parser starts from the number of cores
     uint64_t MaxPixels = kDefaultMaxPicturePixels;
-    std::string Error; // set when the command line cannot be used
+    std::vector<std::string>
+        FileLists;             // files naming more pictures, in the order given; "-" is standard input
+    char ListSeparator = '\n'; // what ends each name in those lists
+    TShard Shard;              // the part of the whole list this run processes
+    std::string ReportPath;    // where the JSON Lines report goes; empty for none
+    bool SkipExisting = false; // pictures whose results are up to date are passed over
+    std::string Error;         // set when the command line cannot be used
 };
 
 // Reads the command line as the program was given it: the arguments' bytes, the program's name first. Picture

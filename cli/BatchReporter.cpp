@@ -58,13 +58,21 @@ void TBatchReporter::Failed(const std::string& source, const std::string& reason
     FErr << "lumora-batch: " << PrintableText(source) << ": " << PrintableText(reason) << std::endl;
 }
 
+void TBatchReporter::RunFailed(const std::string& reason) {
+    FRunFailed = true;
+    ClearProgressLine();
+    FErr << "lumora-batch: " << PrintableText(reason) << std::endl;
+}
+
 void TBatchReporter::Finish() {
     ClearProgressLine();
     if (FStyle != TStyle::Terminal) return;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - FStart).count();
     char elapsed[32];
     std::snprintf(elapsed, sizeof elapsed, "%.1f s", seconds);
-    FOut << Plural(FWritten, "picture") << " written, " << FFailed << " failed, in " << elapsed << std::endl;
+    FOut << Plural(FWritten, "picture") << " written, ";
+    if (FSkipped > 0) FOut << FSkipped << " skipped, ";
+    FOut << FFailed << " failed, in " << elapsed << std::endl;
     NoticeClosedOutput();
 }
 

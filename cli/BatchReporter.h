@@ -17,10 +17,14 @@ class TBatchReporter {
     void Starting(size_t index, size_t count, const std::string& path);
     void Written(const std::string& source, const std::string& destination);
     void Failed(const std::string& source, const std::string& reason);
+    // A picture whose result was up to date: counted, not listed, as nothing was written.
+    void Skipped() { ++FSkipped; }
+    // A fault of the run beside the pictures, such as a report that cannot be written: the run fails.
+    void RunFailed(const std::string& reason);
     void Finish();
 
     size_t WrittenCount() const { return FWritten; }
-    size_t FailedCount() const { return FFailed; }
+    bool Succeeded() const { return FFailed == 0 && !FRunFailed; }
 
   private:
     void ClearProgressLine();
@@ -32,7 +36,9 @@ class TBatchReporter {
     bool FProgressShown = false;
     bool FOutputLost = false;
     size_t FWritten = 0;
+    size_t FSkipped = 0;
     size_t FFailed = 0;
+    bool FRunFailed = false;
     std::chrono::steady_clock::time_point FStart;
 };
 

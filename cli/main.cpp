@@ -1,14 +1,21 @@
 #include "cli/BatchCommandLine.h"
+#include "cli/BatchPictures.h"
 #include "cli/BatchReporter.h"
+#include "cli/JsonLinesReport.h"
+#include "cli/PrintableText.h"
 #include "pipeline/core/PictureLimits.h"
 #include "pipeline/output/TemporaryFileCleanup.h"
 #include "platform/VersionInfo.h"
 #include "session/BatchRunner.h"
+#include "session/Shard.h"
 
 #include <QGuiApplication>
 #include <csignal>
 #include <exception>
 #include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
 #include <unistd.h>
 
 using namespace lumora;
@@ -44,6 +51,24 @@ int main(int argc, char* argv[]) {
         return 2;
     }
 
+    // Lists and the report are opened before any picture is read: a mistake there is one of the command line.
+    std::vector<std::string> pictures;
+    std::optional<TJsonLinesReport> report;
+    try {
+        pictures = BatchPictures(command);
+        if (!command.ReportPath.empty()) {
+            try {
+                report.emplace(command.ReportPath);
+            } catch (const std::system_error& error) {
+                throw std::runtime_error("cannot write the report '" + command.ReportPath +
+                                         "': " + error.code().message());
+            }
+        }
+    } catch (const std::runtime_error& error) {
+        std::cerr << "lumora-batch: " << PrintableText(error.what()) << std::endl;
+        return 2;
+    }
+
     // A closed standard output is noticed by the reporter; it must not end the process halfway through.
     std::signal(SIGPIPE, SIG_IGN);
     SetMaxPicturePixels(command.MaxPixels);
@@ -52,18 +77,25 @@ int main(int argc, char* argv[]) {
                        : ::isatty(STDOUT_FILENO) ? TBatchReporter::TStyle::Terminal
                                                  : TBatchReporter::TStyle::Pipe;
     TBatchReporter reporter(style, std::cout, std::cerr);
-    TBatchRunner runner(command.Pictures, options);
+    TShardPlan shard = PlanShard(pictures, command.Options, command.Shard);
+    TBatchRunner runner(std::move(shard.Pictures), std::move(shard.Destinations), options,
+                        command.SkipExisting ? TUpToDateResults::Skip : TUpToDateResults::Rewrite);
     TBatchListener listener;
     listener.Starting = [&](size_t index, size_t count, const std::string& source) {
         reporter.Starting(index, count, source);
     };
     listener.Finished = [&](const TPictureOutcome& outcome) {
-        if (outcome.Failure.empty())
-            reporter.Written(outcome.Source, outcome.Destination);
-        else
+        if (!outcome.Failure.empty())
             reporter.Failed(outcome.Source, outcome.Failure);
+        else if (outcome.Skipped)
+            reporter.Skipped();
+        else
+            reporter.Written(outcome.Source, outcome.Destination);
+        if (report && report->Error().empty() && !report->Add(outcome))
+            reporter.RunFailed("the report '" + command.ReportPath + "' could not be written: " +
+                               report->Error() + "; it lists the pictures before " + outcome.Source);
     };
     runner.Run(command.Jobs, listener);
     reporter.Finish();
-    return reporter.FailedCount() == 0 ? 0 : 1;
+    return reporter.Succeeded() ? 0 : 1;
 }

@@ -59,6 +59,11 @@ std::string SavePicture(const std::string& path, const TBitmap32& dst, const IJo
     return SavePicture(path, dst, options, destination.Path, sourceStamp);
 }
 
+TTargetSize ResultSize(const TBitmap32& dst, const TJobOptions& options) {
+    // The bound is taken before Resize is looked at, so a custom size that is not a number fails every save.
+    return FitWithin(dst.Width(), dst.Height(), GetTargetSize(options), options.Resize);
+}
+
 namespace {
 
 // ownDst is dst itself when the caller gave it away, so the steps can change it in place; otherwise null.
@@ -75,9 +80,7 @@ std::string WritePicture(const std::string& path, const TBitmap32& dst, TBitmap3
         return output.emplace(dst);
     };
 
-    // The bound is taken before Resize is looked at, so a custom size that is not a number fails every save.
-    const TTargetSize bound = GetTargetSize(options.Current());
-    const TTargetSize size = FitWithin(dst.Width(), dst.Height(), bound, options.Current().Resize);
+    const TTargetSize size = ResultSize(dst, options.Current());
     if (size.Width != dst.Width() || size.Height != dst.Height()) {
         output.emplace();
         output->SetSize(size.Width, size.Height);

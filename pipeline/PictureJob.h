@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pipeline/adjust/TargetSize.h"
 #include "pipeline/core/Bitmap32.h"
 #include "pipeline/core/FileStamp.h"
 #include "pipeline/core/JobOptions.h"
@@ -21,6 +22,9 @@ TBitmap32 LoadSourcePicture(const std::string& path, const TProgressHandler& onP
 // lumora-batch moves its source in): the resampling kernel the options choose.
 TBitmap32 BuildDstPicture(TBitmap32 source, const IJobOptionsSource& options,
                           const TProgressHandler& onProgress);
+
+// The width and height at which SavePicture writes dst: fitted within the options' size when they resize.
+TTargetSize ResultSize(const TBitmap32& dst, const TJobOptions& options);
 
 // Writes the destination picture of the source at path as JPEG to its planned destination (PlanDestinations);
 // returns the path written. An empty picture fails before any file is touched. When the destination is the

@@ -2,8 +2,10 @@
 
 #include "pipeline/PictureJob.h"
 #include "pipeline/core/ParallelRows.h"
+#include "session/UpToDateResult.h"
 
 #include <algorithm>
+#include <chrono>
 #include <numeric>
 #include <optional>
 #include <system_error>
@@ -13,9 +15,14 @@
 namespace lumora {
 
 TBatchRunner::TBatchRunner(std::vector<std::string> pictures, const IJobOptionsSource& options)
-    : FPictures(std::move(pictures)), FOptions(options),
-      FDestinations(PlanDestinations(FPictures, options.Current())),
-      FOrder(FPictures.size()), FOutcomes(FPictures.size()), FDone(FPictures.size(), false) {
+    : TBatchRunner(pictures, PlanDestinations(pictures, options.Current()), options,
+                   TUpToDateResults::Rewrite) {}
+
+TBatchRunner::TBatchRunner(std::vector<std::string> pictures, std::vector<TDestination> destinations,
+                           const IJobOptionsSource& options, TUpToDateResults upToDate)
+    : FPictures(std::move(pictures)), FOptions(options), FDestinations(std::move(destinations)),
+      FUpToDate(upToDate), FOrder(FPictures.size()), FOutcomes(FPictures.size()),
+      FDone(FPictures.size(), false) {
     std::iota(FOrder.begin(), FOrder.end(), size_t(0));
 }
 
@@ -65,35 +72,54 @@ void TBatchRunner::Work(int rowThreads, const TBatchListener& listener) {
 TPictureOutcome TBatchRunner::Process(size_t index, const TBatchListener& listener) {
     TPictureOutcome outcome{index, FPictures[index], {}, FDestinations[index].Refusal};
     if (!outcome.Failure.empty()) return outcome;
+    if (FUpToDate == TUpToDateResults::Skip && IsUpToDateResult(FDestinations[index].Path, outcome.Source)) {
+        outcome.Destination = FDestinations[index].Path;
+        outcome.Skipped = true;
+        return outcome;
+    }
+    const auto started = std::chrono::steady_clock::now();
     try {
-        if (FBuiltFirst && FBuiltFirst->Index == index) {
-            outcome.Destination = SavePicture(outcome.Source, std::move(FBuiltFirst->Picture), FOptions,
-                                              FDestinations[index].Path, &FBuiltFirst->Stamp);
-            return outcome;
-        }
-        if (listener.Starting) {
-            const std::lock_guard lock(FMutex);
-            listener.Starting(index, FPictures.size(), outcome.Source);
-        }
-        const auto progressOf = [index](const std::function<void(size_t, int)>& tell) -> TProgressHandler {
-            if (!tell) return {};
-            return [index, &tell](int percent) { tell(index, percent); };
-        };
-        TFileStamp source;
-        TBitmap32 picture = LoadSourcePicture(outcome.Source, progressOf(listener.ReadProgress), &source);
-        if (listener.Read) listener.Read(index, picture, source);
-        if (FCancelled) {
-            outcome.Stopped = true;
-            return outcome;
-        }
-        picture = BuildDstPicture(std::move(picture), FOptions, progressOf(listener.BuildProgress));
-        if (listener.Built) listener.Built(index, picture);
-        outcome.Destination =
-            SavePicture(outcome.Source, std::move(picture), FOptions, FDestinations[index].Path, &source);
+        if (FBuiltFirst && FBuiltFirst->Index == index)
+            SaveResult(std::move(FBuiltFirst->Picture), FBuiltFirst->Stamp, outcome);
+        else
+            ReadBuildAndSave(listener, outcome);
     } catch (const std::exception& error) {
         outcome.Failure = error.what();
     }
+    outcome.Milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+            .count();
     return outcome;
+}
+
+void TBatchRunner::ReadBuildAndSave(const TBatchListener& listener, TPictureOutcome& outcome) {
+    const size_t index = outcome.Index;
+    if (listener.Starting) {
+        const std::lock_guard lock(FMutex);
+        listener.Starting(index, FPictures.size(), outcome.Source);
+    }
+    const auto progressOf = [index](const std::function<void(size_t, int)>& tell) -> TProgressHandler {
+        if (!tell) return {};
+        return [index, &tell](int percent) { tell(index, percent); };
+    };
+    TFileStamp source;
+    TBitmap32 picture = LoadSourcePicture(outcome.Source, progressOf(listener.ReadProgress), &source);
+    if (listener.Read) listener.Read(index, picture, source);
+    if (FCancelled) {
+        outcome.Stopped = true;
+        return;
+    }
+    picture = BuildDstPicture(std::move(picture), FOptions, progressOf(listener.BuildProgress));
+    if (listener.Built) listener.Built(index, picture);
+    SaveResult(std::move(picture), source, outcome);
+}
+
+void TBatchRunner::SaveResult(TBitmap32&& picture, const TFileStamp& source, TPictureOutcome& outcome) const {
+    const TTargetSize size = ResultSize(picture, FOptions.Current());
+    outcome.Destination =
+        SavePicture(outcome.Source, std::move(picture), FOptions, FDestinations[outcome.Index].Path, &source);
+    outcome.Width = size.Width;
+    outcome.Height = size.Height;
 }
 
 void TBatchRunner::TellFinishedInOrder(const TBatchListener& listener) {

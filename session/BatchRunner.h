@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -22,10 +23,17 @@ inline constexpr unsigned kMaxJobs = 64;
 struct TPictureOutcome {
     size_t Index = 0;
     std::string Source;
-    std::string Destination; // where the result was written; empty when it was not
+    std::string Destination; // where the result was written, or is when skipped; empty when it failed
     std::string Failure;     // why it was not written; empty when it was
     bool Stopped = false;    // a cancel came before it was built: neither written nor failed
+    bool Skipped = false;    // its result was up to date, and the picture was not read
+    int Width = 0;           // the size of the result written
+    int Height = 0;
+    int64_t Milliseconds = 0; // the time spent on the picture
 };
+
+// What becomes of a picture whose result is already there and no older than the picture itself.
+enum class TUpToDateResults { Rewrite, Skip };
 
 // What a batch tells while it runs. Starting and Finished are called one at a time, never at once: Starting
 // as a picture is taken up to be read, Finished for each picture in the order the pictures were taken up,
@@ -49,6 +57,9 @@ struct TBatchListener {
 class TBatchRunner {
   public:
     TBatchRunner(std::vector<std::string> pictures, const IJobOptionsSource& options);
+    // The same with destinations planned beforehand (over a larger list, of which these pictures are a part).
+    TBatchRunner(std::vector<std::string> pictures, std::vector<TDestination> destinations,
+                 const IJobOptionsSource& options, TUpToDateResults upToDate);
 
     // The picture at index is taken up first. A built picture given with it is its result, made with this
     // batch's options from the version stamp describes: it is saved as it is, without reading the file again.
@@ -67,11 +78,14 @@ class TBatchRunner {
 
     void Work(int rowThreads, const TBatchListener& listener);
     TPictureOutcome Process(size_t index, const TBatchListener& listener);
+    void ReadBuildAndSave(const TBatchListener& listener, TPictureOutcome& outcome);
+    void SaveResult(TBitmap32&& picture, const TFileStamp& source, TPictureOutcome& outcome) const;
     void TellFinishedInOrder(const TBatchListener& listener);
 
     const std::vector<std::string> FPictures;
     const IJobOptionsSource& FOptions;
     const std::vector<TDestination> FDestinations;
+    const TUpToDateResults FUpToDate;
     std::vector<size_t> FOrder; // the list's positions in the order they are taken up
     std::optional<TBuiltPicture> FBuiltFirst;
     std::atomic<size_t> FNext{0};

@@ -49,6 +49,25 @@ TEST(BatchCommandLine, AcceptedCommandLinesSetWhatTheySay) {
              return c.Quiet && c.Pictures == std::vector<std::string>{"-", "-h", "--size"};
          }},
         {{"\xE9t\xE9.jpg"}, [](auto& c) { return c.Pictures == std::vector<std::string>{"\xE9t\xE9.jpg"}; }},
+        {{"a.jpg"},
+         [](auto& c) {
+             return c.FileLists.empty() && c.ListSeparator == '\n' && c.Shard.Index == 0 &&
+                    c.Shard.Count == 1 && c.ReportPath.empty() && !c.SkipExisting;
+         }},
+        {{"--files-from", "list.txt", "-0", "--files-from=-"},
+         [](auto& c) {
+             return c.FileLists == std::vector<std::string>{"list.txt", "-"} && c.ListSeparator == '\0' &&
+                    c.Pictures.empty();
+         }},
+        {{"a.jpg", "--null", "--files-from", "l\xE9"},
+         [](auto& c) {
+             return c.FileLists == std::vector<std::string>{"l\xE9"} && c.ListSeparator == '\0' &&
+                    c.Pictures == std::vector<std::string>{"a.jpg"};
+         }},
+        {{"--shard", "2/3", "a.jpg"}, [](auto& c) { return c.Shard.Index == 2 && c.Shard.Count == 3; }},
+        {{"--shard=0/1", "a.jpg"}, [](auto& c) { return c.Shard.Index == 0 && c.Shard.Count == 1; }},
+        {{"--report", "r.jsonl", "--skip-existing", "a.jpg"},
+         [](auto& c) { return c.ReportPath == "r.jsonl" && c.SkipExisting; }},
         {{"-h"}, [](auto& c) { return c.ShowHelp; }},
         {{"-V"}, [](auto& c) { return c.ShowVersion; }},
     };
@@ -81,6 +100,18 @@ TEST(BatchCommandLine, RefusedCommandLinesSayWhy) {
          "--watermark needs one of long-date, date, short-date, datetime, short-datetime, not 'never'"},
         {{"--subfolder", "..", "a.jpg"},
          "The subfolder name '..' names no subfolder of the picture's folder"},
+        {{"-0"}, "no pictures given"},
+        {{"--files-from"}, "option --files-from needs a value"},
+        {{"--null=yes", "a.jpg"}, "option --null takes no value"},
+        {{"--shard", "3/3", "a.jpg"},
+         "--shard needs K/N, part K of N counted from 0 (0/4 to 3/4 for four parts), not '3/3'"},
+        {{"--shard", "1/0", "a.jpg"}, "--shard needs K/N"},
+        {{"--shard", "2", "a.jpg"}, "--shard needs K/N"},
+        {{"--shard", "-1/3", "a.jpg"}, "--shard needs K/N"},
+        {{"--shard", "1/3/5", "a.jpg"}, "--shard needs K/N"},
+        {{"--shard", "/3", "a.jpg"}, "--shard needs K/N"},
+        {{"--report=", "a.jpg"}, "--report needs a file name"},
+        {{"--skip-existing", "--replace", "a.jpg"}, "--skip-existing cannot go with --replace"},
         {{"--postfix=", "a.jpg"},
          "The prefix and the postfix are both empty: each copy would take the name of its "
          "original"},

@@ -2,9 +2,13 @@
 #include "tests/support/TempFolder.h"
 
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace lumora::test;
 
@@ -373,4 +377,144 @@ TEST(LumoraBatch, OriginalsSurviveEveryNamingAndCollision) {
                 written.push_back(entry.path().filename().string());
         EXPECT_EQ(written, c.Written) << label;
     }
+}
+
+namespace {
+
+// The report's lines as (source, status), in order.
+std::vector<std::pair<std::string, std::string>> ReportedStatuses(const std::string& path) {
+    std::vector<std::pair<std::string, std::string>> statuses;
+    const auto bytes = ReadAll(path);
+    for (const QByteArray& line :
+         QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())).split('\n')) {
+        if (line.isEmpty()) continue;
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        statuses.emplace_back(object["source"].toString().toStdString(),
+                              object["status"].toString().toStdString());
+    }
+    return statuses;
+}
+
+} // namespace
+
+// The Slurm job-array script, run as Slurm would run its tasks: the tasks of one array share a NUL-separated
+// list out, each picture to one task, the results byte for byte those of one run, and the tasks' reports
+// together list every picture once. A resubmitted task names its shard count; an array with gaps is refused.
+TEST(LumoraBatch, SlurmArrayScriptSharesTheListOutOverItsTasks) {
+    TTempFolder folder;
+    std::string list;
+    std::vector<std::string> pictures;
+    for (const std::string name : {"a.png", "b.png", "line\nbreak.png", "d.png", "e.png", "f.png", "g.png"}) {
+        QImage image(30 + int(name.size()), 20, QImage::Format_RGB32);
+        image.fill(qRgb(int(name.size()) * 20, 90, 40));
+        pictures.push_back(folder / name);
+        image.save(Q(pictures.back()), "png");
+        list += pictures.back() + '\0';
+    }
+    const std::string listPath = folder.Write("list", std::vector<uint8_t>(list.begin(), list.end()));
+    ASSERT_EQ(RunBatch({"-0", "--files-from", Q(listPath), "--postfix", "-one"}).ExitCode, 0);
+
+    const auto runTask = [&](std::map<QString, QString> slurm) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LUMORA_BATCH", LUMORA_BATCH_EXE);
+        for (const auto& [name, value] : slurm)
+            environment.insert(name, value);
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start("bash", {LUMORA_CONTRIB_DIR "/slurm/lumora-array.sh", Q(listPath),
+                               Q(folder / "reports"), "-0", "--postfix", "-array"});
+        EXPECT_TRUE(process.waitForFinished(120000));
+        return TRun{process.exitCode(), process.readAllStandardOutput().toStdString(),
+                    process.readAllStandardError().toStdString()};
+    };
+    const std::map<QString, QString> array = {
+        {"SLURM_ARRAY_TASK_MIN", "1"}, {"SLURM_ARRAY_TASK_MAX", "3"}, {"SLURM_ARRAY_TASK_COUNT", "3"}};
+    std::vector<std::pair<std::string, std::string>> reported;
+    for (const QString task : {"1", "2", "3"}) {
+        auto variables = array;
+        variables["SLURM_ARRAY_TASK_ID"] = task;
+        const TRun run = runTask(variables);
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        const auto statuses =
+            ReportedStatuses(folder / ("reports/lumora-" + std::to_string(task.toInt() - 1) + "-of-3.jsonl"));
+        reported.insert(reported.end(), statuses.begin(), statuses.end());
+    }
+    std::sort(reported.begin(), reported.end());
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (const std::string& picture : pictures)
+        expected.emplace_back(picture, "written");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(reported, expected);
+    for (const std::string& picture : pictures) {
+        const std::string stem = picture.substr(0, picture.size() - 4);
+        EXPECT_EQ(ReadAll(stem + "-array.jpg"), ReadAll(stem + "-one.jpg")) << stem;
+    }
+
+    const TRun resubmitted = runTask({{"SLURM_ARRAY_TASK_ID", "2"},
+                                      {"SLURM_ARRAY_TASK_MIN", "2"},
+                                      {"SLURM_ARRAY_TASK_MAX", "2"},
+                                      {"SLURM_ARRAY_TASK_COUNT", "1"},
+                                      {"LUMORA_SHARD_COUNT", "3"}});
+    EXPECT_EQ(resubmitted.ExitCode, 0) << resubmitted.Err;
+    EXPECT_EQ(ReportedStatuses(folder / "reports/lumora-2-of-3.jsonl"),
+              (std::vector<std::pair<std::string, std::string>>{{pictures[2], "written"},
+                                                                {pictures[5], "written"}}));
+
+    const TRun gaps = runTask({{"SLURM_ARRAY_TASK_ID", "2"},
+                               {"SLURM_ARRAY_TASK_MIN", "0"},
+                               {"SLURM_ARRAY_TASK_MAX", "4"},
+                               {"SLURM_ARRAY_TASK_COUNT", "3"}});
+    EXPECT_EQ(gaps.ExitCode, 2);
+    EXPECT_NE(gaps.Err.find("the array's task numbers have gaps"), std::string::npos) << gaps.Err;
+}
+
+// A run stopped halfway, run again with --skip-existing over the same list (here from standard input, after
+// a picture given as an argument), writes only what is missing; the rest is reported as skipped and left as
+// it was. A list or a report that cannot be used ends the run before any picture is read.
+TEST(LumoraBatch, ARerunWithSkipExistingFinishesWhatAStoppedRunLeft) {
+    TTempFolder folder;
+    const std::string first = MakePng(folder, "first.png");
+    std::vector<std::string> listed;
+    std::string list;
+    for (const std::string name : {"p0.png", "p1.png", "p2.png", "p3.png"}) {
+        listed.push_back(MakePng(folder, name));
+        list += listed.back() + "\n";
+    }
+    const std::string listPath = folder.Write("list.txt", std::vector<uint8_t>(list.begin(), list.end()));
+    ASSERT_EQ(RunBatch({Q(first), "--files-from", Q(listPath), "--shard", "1/2"}).ExitCode,
+              0); // the stopped run
+    const std::string doneResult =
+        folder / "p0-lumora.jpg"; // first.png, p0.png, p1.png, p2.png, p3.png: 1 mod 2
+    ASSERT_TRUE(IsJpegFile(doneResult));
+    const auto doneTime = std::filesystem::last_write_time(doneResult);
+
+    QProcess process;
+    process.start(LUMORA_BATCH_EXE,
+                  {Q(first), "--files-from", "-", "--skip-existing", "--report", Q(folder / "report.jsonl")});
+    process.write(list.data(), qint64(list.size()));
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.readAllStandardOutput().toStdString(),
+              first + "\t" + (folder / "first-lumora.jpg") + "\n" + listed[1] + "\t" +
+                  (folder / "p1-lumora.jpg") + "\n" + listed[3] + "\t" + (folder / "p3-lumora.jpg") + "\n");
+    EXPECT_EQ(ReportedStatuses(folder / "report.jsonl"),
+              (std::vector<std::pair<std::string, std::string>>{{first, "written"},
+                                                                {listed[0], "skipped"},
+                                                                {listed[1], "written"},
+                                                                {listed[2], "skipped"},
+                                                                {listed[3], "written"}}));
+    EXPECT_EQ(std::filesystem::last_write_time(doneResult), doneTime);
+
+    const TRun noList = RunBatch({"--files-from", Q(folder / "missing.txt"), Q(first)});
+    EXPECT_EQ(noList.ExitCode, 2);
+    EXPECT_NE(noList.Err.find("cannot read the list of pictures '" + (folder / "missing.txt") +
+                              "': No such file or directory"),
+              std::string::npos)
+        << noList.Err;
+    const TRun noReport =
+        RunBatch({"--postfix", "-new", "--report", Q(folder / "no/report.jsonl"), Q(first)});
+    EXPECT_EQ(noReport.ExitCode, 2);
+    EXPECT_NE(noReport.Err.find("cannot write the report"), std::string::npos) << noReport.Err;
+    EXPECT_FALSE(std::filesystem::exists(folder / "first-new.jpg"));
 }

@@ -4,10 +4,13 @@
 
 #include <QImage>
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace lumora;
 using namespace lumora::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -117,4 +120,42 @@ TEST(BatchRunner, TakesTheGivenPictureFirstAndSavesItsBuiltResult) {
     EXPECT_EQ(built, read);
     EXPECT_FALSE(progress.empty());
     EXPECT_EQ(QImage(QString::fromStdString(folder / "b-lumora.jpg")).size(), QSize(3, 2));
+}
+
+// With up-to-date results skipped, a picture whose result is there and no older than the picture is passed
+// over, unread and its result untouched; a stale or missing result is written again, with its size told.
+TEST(BatchRunner, SkipsUpToDateResultsOnly) {
+    namespace fs = std::filesystem;
+    TTempFolder folder;
+    const std::vector<std::string> pictures = {SavePng(folder, "newer.png"), SavePng(folder, "same.png"),
+                                               SavePng(folder, "older.png"), SavePng(folder, "none.png")};
+    const auto pictureTime = fs::last_write_time(pictures[0]);
+    const std::pair<const char*, fs::file_time_type> results[] = {{"newer-lumora.jpg", pictureTime + 1s},
+                                                                  {"same-lumora.jpg", pictureTime},
+                                                                  {"older-lumora.jpg", pictureTime - 1s}};
+    for (const auto& [name, time] : results) {
+        folder.Write(name, {'o', 'l', 'd'});
+        fs::last_write_time(folder / name, time);
+    }
+    for (const std::string& picture : pictures)
+        fs::last_write_time(picture, pictureTime);
+
+    const TFixedJobOptions options({});
+    TBatchRunner runner(pictures, PlanDestinations(pictures, options.Current()), options,
+                        TUpToDateResults::Skip);
+    std::vector<TPictureOutcome> finished;
+    TBatchListener listener;
+    listener.Finished = [&](const TPictureOutcome& outcome) { finished.push_back(outcome); };
+    runner.Run(2, listener);
+    ASSERT_EQ(finished.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        const bool skipped = i < 2;
+        EXPECT_EQ(finished[i].Skipped, skipped) << i;
+        EXPECT_EQ(finished[i].Failure, "") << i;
+        EXPECT_EQ(finished[i].Destination, PlanDestinations(pictures, {})[i].Path) << i;
+        EXPECT_EQ(ReadAll(finished[i].Destination) == std::vector<uint8_t>({'o', 'l', 'd'}), skipped) << i;
+        EXPECT_EQ(std::pair(finished[i].Width, finished[i].Height),
+                  skipped ? std::pair(0, 0) : std::pair(6, 4))
+            << i;
+    }
 }

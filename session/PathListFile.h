@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumora {
+
+// The file names of a list as `find -print` or `find -print0` writes it: each name ends at the separator (the
+// last one may lack it). Names keep their bytes, whatever their encoding; an empty entry names no file and
+// is passed over.
+std::vector<std::string> SplitFileList(std::string_view list, char separator);
+
+// Reads a list to its end from an open file descriptor (a file, a pipe or standard input) and splits it.
+// Fails with std::system_error when it cannot be read, a folder included.
+std::vector<std::string> ReadFileList(int fd, char separator);
+
+} // namespace lumora

@@ -1,0 +1,71 @@
+#include "cli/JsonLinesReport.h"
+
+#include "cli/JsonString.h"
+#include "tests/support/TempFolder.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+#include <system_error>
+
+using namespace lumora;
+using namespace lumora::test;
+
+// Names keep every byte: UTF-8 as it is, a byte of another encoding as its own lone surrogate, so two
+// different names never give one string.
+TEST(JsonString, EscapesWhatJsonNeedsAndKeepsEveryByteDistinct) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "\"\""},
+        {"/photos/IMG_0001.JPG", "\"/photos/IMG_0001.JPG\""},
+        {"say \"cheese\"\\", "\"say \\\"cheese\\\"\\\\\""},
+        {"a\nb\tc\x01\x1F\x7F", "\"a\\nb\\tc\\u0001\\u001F\x7F\""},
+        {"\xC3\xA9t\xC3\xA9 \xF0\x9F\x93\xB7", "\"\xC3\xA9t\xC3\xA9 \xF0\x9F\x93\xB7\""},
+        {"\xE9t\xE9", "\"\\uDCE9t\\uDCE9\""},
+        {"\xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80 \xE2\x82", // overlong, surrogate, too high, cut short
+         "\"\\uDCC0\\uDCAF \\uDCED\\uDCA0\\uDC80 \\uDCF4\\uDC90\\uDC80\\uDC80 \\uDCE2\\uDC82\""},
+    };
+    for (const auto& [bytes, json] : cases)
+        EXPECT_EQ(JsonString(bytes), json) << bytes;
+}
+
+// One complete line per picture, in the order told, each of them a JSON object; an earlier report of that
+// name is replaced.
+TEST(JsonLinesReport, WritesOneObjectALinePerPicture) {
+    TTempFolder folder;
+    const std::string path = folder.Write("report.jsonl", {'o', 'l', 'd', '\n'});
+    TPictureOutcome written{0, "/p/a.jpg", "/p/a-lumora.jpg", ""};
+    written.Width = 800;
+    written.Height = 533;
+    written.Milliseconds = 412;
+    TPictureOutcome skipped{1, "/p/b\xE9.png", "/p/b\xE9-lumora.jpg", ""};
+    skipped.Skipped = true;
+    TPictureOutcome failed{2, "/p/c.tif", "", "TIFF error: \"bad\""};
+    failed.Milliseconds = 3;
+    {
+        TJsonLinesReport report(path);
+        for (const TPictureOutcome& outcome : {written, skipped, failed})
+            EXPECT_TRUE(report.Add(outcome));
+        EXPECT_EQ(report.Error(), "");
+    }
+    const std::vector<uint8_t> bytes = ReadAll(path);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(text, "{\"source\":\"/p/a.jpg\",\"destination\":\"/p/a-lumora.jpg\",\"status\":\"written\","
+                    "\"width\":800,\"height\":533,\"milliseconds\":412}\n"
+                    "{\"source\":\"/p/b\\uDCE9.png\",\"destination\":\"/p/b\\uDCE9-lumora.jpg\","
+                    "\"status\":\"skipped\",\"milliseconds\":0}\n"
+                    "{\"source\":\"/p/c.tif\",\"status\":\"failed\",\"error\":\"TIFF error: \\\"bad\\\"\","
+                    "\"milliseconds\":3}\n");
+    for (const QByteArray& line : QByteArray::fromStdString(text).split('\n').mid(0, 3)) {
+        QJsonParseError error;
+        EXPECT_TRUE(QJsonDocument::fromJson(line, &error).isObject()) << error.errorString().toStdString();
+    }
+}
+
+// A report that cannot be created stops the run before it starts; one that fails on the way says why once.
+TEST(JsonLinesReport, FailuresAreToldNotHidden) {
+    EXPECT_THROW(TJsonLinesReport("/nonexistent-folder/report.jsonl"), std::system_error);
+    TJsonLinesReport full("/dev/full");
+    EXPECT_FALSE(full.Add({0, "a.jpg", "a-lumora.jpg", ""}));
+    EXPECT_NE(full.Error().find("No space left on device"), std::string::npos) << full.Error();
+    EXPECT_FALSE(full.Add({1, "b.jpg", "b-lumora.jpg", ""}));
+}
