@@ -245,6 +245,7 @@ class TfrmLumora final : public QMainWindow {
     void CreateReplacePanel(QWidget* client);
     void CreateActions();
     void CreateMainMenu();
+    void NameFieldsForScreenReaders();
     void SetTabOrder();
     void CreateAccessories(); // ufrmLumoraAccessories.cpp
 

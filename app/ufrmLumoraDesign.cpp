@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QToolButton>
+#include <algorithm>
 #include <utility>
 
 namespace lumora {
@@ -97,6 +98,8 @@ QComboBox* DropDownList(QWidget* parent, const char* name, const TEntry (&table)
         list->addItem(QString::fromUtf8(entry.Caption));
     list->setCurrentIndex(ItemOf(table, current));
     KeepEnterInOpenList(list);
+    // Wide enough for its longest caption in the desktop's font, which may be wider than the design's.
+    list->resize(std::max(width, list->sizeHint().width()), list->height());
     return list;
 }
 
@@ -141,6 +144,7 @@ void TfrmLumora::CreateControls() {
     CreateOptionColumn(client);
     CreatePreviews(client);
     CreateDetailPanels(client);
+    NameFieldsForScreenReaders();
 
     bGo = Place(new QPushButton(QStringLiteral("执行"), client), "bGo", 424, 336, 75, 25);
     bGo->setDefault(true);
@@ -320,9 +324,11 @@ void TfrmLumora::CreateWatermarkPanel(QWidget* client) {
     lWatermarkTitle = PanelTitle(pWatermark, "lWatermarkTitle", "添加水印", 115);
     cmbWatermark =
         DropDownList(pWatermark, "cmbWatermark", kWatermarkKinds, TWatermarkKind::DateTime, 51, 22, 206);
-    lLocation = Label(pWatermark, "lLocation", "位置:", 267, 6, 44, 13);
-    cmbLocation =
-        DropDownList(pWatermark, "cmbLocation", kWatermarkPlaces, TWatermarkPlace::BottomRight, 267, 22, 105);
+    // The place follows the kind at the design's gap when a wide font widens the kind's list.
+    const int locationLeft = std::max(267, cmbWatermark->x() + cmbWatermark->width() + 10);
+    lLocation = Label(pWatermark, "lLocation", "位置:", locationLeft, 6, 44, 13);
+    cmbLocation = DropDownList(pWatermark, "cmbLocation", kWatermarkPlaces, TWatermarkPlace::BottomRight,
+                               locationLeft, 22, 105);
     pnCustomText = Panel(pWatermark, "pnCustomText", 3, 49, 278, 24);
     eCustomWatermark = Edit(pnCustomText, "eCustomWatermark", "自定义水印文本", 48, 0, 206);
     pnCustomText->hide();
@@ -423,11 +429,30 @@ void TfrmLumora::CreateMainMenu() {
     About1->setObjectName(QStringLiteral("About1"));
 }
 
+// The fields show no caption of their own: a screen reader names each by the caption beside it, or by what
+// it holds where nothing stands beside it.
+void TfrmLumora::NameFieldsForScreenReaders() {
+    const auto captionOf = [](const QString& text) { return text.chopped(text.endsWith(u':') ? 1 : 0); };
+    sbLeft->setAccessibleName(aLeft->text());
+    sbRight->setAccessibleName(aRight->text());
+    cmbResize->setAccessibleName(lFitWithin->text());
+    eWidth->setAccessibleName(QStringLiteral("宽度"));
+    eHeight->setAccessibleName(QStringLiteral("高度"));
+    cmbWatermark->setAccessibleName(lWatermarkTitle->text());
+    cmbLocation->setAccessibleName(captionOf(lLocation->text()));
+    eCustomWatermark->setAccessibleName(QStringLiteral("自定义水印文本"));
+    ePrefix->setAccessibleName(QStringLiteral("前缀"));
+    ePostfix->setAccessibleName(QStringLiteral("后缀"));
+    ePlaceFolder->setAccessibleName(captionOf(rbPlaceFolder->text()));
+}
+
 void TfrmLumora::SetTabOrder() {
-    const QList<QWidget*> order = {cbEnhanceColors, cbSharpen, cbResize, cbWatermark, rbCreateCopy, rbReplace,
-                                   // the detail panels, each in its own order
-                                   eWidth, eHeight, cmbResize, eCustomWatermark, cmbWatermark, cmbLocation,
-                                   rbNameDiff, rbPlaceFolder, ePrefix, ePostfix, ePlaceFolder, bGo, bCancel};
+    // Each option row is followed by the fields of its panel, which shows while the row has the focus, so that
+    // Tab reaches every field; hidden and disabled fields are passed over.
+    const QList<QWidget*> order = {cbEnhanceColors, cbSharpen,    cbResize,   eWidth,        eHeight,
+                                   cmbResize,       cbWatermark,  eCustomWatermark, cmbWatermark, cmbLocation,
+                                   rbCreateCopy,    rbNameDiff,   rbPlaceFolder, ePrefix,    ePostfix,
+                                   ePlaceFolder,    rbReplace,    bGo,        bCancel};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
     cbEnhanceColors->setFocus(); // the first control in tab order takes the focus at the first activation

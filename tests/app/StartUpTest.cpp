@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QAbstractButton>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -184,15 +186,63 @@ class TStartUpTest : public QObject {
         window.Lumora1->close();
     }
 
-    void TabOrderFollowsTheOptionColumn() {
+    // Tab goes from each option row into the fields its panel shows, then on to the next row, so that the
+    // keyboard reaches the size list, the custom size and the watermark's lists; then Go and Close.
+    void TabReachesEveryPanelFieldAfterItsRow() {
         TAppFixture fixture;
         TfrmLumora window({});
-        const QList<QWidget*> order = {window.cbEnhanceColors, window.cbSharpen,    window.cbResize,
-                                       window.cbWatermark,     window.rbCreateCopy, window.rbReplace};
-        for (qsizetype i = 1; i < order.size(); ++i)
-            QCOMPARE(order[i - 1]->nextInFocusChain(), order[i]);
-        QWidget* beforeCancel = window.bCancel->previousInFocusChain();
-        QCOMPARE(beforeCancel, static_cast<QWidget*>(window.bGo));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const auto tabFrom = [&](QWidget* start) {
+            start->setFocus();
+            QStringList visited;
+            for (int i = 0; i < 20 && window.focusWidget() != window.bCancel; ++i) {
+                visited.append(window.focusWidget()->objectName());
+                QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+            }
+            return visited;
+        };
+        // The watermark's fields wait for its box, the other output place's field for its choice.
+        QCOMPARE(tabFrom(window.cbEnhanceColors),
+                 (QStringList{"cbEnhanceColors", "cbSharpen", "cbResize", "cmbResize", "cbWatermark",
+                              "rbCreateCopy", "rbNameDiff", "ePrefix", "ePostfix", "ePlaceFolder"}));
+
+        window.cmbResize->setFocus();
+        QTest::keyClick(window.cmbResize, Qt::Key_End); // the custom size
+        QTest::keyClick(window.cbWatermark, Qt::Key_Space);
+        QCOMPARE(tabFrom(window.cbResize).mid(0, 7),
+                 (QStringList{"cbResize", "eWidth", "eHeight", "cmbResize", "cbWatermark", "cmbWatermark",
+                              "cmbLocation"}));
+    }
+
+    // Every list shows its captions whole; the watermark's two lists stay side by side.
+    void ListsAreWideEnoughForTheirItems() {
+        TAppFixture fixture;
+        TfrmLumora window({});
+        for (const QComboBox* list : window.findChildren<QComboBox*>())
+            QVERIFY2(list->width() >= list->sizeHint().width(), qPrintable(list->objectName()));
+        QVERIFY(window.cmbWatermark->geometry().right() < window.cmbLocation->x());
+        QVERIFY(window.cmbLocation->geometry().right() < window.pWatermark->width());
+        QVERIFY(window.cmbResize->geometry().right() < window.pResize->width());
+    }
+
+    // A screen reader names every control by the caption the user sees beside it or on it.
+    void EveryControlHasAName() {
+        TAppFixture fixture;
+        TfrmLumora window({});
+        for (QWidget* control : window.findChildren<QWidget*>()) {
+            if (!qobject_cast<QAbstractButton*>(control) && !qobject_cast<QComboBox*>(control) &&
+                !qobject_cast<QLineEdit*>(control))
+                continue;
+            if (control->objectName().startsWith(QStringLiteral("qt_"))) continue; // Qt's own, named by Qt
+            const auto* button = qobject_cast<QAbstractButton*>(control);
+            const QString name = !control->accessibleName().isEmpty() ? control->accessibleName()
+                                 : button                             ? button->text()
+                                                                      : QString();
+            QVERIFY2(!name.isEmpty(), qPrintable(control->objectName()));
+        }
+        QCOMPARE(window.cmbLocation->accessibleName(), QStringLiteral("位置"));
+        QCOMPARE(window.sbRight->accessibleName(), QStringLiteral("下一张图片"));
     }
 
     void EscapeClosesTheWindow() {
