@@ -2,9 +2,13 @@
 
 #include "pipeline/core/ParallelRows.h"
 
+#include <algorithm>
+
 namespace lumora {
 
 namespace {
+
+constexpr int kTileSize = 64;
 
 // Where a pixel of the upright picture comes from in the stored one: the stored index of the upright
 // picture's top-left pixel, and the steps from one upright column and one upright row to the next.
@@ -51,12 +55,17 @@ void TurnUpright(TBitmap32& picture, uint32_t orientation) {
     const int width = upright.Width();
     const int threadCount = RowThreadCount(upright.Height(), int64_t(width) * upright.Height());
     ForEachRowBand(upright.Height(), threadCount, [&](TRowBand band) {
-        for (int y = band.First; y < band.End; ++y) {
-            TColor32* row = upright.ScanLine(y);
-            int64_t from = walk.Start + walk.RowStep * y;
-            for (int x = 0; x < width; ++x, from += walk.ColumnStep)
-                row[x] = stored[from];
-        }
+        // In tiles, so that a turn by a quarter, which reads the stored picture down its columns, still
+        // reads each cache line of it while that line is at hand.
+        for (int tileTop = band.First; tileTop < band.End; tileTop += kTileSize)
+            for (int tileLeft = 0; tileLeft < width; tileLeft += kTileSize)
+                for (int y = tileTop; y < std::min(tileTop + kTileSize, band.End); ++y) {
+                    TColor32* row = upright.ScanLine(y);
+                    int64_t from = walk.Start + walk.RowStep * y + walk.ColumnStep * tileLeft;
+                    for (int x = tileLeft; x < std::min(tileLeft + kTileSize, width);
+                         ++x, from += walk.ColumnStep)
+                        row[x] = stored[from];
+                }
     });
 
     picture.SwapPixels(upright);
