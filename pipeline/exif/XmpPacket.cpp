@@ -3,7 +3,6 @@
 #include "pipeline/exif/ExifSegments.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 
 namespace lumora {
