@@ -1,9 +1,11 @@
-// Feeds arbitrary bytes to the metadata reader as a JPEG head and as a TIFF head, then makes the edits and
-// the layout a save makes.
+// Feeds arbitrary bytes to the metadata readers as a JPEG, a PNG and a TIFF file, then makes the edits and
+// the layout a save makes; the same bytes also go to the directory walk as the head of a TIFF, as the
+// watermark date reads it.
 #include "pipeline/exif/ExifBlock.h"
-#include "pipeline/exif/ExifSegments.h"
 #include "pipeline/exif/ExifWriter.h"
+#include "pipeline/exif/SourceMetadata.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -25,20 +27,24 @@ void Require(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (size_t(1) << 20)) return 0;
     const std::span<const uint8_t> bytes(data, size);
+    const std::vector<uint8_t> stream(std::begin(kEncodedStream), std::end(kEncodedStream));
 
-    TExifSegments segments = ReadExifSegments(bytes);
-    if (!segments.Exif.empty()) {
-        const size_t exifSize = segments.Exif.size();
-        TExifBlock block(std::span<uint8_t>(segments.Exif).subspan(2));
-        block.SetSoftware(kExifSoftwareName);
-        block.SetDimensions(160, 120);
-        if (block.Walk()) ExifDateText(block.Tiff(), *block.Walk());
-        // Edits never move or resize anything, so the segment is written back with its own length.
-        Require(segments.Exif.size() == exifSize);
-        const std::vector<uint8_t> written = ComposeExifJpeg(segments, kEncodedStream);
-        const size_t carried = 2 + exifSize + (segments.Iptc.empty() ? 0 : 2 + segments.Iptc.size()) +
-                               (segments.Comment.empty() ? 0 : 2 + segments.Comment.size());
-        Require(written.size() == 2 + carried + kPictureAfterJfif);
+    for (const char* name : {"source.jpg", "source.png", "source.tif"}) {
+        const TSourceMetadata metadata = ReadSourceMetadata(bytes, name);
+        Require(metadata.Orientation >= 1 && metadata.Orientation <= 8);
+        const std::vector<uint8_t> written = ComposeResultJpeg(metadata, stream, 160, 120);
+        // Every result is SOI, the carried segments, then the encoder's picture from its tables on.
+        Require(written.size() >= 2 + kPictureAfterJfif && written[0] == 0xFF && written[1] == 0xD8);
+        Require(
+            std::equal(stream.end() - kPictureAfterJfif, stream.end(), written.end() - kPictureAfterJfif));
+        if (!metadata.Exif.empty()) {
+            // Edits never move or resize anything, so the EXIF segment keeps its own length.
+            Require(written.size() >= 4 + metadata.Exif.size() && written[3] == 0xE1 &&
+                    std::equal(metadata.Exif.begin(), metadata.Exif.begin() + 2, written.begin() + 4));
+            const std::span<const uint8_t> tiff = ExifTiffStructure(std::span(metadata.Exif).subspan(2));
+            if (const std::optional<TExifDirectoryWalk> walk = WalkExifDirectories(tiff))
+                ExifDateText(tiff, *walk);
+        }
     }
 
     // The same bytes as the head of a TIFF or NEF file, read for the watermark date.

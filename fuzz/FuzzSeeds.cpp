@@ -1,6 +1,8 @@
 // Writes small valid files of every format into one folder per fuzz target, so each target starts from
 // inputs that reach deep into its decoder.
+#include "tests/pipeline/ExifFixtures.h"
 #include "tests/pipeline/FormatFixtures.h"
+#include "tests/pipeline/MetadataFixtures.h"
 #include "tests/pipeline/PictureFixtures.h"
 
 #include <QBuffer>
@@ -68,6 +70,22 @@ TSeeds TiffSeeds(const TBitmap32& picture) {
     return seeds;
 }
 
+// Photos with an orientation, a profile in two chunks and XMP, in each format that carries them.
+TSeeds MetadataSeeds(const TBitmap32& picture) {
+    const std::vector<uint8_t> exif = OrientedExifTiff(6, 5, 3);
+    const std::vector<uint8_t> profile = TestIccProfile(300);
+    const std::string xmp = TestXmpPacket("seed", 3, 5, 3);
+    const std::vector<uint8_t> half(profile.begin(), profile.begin() + 150), rest(profile.begin() + 150, profile.end());
+    return {
+        JpegOf(picture, {JpegSegment(0xE1, ExifPayload(exif)), IccChunkSegment(2, 2, rest),
+                         IccChunkSegment(1, 2, half), XmpApp1Segment(xmp)}),
+        PngOf(picture, {PngChunk("eXIf", exif), PngChunk("iCCP", Joined({{'p', 0, 0}, ZlibBytes(profile)})),
+                        PngChunk("iTXt", Joined({Bytes(std::string_view("XML:com.adobe.xmp\0\1\0\0\0", 22)),
+                                                 ZlibBytes(Bytes(xmp))}))}),
+        TiffOf(picture, 8, profile, xmp),
+    };
+}
+
 TSeeds WmfSeeds() {
     TWmfBuilder sizedByWindow;
     sizedByWindow.Record(0x020C, {30, 40}).Record(0x041B, {20, 20, 0, 0});
@@ -86,6 +104,7 @@ std::map<std::string, TSeeds> AllSeeds() {
     seeds["WmfDecoderFuzzer"] = WmfSeeds();
     seeds["EmfDecoderFuzzer"] = {ShapesEmf()};
     seeds["TiffLoaderFuzzer"] = TiffSeeds(picture);
+    seeds["ExifReaderFuzzer"] = MetadataSeeds(picture);
 
     // The general loader's first byte picks the extension, in the order its fuzzer lists them.
     const std::vector<std::pair<uint8_t, TSeeds>> byExtension = {

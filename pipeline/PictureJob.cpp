@@ -97,11 +97,12 @@ std::string WritePicture(const std::string& path, const TBitmap32& dst, TBitmap3
         DrawWatermark(picture, text, GetWatermarkPos(picture, text, options.Current().WatermarkPlace));
     }
 
-    // Encoded completely in memory, EXIF of a JPEG source included, before anything is written.
+    // Encoded completely in memory, the source's metadata included, before anything is written.
     const TBitmap32& result = output ? *output : dst;
     std::vector<uint8_t> stream = EncodeJpeg(result);
     CreateFolderOf(destination);
-    WriteFileReplacing(destination, AddSourceExif(path, std::move(stream), result.Width(), result.Height()),
+    WriteFileReplacing(destination,
+                       AddSourceMetadata(path, std::move(stream), result.Width(), result.Height()),
                        destination == path ? sourceStamp : nullptr);
     return destination;
 }

@@ -30,10 +30,14 @@ void TBitmap32::Swap(TBitmap32& other) noexcept {
     std::swap(MasterAlpha, other.MasterAlpha);
     std::swap(OuterColor, other.OuterColor);
     std::swap(Font, other.Font);
+    SwapPixels(other);
+    std::swap(FResampler, other.FResampler);
+}
+
+void TBitmap32::SwapPixels(TBitmap32& other) noexcept {
     std::swap(FWidth, other.FWidth);
     std::swap(FHeight, other.FHeight);
     std::swap(FBits, other.FBits);
-    std::swap(FResampler, other.FResampler);
 }
 
 TBitmap32& TBitmap32::operator=(const TBitmap32& other) {

@@ -50,6 +50,8 @@ class TBitmap32 {
     TBitmap32(TBitmap32&& other) noexcept;
     TBitmap32& operator=(TBitmap32&& other) noexcept;
     void Swap(TBitmap32& other) noexcept;
+    // Exchanges only size and pixels; settings, font and resampler stay with each bitmap.
+    void SwapPixels(TBitmap32& other) noexcept;
     ~TBitmap32() = default;
 
     // Copies size, pixels, settings, font and the resampler with its kernel. A null source clears to 0x0

@@ -11,12 +11,6 @@ namespace {
 // "Exif", NUL and one more byte; offsets in the block count from the byte-order mark after them.
 constexpr size_t kTiffStart = 6;
 
-std::span<uint8_t> TiffStructureOf(std::span<uint8_t> payload) {
-    constexpr std::array<uint8_t, 5> header = {'E', 'x', 'i', 'f', 0};
-    if (payload.size() < kTiffStart || !std::equal(header.begin(), header.end(), payload.begin())) return {};
-    return payload.subspan(kTiffStart);
-}
-
 bool Fits(const TExifDimensionEntry& entry, int value) {
     const uint32_t limit = entry.Type == kExifTypeShort ? std::numeric_limits<uint16_t>::max()
                                                         : std::numeric_limits<uint32_t>::max();
@@ -25,8 +19,15 @@ bool Fits(const TExifDimensionEntry& entry, int value) {
 
 } // namespace
 
+std::span<const uint8_t> ExifTiffStructure(std::span<const uint8_t> payload) {
+    constexpr std::array<uint8_t, 5> header = {'E', 'x', 'i', 'f', 0};
+    if (payload.size() < kTiffStart || !std::equal(header.begin(), header.end(), payload.begin())) return {};
+    return payload.subspan(kTiffStart);
+}
+
 TExifBlock::TExifBlock(std::span<uint8_t> payload)
-    : FTiff(TiffStructureOf(payload)), FWalk(WalkExifDirectories(FTiff)) {}
+    : FTiff(ExifTiffStructure(payload).empty() ? std::span<uint8_t>() : payload.subspan(kTiffStart)),
+      FWalk(WalkExifDirectories(FTiff)) {}
 
 void TExifBlock::SetSoftware(std::string_view text) {
     if (!FWalk || !FWalk->Software) return;
@@ -51,6 +52,16 @@ void TExifBlock::SetDimensions(int width, int height) {
     }
     FWalk->Width->Value = uint32_t(width);
     FWalk->Height->Value = uint32_t(height);
+}
+
+void TExifBlock::SetOrientationUpright() {
+    if (!FWalk || !FWalk->Orientation || !IsTurningOrientation(FWalk->Orientation->Value)) return;
+    TExifOrientationEntry& entry = *FWalk->Orientation;
+    if (entry.Type == kExifTypeShort)
+        FWalk->ByteOrder.Write16(FTiff, entry.Offset, kOrientationUpright);
+    else
+        FWalk->ByteOrder.Write32(FTiff, entry.Offset, kOrientationUpright);
+    entry.Value = kOrientationUpright;
 }
 
 } // namespace lumora

@@ -9,6 +9,9 @@
 
 namespace lumora {
 
+// The TIFF structure of an EXIF payload, after its "Exif", NUL and one more byte; empty without that header.
+std::span<const uint8_t> ExifTiffStructure(std::span<const uint8_t> payload);
+
 // The EXIF block in the payload of an EXIF segment, walked once and edited in place. Nothing in it ever
 // moves: values keep their place, type and count.
 class TExifBlock {
@@ -28,6 +31,10 @@ class TExifBlock {
     // recorded above 0 and the size differs from theirs. A size the entry's type cannot hold changes
     // neither.
     void SetDimensions(int width, int height);
+
+    // Sets an Orientation entry that turns or mirrors the picture (2 to 8) to 1 in its own type, for a
+    // picture whose pixels were turned upright. Other values are left as they are.
+    void SetOrientationUpright();
 
   private:
     std::span<uint8_t> FTiff;

@@ -10,6 +10,8 @@ namespace {
 enum : uint16_t {
     kTagImageWidth = 0x0100,
     kTagImageLength = 0x0101,
+    kTagOrientation = 0x0112,
+    kTagXmpPacket = 0x02BC,
     kTagSoftware = 0x0131,
     kTagDateTime = 0x0132,
     kTagSubIfds = 0x014A,
@@ -19,6 +21,7 @@ enum : uint16_t {
     kTagExifImageWidth = 0xA002,
     kTagExifImageLength = 0xA003,
     kTagInteroperabilityOffset = 0xA005,
+    kTagIccProfile = 0x8773,
 };
 
 constexpr size_t kEntrySize = 12;
@@ -49,7 +52,8 @@ class TDirectoryWalker {
                 continue;
             }
             const size_t entry = directory.Offset + 2 + kEntrySize * directory.NextEntry++;
-            VisitEntry(entry); // may open a directory, so `directory` is not used after this
+            // IFD0 is the first directory entered and stays at the bottom of the stack.
+            VisitEntry(entry, FOpen.size() == 1); // may open a directory: `directory` is not used after this
         }
     }
 
@@ -72,7 +76,7 @@ class TDirectoryWalker {
         return type == kExifTypeShort ? FOrder.Read16(FTiff, at) : FOrder.Read32(FTiff, at);
     }
 
-    void VisitEntry(size_t entry) {
+    void VisitEntry(size_t entry, bool inFirstDirectory) {
         const uint16_t tag = FOrder.Read16(FTiff, entry);
         const uint16_t type = FOrder.Read16(FTiff, entry + 2);
         const uint64_t size = uint64_t(FOrder.Read32(FTiff, entry + 4)) * TypeSize(type);
@@ -112,8 +116,18 @@ class TDirectoryWalker {
             FResult.DateTimeDigitized = value;
             break;
         default:
+            if (inFirstDirectory) VisitFirstDirectoryEntry(tag, type, value);
             break;
         }
+    }
+
+    void VisitFirstDirectoryEntry(uint16_t tag, uint16_t type, const TExifValuePlace& value) {
+        if (tag == kTagOrientation && IsUnsignedInteger(type) && !FResult.Orientation)
+            FResult.Orientation = TExifOrientationEntry{type, ReadUnsigned(type, value.Offset), value.Offset};
+        else if (tag == kTagIccProfile && !FResult.IccProfile)
+            FResult.IccProfile = value;
+        else if (tag == kTagXmpPacket && !FResult.XmpPacket)
+            FResult.XmpPacket = value;
     }
 
     std::span<const uint8_t> FTiff;
@@ -145,6 +159,12 @@ std::span<const uint8_t> ExifDateText(std::span<const uint8_t> tiff, const TExif
         return tiff.subspan(date->Offset, kDateTextSize);
     }
     return {};
+}
+
+uint32_t PictureOrientation(const std::optional<TExifDirectoryWalk>& walk) {
+    if (!walk || !walk->Orientation || !IsTurningOrientation(walk->Orientation->Value))
+        return kOrientationUpright;
+    return walk->Orientation->Value;
 }
 
 } // namespace lumora

@@ -2,6 +2,8 @@
 
 #include "pipeline/core/FileBytes.h"
 #include "pipeline/exif/ExifSourceFile.h"
+#include "pipeline/exif/IccProfile.h"
+#include "pipeline/exif/XmpPacket.h"
 
 #include <algorithm>
 #include <array>
@@ -15,6 +17,7 @@ constexpr uint8_t kStartOfImage = 0xD8;
 constexpr uint8_t kStartOfScan = 0xDA;
 constexpr uint8_t kEndOfImage = 0xD9;
 constexpr uint8_t kApp1 = 0xE1;
+constexpr uint8_t kApp2 = 0xE2;
 constexpr uint8_t kApp13 = 0xED;
 constexpr uint8_t kComment = 0xFE;
 
@@ -24,6 +27,9 @@ constexpr int kMaxCountedSegments = 20;
 // not looked for, which keeps the memory a file head may take bounded.
 constexpr size_t kMaxHeadBytes = size_t(32) << 20;
 constexpr size_t kFirstHeadBytes = size_t(64) << 10;
+// A profile has at most 255 chunks; one more is kept so that a file with too many is seen to be damaged.
+// Extended XMP gets the same bound, which no photo manager comes near.
+constexpr size_t kMaxKeptChunks = 256;
 
 bool HasExifHeader(std::span<const uint8_t> payload) {
     constexpr std::array<uint8_t, 5> header = {'E', 'x', 'i', 'f', 0};
@@ -65,13 +71,29 @@ TSegmentScan ScanSegments(std::span<const uint8_t> jpeg) {
         const std::span<const uint8_t> segment = jpeg.subspan(pos, length);
         pos += length;
 
+        const std::span<const uint8_t> payload = TExifSegments::Payload(segment);
+        if (marker == kApp1 && IsExtendedXmpPayload(payload)) {
+            if (kept.ExtendedXmp.size() < kMaxKeptChunks)
+                kept.ExtendedXmp.emplace_back(segment.begin(), segment.end());
+            continue;
+        }
+        if (marker == kApp1 && IsStandardXmpPayload(payload)) {
+            if (kept.Xmp.empty()) kept.Xmp.assign(segment.begin(), segment.end());
+            continue;
+        }
         if (marker == kApp1) {
-            // An XMP packet or another APP1 may come first; the EXIF block is the one the result needs.
-            const bool isExif = HasExifHeader(TExifSegments::Payload(segment));
+            // Another APP1 may come first; the EXIF block is the one the result needs.
+            const bool isExif = HasExifHeader(payload);
             if (kept.Exif.empty() || (isExif && !exifHeaderKept)) {
                 kept.Exif.assign(segment.begin(), segment.end());
                 exifHeaderKept = isExif;
             }
+            continue;
+        }
+        // A large profile comes in many chunks, and every one of them is needed.
+        if (marker == kApp2 && IsIccChunkPayload(payload)) {
+            if (kept.IccChunks.size() < kMaxKeptChunks)
+                kept.IccChunks.emplace_back(segment.begin(), segment.end());
             continue;
         }
         ++otherSegments;
@@ -84,6 +106,17 @@ TSegmentScan ScanSegments(std::span<const uint8_t> jpeg) {
 }
 
 } // namespace
+
+std::vector<uint8_t> StoredSegment(std::span<const uint8_t> head, std::span<const uint8_t> body) {
+    const size_t length = 2 + head.size() + body.size();
+    std::vector<uint8_t> segment;
+    segment.reserve(length);
+    segment.push_back(uint8_t(length >> 8));
+    segment.push_back(uint8_t(length));
+    segment.insert(segment.end(), head.begin(), head.end());
+    segment.insert(segment.end(), body.begin(), body.end());
+    return segment;
+}
 
 TExifSegments ReadExifSegments(std::span<const uint8_t> jpeg) {
     return ScanSegments(jpeg).Segments;

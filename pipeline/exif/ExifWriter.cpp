@@ -2,12 +2,21 @@
 
 #include "pipeline/core/LumoraError.h"
 #include "pipeline/exif/ExifBlock.h"
+#include "pipeline/exif/IccProfile.h"
+#include "pipeline/exif/XmpPacket.h"
+
+#include <initializer_list>
 
 namespace lumora {
 
 namespace {
 
 constexpr uint8_t kMarkerPrefix = 0xFF;
+constexpr uint8_t kApp0 = 0xE0;
+constexpr uint8_t kApp1 = 0xE1;
+constexpr uint8_t kApp2 = 0xE2;
+constexpr uint8_t kApp13 = 0xED;
+constexpr uint8_t kComment = 0xFE;
 
 void AppendSegment(std::vector<uint8_t>& out, uint8_t marker, std::span<const uint8_t> segment) {
     out.push_back(kMarkerPrefix);
@@ -15,13 +24,13 @@ void AppendSegment(std::vector<uint8_t>& out, uint8_t marker, std::span<const ui
     out.insert(out.end(), segment.begin(), segment.end());
 }
 
-// Where the picture proper starts in the encoder's stream: after SOI and, each only when it comes next in
-// this order, an APP0, APP1, APP13 and COM segment.
-size_t PictureStart(std::span<const uint8_t> stream) {
+// Where the encoder's stream goes on after SOI and, each only when it comes next in this order, the
+// segments with the given markers.
+size_t AfterLeadingSegments(std::span<const uint8_t> stream, std::initializer_list<uint8_t> markers) {
     if (stream.size() < 2 || stream[0] != kMarkerPrefix || stream[1] != 0xD8)
         throw ELumoraError("The encoded picture does not start as a JPEG stream");
     size_t pos = 2;
-    for (const uint8_t marker : {0xE0, 0xE1, 0xED, 0xFE}) {
+    for (const uint8_t marker : markers) {
         if (stream.size() - pos < 4 || stream[pos] != kMarkerPrefix || stream[pos + 1] != marker) continue;
         const size_t length = size_t(stream[pos + 2]) << 8 | stream[pos + 3];
         if (stream.size() - pos - 2 < length) throw ELumoraError("The encoded picture ends inside a segment");
@@ -32,29 +41,55 @@ size_t PictureStart(std::span<const uint8_t> stream) {
 
 } // namespace
 
-std::vector<uint8_t> ComposeExifJpeg(const TExifSegments& segments, std::span<const uint8_t> encodedStream) {
-    const std::span<const uint8_t> picture = encodedStream.subspan(PictureStart(encodedStream));
+std::vector<uint8_t> ComposeResultJpeg(TSourceMetadata metadata, std::vector<uint8_t> encodedStream,
+                                       int width, int height) {
+    const bool withExif = !metadata.Exif.empty();
+    if (withExif) {
+        TExifBlock block(
+            std::span<uint8_t>(metadata.Exif).subspan(std::min<size_t>(2, metadata.Exif.size())));
+        block.SetSoftware(kExifSoftwareName);
+        block.SetDimensions(width, height);
+        block.SetOrientationUpright();
+    }
+    const std::vector<std::vector<uint8_t>> profile = IccProfileSegments(metadata.IccProfile);
+    const std::vector<uint8_t> xmp =
+        metadata.Xmp.empty() ? std::vector<uint8_t>()
+                             : XmpSegment(SetXmpPixelProperties(std::move(metadata.Xmp), width, height));
+    if (!withExif && profile.empty() && xmp.empty()) return encodedStream;
+
+    const std::span<const uint8_t> stream(encodedStream);
+    // Without EXIF the encoder's JFIF segment stays, right after SOI.
+    const size_t pictureStart = withExif ? AfterLeadingSegments(stream, {kApp0, kApp1, kApp13, kComment})
+                                         : AfterLeadingSegments(stream, {kApp0});
+    size_t carried = metadata.Exif.size() + xmp.size() + metadata.Iptc.size() + metadata.Comment.size();
+    for (const auto& segments : {profile, metadata.ExtendedXmp})
+        for (const std::vector<uint8_t>& segment : segments)
+            carried += 2 + segment.size();
     std::vector<uint8_t> out;
-    out.reserve(2 + 2 * 3 + segments.Exif.size() + segments.Iptc.size() + segments.Comment.size() +
-                picture.size());
-    out.push_back(kMarkerPrefix);
-    out.push_back(0xD8);
-    AppendSegment(out, 0xE1, segments.Exif);
-    if (!segments.Iptc.empty()) AppendSegment(out, 0xED, segments.Iptc);
-    if (!segments.Comment.empty()) AppendSegment(out, 0xFE, segments.Comment);
-    out.insert(out.end(), picture.begin(), picture.end());
+    out.reserve(2 + 2 * 4 + carried + stream.size());
+    if (withExif) {
+        out.insert(out.end(), stream.begin(), stream.begin() + 2);
+        AppendSegment(out, kApp1, metadata.Exif);
+    } else {
+        out.insert(out.end(), stream.begin(), stream.begin() + long(pictureStart));
+    }
+    for (const std::vector<uint8_t>& segment : profile)
+        AppendSegment(out, kApp2, segment);
+    if (!xmp.empty()) {
+        AppendSegment(out, kApp1, xmp);
+        // Extended XMP means nothing without the packet that names it.
+        for (const std::vector<uint8_t>& segment : metadata.ExtendedXmp)
+            AppendSegment(out, kApp1, segment);
+    }
+    if (!metadata.Iptc.empty()) AppendSegment(out, kApp13, metadata.Iptc);
+    if (!metadata.Comment.empty()) AppendSegment(out, kComment, metadata.Comment);
+    out.insert(out.end(), stream.begin() + long(pictureStart), stream.end());
     return out;
 }
 
-std::vector<uint8_t> AddSourceExif(const std::string& sourcePath, std::vector<uint8_t> encodedStream,
-                                   int width, int height) {
-    if (!HasJpegExtension(sourcePath)) return encodedStream;
-    TExifSegments segments = ReadExifSegments(sourcePath);
-    if (segments.Exif.empty()) return encodedStream;
-    TExifBlock block(std::span<uint8_t>(segments.Exif).subspan(2));
-    block.SetSoftware(kExifSoftwareName);
-    block.SetDimensions(width, height);
-    return ComposeExifJpeg(segments, encodedStream);
+std::vector<uint8_t> AddSourceMetadata(const std::string& sourcePath, std::vector<uint8_t> encodedStream,
+                                       int width, int height) {
+    return ComposeResultJpeg(ReadSourceMetadata(sourcePath), std::move(encodedStream), width, height);
 }
 
 } // namespace lumora

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "pipeline/exif/ExifSegments.h"
+#include "pipeline/exif/SourceMetadata.h"
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -11,16 +10,21 @@ namespace lumora {
 
 inline constexpr char kExifSoftwareName[] = "Lumora";
 
-// The file that carries the source's metadata: SOI, the EXIF segment, the IPTC and comment segments when
-// kept, then the encoded stream from its first segment after SOI and any leading APP0, APP1, APP13 and COM
-// (so from the quantisation tables on with libjpeg's output). The EXIF segment must have been kept.
-std::vector<uint8_t> ComposeExifJpeg(const TExifSegments& segments, std::span<const uint8_t> encodedStream);
+// The file written for a picture of width x height encoded from a source with this metadata. Its pixels are
+// upright, so the carried EXIF and XMP say so, and they give its new size.
+// - With an EXIF segment: SOI; that segment with its Software value set to "Lumora", its pixel dimensions set
+//   and its Orientation set to 1 in place; the colour profile in APP2 segments; the XMP packet with its pixel
+//   properties set, and its extended segments; the IPTC and comment segments; then the encoded stream from
+//   its first segment after SOI and any leading APP0, APP1, APP13 and COM (so from the quantisation tables on
+//   with libjpeg's output).
+// - Without one, but with a profile or XMP: the encoder's SOI and JFIF segment, then the same segments.
+// - With neither: the encoded stream as it is.
+std::vector<uint8_t> ComposeResultJpeg(TSourceMetadata metadata, std::vector<uint8_t> encodedStream,
+                                       int width, int height);
 
-// The bytes to write for a picture encoded from the source at sourcePath: when the source is a JPEG file
-// (by extension) with an EXIF segment, that segment with its Software value set to "Lumora" and its pixel
-// dimensions set to width x height, laid out as ComposeExifJpeg does; otherwise the encoded stream as it
-// is. Unreadable metadata never fails the save.
-std::vector<uint8_t> AddSourceExif(const std::string& sourcePath, std::vector<uint8_t> encodedStream,
-                                   int width, int height);
+// The bytes to write for a picture encoded from the source at sourcePath, laid out as ComposeResultJpeg does
+// with the source's metadata. Unreadable metadata never fails the save.
+std::vector<uint8_t> AddSourceMetadata(const std::string& sourcePath, std::vector<uint8_t> encodedStream,
+                                       int width, int height);
 
 } // namespace lumora

@@ -1,7 +1,9 @@
 #include "pipeline/formats/PictureReader.h"
 
+#include "pipeline/adjust/Orientation.h"
 #include "pipeline/core/FileBytes.h"
 #include "pipeline/core/LumoraError.h"
+#include "pipeline/exif/SourceMetadata.h"
 #include "pipeline/formats/AutodeskCelDecoder.h"
 #include "pipeline/formats/BmpDecoder.h"
 #include "pipeline/formats/IcoDecoder.h"
@@ -101,16 +103,19 @@ TBitmap32 DecodePicture(std::span<const uint8_t> data, const std::string& extens
 
 TBitmap32 ReadPicture(const std::string& path, const TProgressHandler& onProgress, TFileStamp* stamp) {
     const std::string extension = ExtractFileExt(path);
-    TBitmap32 bitmap;
+    const std::string bare = extension.empty() ? extension : extension.substr(1);
     // Only the lower-case spellings go to libtiff; "photo.TIF" is read by the general loader.
-    if (extension == ".tiff" || extension == ".tif") {
-        AssignBottomUp(bitmap, LoadTiffBitmap(ReadFileBytes(path, stamp), path));
-    } else {
-        const std::string bare = extension.empty() ? extension : extension.substr(1);
-        if (!HasPictureDecoder(bare)) ThrowUnknownExtension(bare);
-        bitmap = DecodePicture(ReadFileBytes(path, stamp), bare, onProgress);
-    }
+    const bool throughLibtiff = extension == ".tiff" || extension == ".tif";
+    if (!throughLibtiff && !HasPictureDecoder(bare)) ThrowUnknownExtension(bare);
+    const std::vector<uint8_t> file = ReadFileBytes(path, stamp);
+    TBitmap32 bitmap;
+    if (throughLibtiff)
+        AssignBottomUp(bitmap, LoadTiffBitmap(file, path));
+    else
+        bitmap = DecodePicture(file, bare, onProgress);
     if (bitmap.Empty()) throw ELumoraError("The picture in '" + path + "' has no pixels");
+    // Every step after this one, previews included, works on the picture as it is meant to be seen.
+    TurnUpright(bitmap, ReadSourceMetadata(file, path).Orientation);
     return bitmap;
 }
 

@@ -11,8 +11,9 @@
 namespace lumora {
 
 // Reads a picture file into a bitmap. Names ending in exactly ".tif" or ".tiff" go through libtiff; every
-// other name is decoded by the decoder registered for its extension, in any letter case. When stamp is given
-// it receives the stamp of the version of the file that was read.
+// other name is decoded by the decoder registered for its extension, in any letter case. The pixels are
+// turned upright as the file's orientation says (ReadSourceMetadata). When stamp is given it receives the
+// stamp of the version of the file that was read.
 TBitmap32 ReadPicture(const std::string& path, const TProgressHandler& onProgress,
                       TFileStamp* stamp = nullptr);
 

@@ -76,4 +76,20 @@ TPngHeader CheckPngChunks(std::span<const uint8_t> data) {
     return *header;
 }
 
+void ForEachPngChunk(
+    std::span<const uint8_t> data,
+    const std::function<void(std::string_view type, std::span<const uint8_t> chunk)>& visit) {
+    if (!HasPngSignature(data)) return;
+    constexpr size_t kLengthAndType = 8;
+    for (size_t at = kSignature.size(); data.size() - at >= kLengthAndType + kCrcSize;) {
+        const uint32_t length = uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 |
+                                uint32_t(data[at + 2]) << 8 | data[at + 3];
+        const std::string_view type(reinterpret_cast<const char*>(data.data() + at + 4), 4);
+        if (length > data.size() - at - kLengthAndType - kCrcSize) return;
+        if (type == "IEND") return;
+        visit(type, data.subspan(at + kLengthAndType, length));
+        at += kLengthAndType + length + kCrcSize;
+    }
+}
+
 } // namespace lumora

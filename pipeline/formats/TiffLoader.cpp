@@ -12,6 +12,26 @@ namespace lumora {
 
 namespace {
 
+// libtiff flips the raster from the picture's orientation to the one asked for, and treats the turned
+// orientations (5-8) as their unturned partners. Asking for the stored orientation mirrored top to bottom
+// gives the stored picture bottom-up, whatever its orientation; the turn to upright is ours, for every format
+// alike.
+uint16_t StoredBottomUp(uint16_t orientation) {
+    switch (orientation) {
+    case ORIENTATION_TOPRIGHT:
+    case ORIENTATION_RIGHTTOP:
+        return ORIENTATION_BOTRIGHT;
+    case ORIENTATION_BOTRIGHT:
+    case ORIENTATION_RIGHTBOT:
+        return ORIENTATION_TOPRIGHT;
+    case ORIENTATION_BOTLEFT:
+    case ORIENTATION_LEFTBOT:
+        return ORIENTATION_TOPLEFT;
+    default:
+        return ORIENTATION_BOTLEFT;
+    }
+}
+
 // libtiff's conversion of any kind of TIFF to 8-bit RGBA, ended whatever happens.
 class TRgbaConversion {
   public:
@@ -24,9 +44,10 @@ class TRgbaConversion {
     TRgbaConversion& operator=(const TRgbaConversion&) = delete;
     ~TRgbaConversion() { TIFFRGBAImageEnd(&FImage); }
 
-    // Fills the raster from its bottom row up, as our bottom-up bitmap wants; stops at the first error.
+    // Fills the raster with the picture as stored, from its bottom row up as our bottom-up bitmap wants;
+    // stops at the first error.
     bool Read(TBottomUpBitmap32& bitmap) {
-        FImage.req_orientation = ORIENTATION_BOTLEFT;
+        FImage.req_orientation = StoredBottomUp(FImage.orientation);
         return TIFFRGBAImageGet(&FImage, bitmap.Pixels.data(), uint32_t(bitmap.Width),
                                 uint32_t(bitmap.Height)) != 0;
     }

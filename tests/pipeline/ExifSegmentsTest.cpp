@@ -1,6 +1,7 @@
 #include "pipeline/exif/ExifSegments.h"
 
 #include "ExifFixtures.h"
+#include "PictureFixtures.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         TLayoutCase{"FourApp2First", JpegWith({kApp0, kApp2, kApp2, kApp2, kApp2, kExif}), Kept(kExif), kNone,
                     kNone},
         TLayoutCase{"XmpBeforeExif", JpegWith({kXmp, kExif}), Kept(kExif), kNone, kNone},
-        TLayoutCase{"XmpAlone", JpegWith({kApp0, kXmp}), Kept(kXmp), kNone, kNone},
+        TLayoutCase{"XmpAloneIsNoExif", JpegWith({kApp0, kXmp}), kNone, kNone, kNone},
         TLayoutCase{"FirstExifOfTwo", JpegWith({kExif, JpegSegment(0xE1, ExifPayload({'M', 'M'}))}),
                     Kept(kExif), kNone, kNone},
         TLayoutCase{"LastComment", JpegWith({kComment, kExif, kComment2}), Kept(kExif), kNone,
@@ -94,6 +95,25 @@ INSTANTIATE_TEST_SUITE_P(
             JpegWith(Then(Then(Repeated(kApp2, 17), {kExif}), Then(Repeated(kXmp, 30), {kApp2, kComment}))),
             Kept(kExif), kNone, Kept(kComment)}),
     [](const testing::TestParamInfo<TLayoutCase>& layout) { return std::string(layout.param.Name); });
+
+// A large profile comes in many chunks and extended XMP in many segments; none of them counts towards the
+// twenty, so the EXIF block and the comment behind them are still found.
+TEST(ExifSegments, KeepsEveryProfileChunkAndTheXmpSegmentsInFileOrder) {
+    const std::vector<uint8_t> extended =
+        JpegSegment(0xE1, Bytes("http://ns.adobe.com/xmp/extension/\0part"sv));
+    std::vector<std::vector<uint8_t>> segments = {kApp0};
+    for (uint8_t number = 30; number >= 1; --number)
+        segments.push_back(JpegSegment(0xE2, Joined({Bytes("ICC_PROFILE\0"sv), {number, 30}})));
+    segments.insert(segments.end(), {kXmp, extended, kExif, extended, kComment});
+    const TExifSegments kept = ReadExifSegments(JpegWith(segments));
+    EXPECT_EQ(kept.Exif, Kept(kExif));
+    EXPECT_EQ(kept.Comment, Kept(kComment));
+    EXPECT_EQ(kept.Xmp, Kept(kXmp));
+    EXPECT_EQ(kept.ExtendedXmp, (std::vector<std::vector<uint8_t>>{Kept(extended), Kept(extended)}));
+    ASSERT_EQ(kept.IccChunks.size(), 30u);
+    EXPECT_EQ(kept.IccChunks.front(), Kept(segments[1]));
+    EXPECT_EQ(kept.IccChunks.back(), Kept(segments[30]));
+}
 
 TEST(ExifSegments, ASegmentCutOffByTheEndOfTheFileIsNotKept) {
     std::vector<uint8_t> jpeg{0xFF, 0xD8};
@@ -139,7 +159,7 @@ TEST(ExifSegments, TwoThreadsReadTwoFilesAtOnce) {
     reader.join();
     EXPECT_EQ(a.Exif, Kept(kExif));
     EXPECT_EQ(a.Comment, Kept(kComment));
-    EXPECT_EQ(b.Exif, Kept(kXmp));
+    EXPECT_EQ(b.Xmp, Kept(kXmp));
     EXPECT_EQ(b.Iptc, Kept(kIptc));
 }
 

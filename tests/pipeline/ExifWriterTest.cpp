@@ -71,6 +71,15 @@ std::vector<uint8_t> PictureAfterJfif(const std::vector<uint8_t>& stream) {
     return {stream.begin() + long(app0), stream.end()};
 }
 
+TSourceMetadata WithSegments(std::vector<uint8_t> exif, std::vector<uint8_t> iptc = {},
+                             std::vector<uint8_t> comment = {}) {
+    TSourceMetadata metadata;
+    metadata.Exif = std::move(exif);
+    metadata.Iptc = std::move(iptc);
+    metadata.Comment = std::move(comment);
+    return metadata;
+}
+
 template <typename T> bool EndsWith(const std::vector<T>& all, const std::vector<T>& tail) {
     return all.size() >= tail.size() && std::equal(tail.begin(), tail.end(), all.end() - long(tail.size()));
 }
@@ -81,11 +90,9 @@ TEST(ExifWriter, WritesSoiTheCarriedSegmentsThenThePictureFromItsTables) {
     const std::vector<uint8_t> stream = EncodedPicture();
     ASSERT_EQ(Markers(stream).at(0), 0xE0) << "the encoder writes a JFIF segment first";
 
-    TExifSegments all;
-    all.Exif = {0, 8, 'E', 'x', 'i', 'f', 0, 0};
-    all.Iptc = {0, 4, 'P', 'S'};
-    all.Comment = {0, 5, 'a', 'b', 'c'};
-    const std::vector<uint8_t> written = ComposeExifJpeg(all, stream);
+    const TSourceMetadata all =
+        WithSegments({0, 8, 'E', 'x', 'i', 'f', 0, 0}, {0, 4, 'P', 'S'}, {0, 5, 'a', 'b', 'c'});
+    const std::vector<uint8_t> written = ComposeResultJpeg(all, stream, kNewWidth, kNewHeight);
     EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.begin() + 2), (std::vector<uint8_t>{0xFF, 0xD8}));
     EXPECT_EQ(std::vector<uint8_t>(written.begin() + 2, written.begin() + 12),
               (std::vector<uint8_t>{0xFF, 0xE1, 0, 8, 'E', 'x', 'i', 'f', 0, 0}));
@@ -95,14 +102,14 @@ TEST(ExifWriter, WritesSoiTheCarriedSegmentsThenThePictureFromItsTables) {
     EXPECT_EQ(written.size(), 2 + 10 + 6 + 7 + PictureAfterJfif(stream).size());
     EXPECT_TRUE(EndsWith(written, PictureAfterJfif(stream)));
 
-    TExifSegments exifOnly;
-    exifOnly.Exif = all.Exif;
-    EXPECT_EQ(Markers(ComposeExifJpeg(exifOnly, stream)).at(1), 0xDB);
+    EXPECT_EQ(Markers(ComposeResultJpeg(WithSegments(all.Exif), stream, kNewWidth, kNewHeight)).at(1), 0xDB);
 }
 
 TEST(ExifWriter, SkipsEachLeadingMetadataSegmentOfTheStreamOnlyInItsOrder) {
-    TExifSegments segments;
-    segments.Exif = {0, 2};
+    const TSourceMetadata segments = WithSegments({0, 2});
+    const auto compose = [&](std::vector<uint8_t> stream) {
+        return ComposeResultJpeg(segments, std::move(stream), kNewWidth, kNewHeight);
+    };
     const std::vector<uint8_t> tables = JpegSegment(0xDB, {0, 1, 2});
     const auto stream = [&](std::vector<std::vector<uint8_t>> head) {
         std::vector<uint8_t> bytes{0xFF, 0xD8};
@@ -119,19 +126,18 @@ TEST(ExifWriter, SkipsEachLeadingMetadataSegmentOfTheStreamOnlyInItsOrder) {
         bytes.insert(bytes.end(), rest.begin(), rest.end());
         return bytes;
     };
-    EXPECT_EQ(ComposeExifJpeg(segments, stream({app0, app1, app13, com})), after(tables));
-    EXPECT_EQ(ComposeExifJpeg(segments, stream({app0, com})), after(tables));
+    EXPECT_EQ(compose(stream({app0, app1, app13, com})), after(tables));
+    EXPECT_EQ(compose(stream({app0, com})), after(tables));
     // A segment met after its turn is part of the picture and stays: here the APP0 after the COM.
     std::vector<uint8_t> kept = app0;
     kept.insert(kept.end(), tables.begin(), tables.end());
-    EXPECT_EQ(ComposeExifJpeg(segments, stream({com, app0})), after(kept));
+    EXPECT_EQ(compose(stream({com, app0})), after(kept));
 
-    EXPECT_THROW(ComposeExifJpeg(segments, std::vector<uint8_t>{0x89, 'P', 'N', 'G'}), ELumoraError);
-    EXPECT_THROW(ComposeExifJpeg(segments, std::vector<uint8_t>{0xFF, 0xD8, 0xFF, 0xE0, 0x10, 0}),
-                 ELumoraError);
+    EXPECT_THROW(compose({0x89, 'P', 'N', 'G'}), ELumoraError);
+    EXPECT_THROW(compose({0xFF, 0xD8, 0xFF, 0xE0, 0x10, 0}), ELumoraError);
 }
 
-TEST(ExifWriter, OnlyAJpegSourceWithAnExifSegmentChangesTheStream) {
+TEST(ExifWriter, OnlyASourceWithMetadataChangesTheStream) {
     TTempFolder folder;
     const std::vector<uint8_t> exif =
         JpegSegment(0xE1, ExifPayload(CameraTiff(false, "Camera", 4, 640, 480)));
@@ -152,14 +158,18 @@ TEST(ExifWriter, OnlyAJpegSourceWithAnExifSegmentChangesTheStream) {
              TCase{"xmp.jpg", JpegWith({xmp, comment}), true},
              TCase{"not-a-jpeg.jpg", Bytes("GIF89a"sv), false},
          }) {
-        const std::vector<uint8_t> written = AddSourceExif(folder.Write(c.Name, c.Source), stream, 80, 60);
+        const std::vector<uint8_t> written =
+            AddSourceMetadata(folder.Write(c.Name, c.Source), stream, 80, 60);
         EXPECT_EQ(written != stream, c.Carried) << c.Name;
     }
-    EXPECT_EQ(AddSourceExif(folder / "missing.jpg", stream, 80, 60), stream);
+    EXPECT_EQ(AddSourceMetadata(folder / "missing.jpg", stream, 80, 60), stream);
 
-    // An XMP packet standing in for the EXIF block is carried as it was.
-    const std::vector<uint8_t> written = AddSourceExif(folder / "xmp.jpg", stream, 80, 60);
-    EXPECT_TRUE(std::equal(xmp.begin(), xmp.end(), written.begin() + 2));
+    // Without EXIF the encoder's JFIF segment stays first; the XMP packet and the comment follow it.
+    const std::vector<uint8_t> written = AddSourceMetadata(folder / "xmp.jpg", stream, 80, 60);
+    EXPECT_EQ(Markers(written).at(0), 0xE0);
+    const size_t afterJfif = written.size() - PictureAfterJfif(stream).size() - xmp.size() - comment.size();
+    EXPECT_TRUE(std::equal(xmp.begin(), xmp.end(), written.begin() + long(afterJfif)));
+    EXPECT_TRUE(EndsWith(written, Joined({comment, PictureAfterJfif(stream)})));
 }
 
 TEST(ExifWriter, ExifToolReadsTheNewSoftwareAndSizeInTheEntrysOwnTypeAndByteOrder) {
@@ -172,8 +182,8 @@ TEST(ExifWriter, ExifToolReadsTheNewSoftwareAndSizeInTheEntrysOwnTypeAndByteOrde
                 {JpegSegment(0xE0, Bytes("JFIF"sv)),
                  JpegSegment(0xE1, ExifPayload(CameraTiff(bigEndian, "Camera model 7", type, 4000, 3000)))});
             const std::string out = folder / "out.jpg";
-            WriteFileReplacing(out, AddSourceExif(folder.Write("source.jpg", source), EncodedPicture(),
-                                                  kNewWidth, kNewHeight));
+            WriteFileReplacing(out, AddSourceMetadata(folder.Write("source.jpg", source), EncodedPicture(),
+                                                      kNewWidth, kNewHeight));
 
             const QJsonObject tags = ExifToolTags(out);
             EXPECT_EQ(tags["IFD0:Software"].toString(), "Lumora") << label;
@@ -195,7 +205,7 @@ TEST(ExifWriter, SampleCameraFilesAreCarriedOverAsExifToolAndDjpegSeeThem) {
     struct TSample {
         const char* File;
         std::vector<uint8_t> Markers; // of the written file, up to its tables
-        const char* ByteOrder;        // "" when the carried APP1 is no EXIF block
+        const char* ByteOrder;        // "" when the source has no EXIF block
         const char* Software;         // "" when the source has none
         int ExifWidth, ExifHeight;    // 0 when absent from the written EXIF block
         const char* Carried;          // one more tag that must read the same in the source and the result
@@ -210,22 +220,28 @@ TEST(ExifWriter, SampleCameraFilesAreCarriedOverAsExifToolAndDjpegSeeThem) {
          "File:Comment"},
         {"exif-org_sony-d700.jpg", {0xE1, 0xDB}, "MM", "", kNewWidth, kNewHeight, "IFD1:ImageWidth"},
         {"hdr_canon_hdr_YES.jpg",
-         {0xE1, 0xED, 0xDB},
+         {0xE1, 0xE1, 0xED, 0xDB},
          "II",
          "",
          kNewWidth,
          kNewHeight,
          "IPTC:ApplicationRecordVersion"},
-        {"orientation_landscape_2.jpg", {0xE1, 0xDB}, "MM", "", kNewWidth, kNewHeight, "IFD0:Orientation"},
-        {"invalid_image00971.jpg", {0xE1, 0xDB}, "", "", 0, 0, "XMP-exif:ExifImageWidth"},
-        {"tests_32-lens_data.jpeg", {0xE1, 0xDB}, "MM", "Lumora", 0, 0, "ExifIFD:ExifImageWidth"},
-        {"gps_DSCN0012.jpg", {0xE1, 0xDB}, "II", "Lumora", kNewWidth, kNewHeight, "GPS:GPSLatitude"},
+        {"orientation_landscape_2.jpg",
+         {0xE1, 0xE2, 0xDB},
+         "MM",
+         "",
+         kNewWidth,
+         kNewHeight,
+         "IFD0:XResolution"},
+        {"invalid_image00971.jpg", {0xE0, 0xE1, 0xDB}, "", "", 0, 0, "XMP-xmp:CreatorTool"},
+        {"tests_32-lens_data.jpeg", {0xE1, 0xE1, 0xDB}, "MM", "Lumora", 0, 0, "ExifIFD:ExifImageWidth"},
+        {"gps_DSCN0012.jpg", {0xE1, 0xE1, 0xDB}, "II", "Lumora", kNewWidth, kNewHeight, "GPS:GPSLatitude"},
     };
     TTempFolder folder;
     for (const TSample& s : samples) {
         const std::string source = std::string(LUMORA_SAMPLES_DIR) + "/" + s.File;
         const std::string out = folder / (std::string("out-") + s.File);
-        WriteFileReplacing(out, AddSourceExif(source, EncodedPicture(), kNewWidth, kNewHeight));
+        WriteFileReplacing(out, AddSourceMetadata(source, EncodedPicture(), kNewWidth, kNewHeight));
 
         const std::vector<uint8_t> written = ReadAll(out);
         const std::vector<uint8_t> markers = Markers(written);
@@ -234,17 +250,21 @@ TEST(ExifWriter, SampleCameraFilesAreCarriedOverAsExifToolAndDjpegSeeThem) {
         EXPECT_EQ(DecodedSize(out), std::to_string(kNewWidth) + " " + std::to_string(kNewHeight)) << s.File;
 
         const QJsonObject before = ExifToolTags(source), after = ExifToolTags(out);
+        EXPECT_TRUE(after["ExifTool:Error"].isUndefined()) << s.File;
         EXPECT_EQ(after["File:ExifByteOrder"].toString().toStdString(), s.ByteOrder) << s.File;
         EXPECT_EQ(after["IFD0:Software"].toString().toStdString(), s.Software) << s.File;
         if (s.ExifWidth != 0) {
             EXPECT_EQ(after["ExifIFD:ExifImageWidth"].toInt(), s.ExifWidth) << s.File;
             EXPECT_EQ(after["ExifIFD:ExifImageHeight"].toInt(), s.ExifHeight) << s.File;
         }
+        if (!before["IFD0:Orientation"].isUndefined()) {
+            EXPECT_EQ(after["IFD0:Orientation"].toInt(), 1) << s.File;
+        }
         EXPECT_FALSE(before[s.Carried].isUndefined()) << s.File << " " << s.Carried;
         EXPECT_EQ(after[s.Carried], before[s.Carried]) << s.File << " " << s.Carried;
-        for (const char* dropped : {"ICC_Profile:ProfileDescription", "JFIF:JFIFVersion"})
-            EXPECT_TRUE(after[dropped].isUndefined()) << s.File << " " << dropped;
-        EXPECT_EQ(after["XMP-x:XMPToolkit"].isUndefined(), std::string(s.ByteOrder) != "")
-            << s.File << ": an XMP packet reaches the result only as the one APP1 it has";
+        // The colour profile and the XMP packet reach every result whose source has them.
+        for (const char* carried : {"ICC_Profile:ProfileDescription", "XMP-x:XMPToolkit"})
+            EXPECT_EQ(after[carried], before[carried]) << s.File << " " << carried;
+        EXPECT_EQ(after["JFIF:JFIFVersion"].isUndefined(), std::string(s.ByteOrder) != "") << s.File;
     }
 }

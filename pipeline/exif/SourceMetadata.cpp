@@ -1,0 +1,59 @@
+#include "pipeline/exif/SourceMetadata.h"
+
+#include "pipeline/core/FileBytes.h"
+#include "pipeline/core/LumoraError.h"
+#include "pipeline/exif/JpegMetadata.h"
+#include "pipeline/exif/PngMetadata.h"
+#include "pipeline/exif/TiffMetadata.h"
+
+#include <array>
+
+namespace lumora {
+
+namespace {
+
+TSourceMetadata ReadJpegMetadata(std::span<const uint8_t> jpeg) {
+    return JpegMetadata(ReadExifSegments(jpeg));
+}
+
+struct TMetadataReader {
+    const char* Extension; // lower case, with the dot
+    TSourceMetadata (*Read)(std::span<const uint8_t> file);
+};
+
+// One reader per extension. A format whose decoder hands over its pixels as stored adds its reader here, so
+// that loading turns them upright and the result carries the rest: HEIF's would give its rotation and
+// mirror as Orientation, the profile of its colour box and its EXIF item as an APP1 segment.
+constexpr std::array kReaders{
+    TMetadataReader{".jpg", ReadJpegMetadata}, TMetadataReader{".jpeg", ReadJpegMetadata},
+    TMetadataReader{".jpe", ReadJpegMetadata}, TMetadataReader{".png", ReadPngMetadata},
+    TMetadataReader{".tif", ReadTiffMetadata}, TMetadataReader{".tiff", ReadTiffMetadata},
+};
+
+const TMetadataReader* FindReader(const std::string& path) {
+    const std::string extension = AsciiLowerCase(ExtractFileExt(path));
+    for (const TMetadataReader& reader : kReaders)
+        if (extension == reader.Extension) return &reader;
+    return nullptr;
+}
+
+} // namespace
+
+TSourceMetadata ReadSourceMetadata(std::span<const uint8_t> file, const std::string& path) {
+    const TMetadataReader* reader = FindReader(path);
+    return reader ? reader->Read(file) : TSourceMetadata();
+}
+
+TSourceMetadata ReadSourceMetadata(const std::string& path) {
+    const TMetadataReader* reader = FindReader(path);
+    if (!reader) return {};
+    // A JPEG keeps its metadata in front of the picture data, so only the head is read.
+    if (HasJpegExtension(path)) return JpegMetadata(ReadExifSegments(path));
+    try {
+        return reader->Read(ReadFileBytes(path));
+    } catch (const ELumoraError&) {
+        return {}; // metadata never makes a save fail
+    }
+}
+
+} // namespace lumora

@@ -1,0 +1,252 @@
+#include "ExifFixtures.h"
+#include "MetadataFixtures.h"
+#include "PictureFixtures.h"
+#include "pipeline/PictureJob.h"
+#include "pipeline/exif/ExifWriter.h"
+#include "pipeline/exif/IccProfile.h"
+#include "pipeline/exif/XmpPacket.h"
+#include "pipeline/output/JpegEncoder.h"
+#include "tests/support/TempFolder.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace lumora;
+using namespace lumora::test;
+using namespace std::literals;
+
+namespace {
+
+constexpr int kWidth = 64, kHeight = 48;
+
+bool HaveExifTool() {
+    return std::system("command -v exiftool >/dev/null 2>&1") == 0;
+}
+
+std::string CommandOutput(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+    std::string out;
+    char buffer[4096];
+    size_t got = 0;
+    while (pipe && (got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0)
+        out.append(buffer, got);
+    return out;
+}
+
+// exiftool, an independent reader: its tags keyed "Group:Tag" with numbers as numbers.
+QJsonObject ExifToolTags(const std::string& path) {
+    const std::string json = CommandOutput("exiftool -j -n -G1 -a -struct '" + path + "' 2>/dev/null");
+    return QJsonDocument::fromJson(QByteArray::fromStdString(json)).array().at(0).toObject();
+}
+
+std::vector<uint8_t> ExifToolProfile(const std::string& path) {
+    const std::string bytes = CommandOutput("exiftool -b -ICC_Profile '" + path + "' 2>/dev/null");
+    return {bytes.begin(), bytes.end()};
+}
+
+// The markers of a JPEG file up to its start of scan.
+std::vector<uint8_t> Markers(const std::vector<uint8_t>& jpeg) {
+    std::vector<uint8_t> markers;
+    for (size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == 0xFF;) {
+        markers.push_back(jpeg[at + 1]);
+        if (jpeg[at + 1] == 0xDA) break;
+        at += 2 + (size_t(jpeg[at + 2]) << 8 | jpeg[at + 3]);
+    }
+    return markers;
+}
+
+std::vector<uint8_t> Leading(const std::vector<uint8_t>& markers, size_t count) {
+    return {markers.begin(), markers.begin() + long(std::min(count, markers.size()))};
+}
+
+// The whole chain as lumora-batch and the window run it, at the picture's own size.
+std::vector<uint8_t> Processed(const TTempFolder& folder, const std::string& name,
+                               const std::vector<uint8_t>& file, std::string* written = nullptr) {
+    TJobOptions values;
+    values.EnhanceColors = values.Sharpen = false;
+    const TFixedJobOptions options(values);
+    const std::string source = folder.Write(name, file);
+    const std::string result =
+        SavePicture(source, BuildDstPicture(LoadSourcePicture(source, {}), options, {}), options);
+    if (written) *written = result;
+    return ReadAll(result);
+}
+
+std::vector<uint8_t> Slice(const std::vector<uint8_t>& bytes, size_t from, size_t to) {
+    return {bytes.begin() + long(from), bytes.begin() + long(to)};
+}
+
+std::vector<uint8_t> Exif() {
+    return JpegSegment(0xE1, ExifPayload(OrientedExifTiff(1, kWidth, kHeight)));
+}
+
+} // namespace
+
+TEST(ColourProfile, ReachesTheResultByteForByteFromEveryFormat) {
+    if (!HaveExifTool()) GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
+    const TBitmap32 picture = GradientPicture(kWidth, kHeight);
+    const std::vector<uint8_t> small = TestIccProfile(3000);
+    // Larger than one segment holds: a Display P3 profile is small, but printers' profiles are not.
+    const std::vector<uint8_t> large = TestIccProfile(150000);
+    const std::vector<uint8_t> split[] = {Slice(large, 0, 60000), Slice(large, 60000, 120000),
+                                          Slice(large, 120000, large.size())};
+    struct TCase {
+        std::string Name;
+        std::vector<uint8_t> Source;
+        std::vector<uint8_t> Profile;
+        std::vector<uint8_t> Markers; // of the result, up to the first that is not carried
+    };
+    const TCase cases[] = {
+        {"phone.jpg", JpegOf(picture, {Exif(), IccChunkSegment(1, 1, small)}), small, {0xE1, 0xE2, 0xDB}},
+        // Chunks in any order are put together by their numbers, then split again as one segment allows.
+        {"camera.jpg",
+         JpegOf(picture, {IccChunkSegment(3, 3, split[2]), IccChunkSegment(1, 3, split[0]),
+                          IccChunkSegment(2, 3, split[1])}),
+         large,
+         {0xE0, 0xE2, 0xE2, 0xE2, 0xDB}},
+        {"screen.png",
+         PngOf(picture, {PngChunk("iCCP", Joined({Bytes("P3\0\0"sv), ZlibBytes(large)}))}),
+         large,
+         {0xE0, 0xE2, 0xE2, 0xE2, 0xDB}},
+        {"scan.tif", TiffOf(picture, 1, small), small, {0xE0, 0xE2, 0xDB}},
+        {"scan.TIFF", TiffOf(picture, 1, small), small, {0xE0, 0xE2, 0xDB}},
+    };
+    TTempFolder folder;
+    for (const TCase& c : cases) {
+        std::string written;
+        const std::vector<uint8_t> result = Processed(folder, c.Name, c.Source, &written);
+        EXPECT_EQ(Leading(Markers(result), c.Markers.size()), c.Markers) << c.Name;
+        EXPECT_EQ(ExifToolProfile(written), c.Profile) << c.Name;
+        const QJsonObject tags = ExifToolTags(written);
+        EXPECT_TRUE(tags["ExifTool:Warning"].isUndefined())
+            << c.Name << ": " << tags["ExifTool:Warning"].toString().toStdString();
+    }
+}
+
+TEST(ColourProfile, DamagedChunksAreDroppedNotGuessedAt) {
+    const std::vector<uint8_t> profile = TestIccProfile(400);
+    const std::vector<uint8_t> first = Slice(profile, 0, 200), second = Slice(profile, 200, 400);
+    const auto stored = [](const std::vector<uint8_t>& segment) {
+        return std::vector<uint8_t>(segment.begin() + 2, segment.end());
+    };
+    struct TCase {
+        const char* Name;
+        std::vector<std::vector<uint8_t>> Chunks;
+        bool Whole;
+    };
+    const TCase cases[] = {
+        {"both, in order", {IccChunkSegment(1, 2, first), IccChunkSegment(2, 2, second)}, true},
+        {"both, turned round", {IccChunkSegment(2, 2, second), IccChunkSegment(1, 2, first)}, true},
+        {"one missing", {IccChunkSegment(1, 2, first)}, false},
+        {"counts disagree", {IccChunkSegment(1, 2, first), IccChunkSegment(2, 3, second)}, false},
+        {"one given twice", {IccChunkSegment(1, 2, first), IccChunkSegment(1, 2, first)}, false},
+        {"numbered from 0", {IccChunkSegment(0, 2, first), IccChunkSegment(1, 2, second)}, false},
+        {"count of 0", {IccChunkSegment(1, 0, profile)}, false},
+        {"cut short", {IccChunkSegment(1, 1, first)}, false},
+        {"not a profile", {IccChunkSegment(1, 1, std::vector<uint8_t>(400, 'x'))}, false},
+    };
+    for (const TCase& c : cases) {
+        std::vector<std::vector<uint8_t>> chunks;
+        for (const auto& segment : c.Chunks)
+            chunks.push_back(stored(segment));
+        EXPECT_EQ(ReassembleIccProfile(chunks), c.Whole ? profile : std::vector<uint8_t>()) << c.Name;
+    }
+
+    // The rest of the metadata is carried all the same.
+    TTempFolder folder;
+    const std::vector<uint8_t> result =
+        Processed(folder, "damaged.jpg",
+                  JpegOf(GradientPicture(kWidth, kHeight), {Exif(), IccChunkSegment(2, 2, second)}));
+    EXPECT_EQ(Leading(Markers(result), 2), (std::vector<uint8_t>{0xE1, 0xDB}));
+}
+
+TEST(ColourProfile, OneTooLargeForTwoHundredAndFiftyFiveSegmentsIsNotWritten) {
+    EXPECT_EQ(IccProfileSegments(TestIccProfile(kMaxIccProfileSize)).size(), 255u);
+    EXPECT_TRUE(IccProfileSegments(TestIccProfile(kMaxIccProfileSize + 1)).empty());
+}
+
+TEST(Xmp, KeywordsAndRatingsSurviveFromEveryFormatAndTheSizeIsTheResults) {
+    if (!HaveExifTool()) GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
+    // A photo manager's packet that still gives the camera's size.
+    const std::string packet = TestXmpPacket("Grandma", 4, 4000, 3000);
+    const std::vector<uint8_t> packetBytes = Bytes(packet);
+    const TBitmap32 picture = GradientPicture(kWidth, kHeight);
+    const auto textChunk = [&](bool compressed) {
+        return PngChunk("iTXt", Joined({Bytes("XML:com.adobe.xmp\0"sv),
+                                        {uint8_t(compressed), 0, 0, 0},
+                                        compressed ? ZlibBytes(packetBytes) : packetBytes}));
+    };
+    struct TCase {
+        std::string Name;
+        std::vector<uint8_t> Source;
+    };
+    const TCase cases[] = {
+        {"photo.jpg", JpegOf(picture, {Exif(), XmpApp1Segment(packet)})},
+        {"xmp-only.jpg", JpegOf(picture, {XmpApp1Segment(packet)})},
+        {"plain.png", PngOf(picture, {textChunk(false)})},
+        {"packed.png", PngOf(picture, {textChunk(true)})},
+        {"scan.tif", TiffOf(picture, 1, {}, packet)},
+    };
+    TTempFolder folder;
+    for (const TCase& c : cases) {
+        std::string written;
+        Processed(folder, c.Name, c.Source, &written);
+        const QJsonObject tags = ExifToolTags(written);
+        EXPECT_TRUE(tags["ExifTool:Warning"].isUndefined())
+            << c.Name << ": " << tags["ExifTool:Warning"].toString().toStdString();
+        EXPECT_EQ(tags["XMP-dc:Subject"].toArray().at(0).toString(), "Grandma") << c.Name;
+        EXPECT_EQ(tags["XMP-xmp:Rating"].toInt(), 4) << c.Name;
+        EXPECT_EQ(tags["XMP-exif:ExifImageWidth"].toInt(), kWidth) << c.Name; // exif:PixelXDimension
+        EXPECT_EQ(tags["XMP-exif:ExifImageHeight"].toInt(), kHeight) << c.Name;
+        EXPECT_EQ(tags["XMP-tiff:ImageWidth"].toInt(), kWidth) << c.Name;
+        EXPECT_EQ(tags["XMP-tiff:ImageHeight"].toInt(), kHeight) << c.Name;
+    }
+}
+
+TEST(Xmp, ExtendedSegmentsFollowTheStandardPacketInTheirOrder) {
+    const std::string packet = TestXmpPacket("Grandma", 4, kWidth, kHeight);
+    const std::vector<uint8_t> part1 = JpegSegment(0xE1, Bytes("http://ns.adobe.com/xmp/extension/\0one"sv));
+    const std::vector<uint8_t> part2 = JpegSegment(0xE1, Bytes("http://ns.adobe.com/xmp/extension/\0two"sv));
+    const std::vector<uint8_t> standard = XmpApp1Segment(packet);
+    TTempFolder folder;
+    const std::vector<uint8_t> result =
+        Processed(folder, "long-caption.jpg",
+                  JpegOf(GradientPicture(kWidth, kHeight), {Exif(), part1, standard, part2}));
+    const std::vector<uint8_t> expected = Joined({standard, part1, part2});
+    EXPECT_NE(std::search(result.begin(), result.end(), expected.begin(), expected.end()), result.end());
+    EXPECT_EQ(Leading(Markers(result), 5), (std::vector<uint8_t>{0xE1, 0xE1, 0xE1, 0xE1, 0xDB}));
+}
+
+TEST(Xmp, PixelPropertiesAreFoundUnderTheirNamespacesWhateverThePrefixAndQuotes) {
+    const std::string packet =
+        "<rdf:Description xmlns:ex='http://ns.adobe.com/exif/1.0/' "
+        "xmlns:t = \"http://ns.adobe.com/tiff/1.0/\" xmlns:other=\"urn:other\"\n"
+        " ex:PixelXDimension='4000' ex:PixelYDimension = \"3000\" t:Orientation=\"6\"\n"
+        " other:PixelXDimension=\"4000\" exif:PixelXDimension=\"4000\">\n"
+        " <t:ImageWidth>4000</t:ImageWidth><t:ImageLength>3000</t:ImageLength>\n"
+        " <ex:PixelXDimensionNote>4000</ex:PixelXDimensionNote></rdf:Description>";
+    const std::string expected =
+        "<rdf:Description xmlns:ex='http://ns.adobe.com/exif/1.0/' "
+        "xmlns:t = \"http://ns.adobe.com/tiff/1.0/\" xmlns:other=\"urn:other\"\n"
+        " ex:PixelXDimension='640' ex:PixelYDimension = \"480\" t:Orientation=\"1\"\n"
+        " other:PixelXDimension=\"4000\" exif:PixelXDimension=\"4000\">\n"
+        " <t:ImageWidth>640</t:ImageWidth><t:ImageLength>480</t:ImageLength>\n"
+        " <ex:PixelXDimensionNote>4000</ex:PixelXDimensionNote></rdf:Description>";
+    EXPECT_EQ(SetXmpPixelProperties(packet, 640, 480), expected);
+}
+
+TEST(Xmp, APacketTooLargeForOneSegmentGivesUpItsPaddingFirst) {
+    const std::string body =
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">" + std::string(60000, 'k') + "</x:xmpmeta>";
+    const std::string padded = body + std::string(10000, ' ') + "<?xpacket end=\"w\"?>";
+    const std::vector<uint8_t> segment = XmpSegment(padded);
+    ASSERT_FALSE(segment.empty());
+    EXPECT_EQ(std::string(segment.begin() + 2 + 29, segment.end()), body + "<?xpacket end=\"w\"?>");
+    EXPECT_EQ(XmpSegment(padded.substr(0, 1000)).size(), 2 + 29 + 1000u)
+        << "a packet that fits keeps its padding";
+    EXPECT_TRUE(XmpSegment(std::string(70000, 'k')).empty());
+}

@@ -1,0 +1,162 @@
+#include "pipeline/adjust/Orientation.h"
+
+#include "ExifFixtures.h"
+#include "MetadataFixtures.h"
+#include "PictureFixtures.h"
+#include "pipeline/PictureJob.h"
+#include "pipeline/exif/ExifBlock.h"
+#include "pipeline/exif/ExifSegments.h"
+#include "pipeline/formats/PictureReader.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace lumora;
+using namespace lumora::test;
+
+namespace {
+
+// One picture of six labelled cells, A B C over D E F, and how a camera stores it for each EXIF
+// Orientation: the rows of cells as stored, worked out from where the standard puts the stored row 0 and
+// column 0 in the picture as seen.
+const std::vector<std::string> kUpright = {"ABC", "DEF"};
+const std::map<uint32_t, std::vector<std::string>> kStoredFor = {
+    {1, {"ABC", "DEF"}},     {2, {"CBA", "FED"}},     {3, {"FED", "CBA"}},     {4, {"DEF", "ABC"}},
+    {5, {"AD", "BE", "CF"}}, {6, {"CF", "BE", "AD"}}, {7, {"FC", "EB", "DA"}}, {8, {"DA", "EB", "FC"}},
+};
+
+// Colours far apart, so each cell is told apart even after JPEG's rounding.
+TColor32 CellColour(char cell) {
+    switch (cell) {
+    case 'A':
+        return Color32(230, 20, 20);
+    case 'B':
+        return Color32(20, 230, 20);
+    case 'C':
+        return Color32(20, 20, 230);
+    case 'D':
+        return Color32(230, 230, 20);
+    case 'E':
+        return Color32(230, 20, 230);
+    default:
+        return Color32(20, 230, 230);
+    }
+}
+
+TBitmap32 CellPicture(const std::vector<std::string>& rows, int cellSize) {
+    TBitmap32 picture;
+    picture.SetSize(int(rows[0].size()) * cellSize, int(rows.size()) * cellSize);
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            picture.SetPixel(x, y, CellColour(rows[size_t(y / cellSize)][size_t(x / cellSize)]));
+    return picture;
+}
+
+bool Near(TColor32 a, TColor32 b, int tolerance) {
+    return std::abs(RedComponent(a) - RedComponent(b)) <= tolerance &&
+           std::abs(GreenComponent(a) - GreenComponent(b)) <= tolerance &&
+           std::abs(BlueComponent(a) - BlueComponent(b)) <= tolerance;
+}
+
+// Whether the picture shows the upright cells, judged at the centre of each.
+testing::AssertionResult ShowsUprightCells(const TBitmap32& picture, int cellSize, int tolerance) {
+    if (picture.Width() != 3 * cellSize || picture.Height() != 2 * cellSize)
+        return testing::AssertionFailure() << "size " << picture.Width() << " x " << picture.Height();
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 3; ++column) {
+            const TColor32 seen =
+                picture.Pixel(column * cellSize + cellSize / 2, row * cellSize + cellSize / 2);
+            const char expected = kUpright[size_t(row)][size_t(column)];
+            if (!Near(seen, CellColour(expected), tolerance))
+                return testing::AssertionFailure() << "cell " << expected << " is " << std::hex << seen;
+        }
+    return testing::AssertionSuccess();
+}
+
+} // namespace
+
+TEST(Orientation, EachOfTheEightStoredLayoutsTurnsUprightPixelForPixel) {
+    for (const auto& [orientation, stored] : kStoredFor) {
+        TBitmap32 picture = CellPicture(stored, 1);
+        picture.Font.Size = 14;
+        TurnUpright(picture, orientation);
+        EXPECT_TRUE(ShowsUprightCells(picture, 1, 0)) << "orientation " << orientation;
+        EXPECT_EQ(picture.Font.Size, 14) << "the settings stay with the picture";
+    }
+    for (const uint32_t unknown : {0u, 9u, 65535u}) {
+        TBitmap32 picture = CellPicture(kUpright, 1);
+        TurnUpright(picture, unknown);
+        EXPECT_TRUE(ShowsUprightCells(picture, 1, 0)) << unknown << " is taken as upright";
+    }
+}
+
+// The same picture stored eight ways, in every format that says how it is stored, reads as one picture.
+TEST(Orientation, EveryFormatReadsTheEightLayoutsAsOnePicture) {
+    constexpr int kCell = 16;
+    TTempFolder folder;
+    for (const auto& [orientation, stored] : kStoredFor) {
+        const TBitmap32 picture = CellPicture(stored, kCell);
+        const uint16_t value = uint16_t(orientation);
+        const std::vector<uint8_t> exif =
+            OrientedExifTiff(value, uint32_t(picture.Width()), uint32_t(picture.Height()));
+        const struct {
+            std::string Name;
+            std::vector<uint8_t> File;
+            int Tolerance;
+        } files[] = {
+            {"photo.jpg", JpegOf(picture, {JpegSegment(0xE1, ExifPayload(exif))}), 24},
+            {"screen.png", PngOf(picture, {PngChunk("eXIf", exif)}), 0},
+            {"scan.tif", TiffOf(picture, value), 0}, // libtiff
+            {"scan.TIF", TiffOf(picture, value), 0}, // Qt's reader
+        };
+        for (const auto& file : files) {
+            const std::string label = file.Name + " orientation " + std::to_string(orientation);
+            TBitmap32 read;
+            ASSERT_NO_THROW(read = ReadPicture(folder.Write(file.Name, file.File), {})) << label;
+            EXPECT_TRUE(ShowsUprightCells(read, kCell, file.Tolerance)) << label;
+        }
+    }
+}
+
+// A phone's portrait photo: stored sideways with Orientation 6. The watermark asked for bottom-right lands
+// there as seen, and the result says it is upright and gives its size as seen.
+TEST(Orientation, APortraitPhotoGetsItsWatermarkInTheCornerAsSeen) {
+    constexpr int kSeenWidth = 120, kSeenHeight = 80;
+    TBitmap32 stored;
+    stored.SetSize(kSeenHeight, kSeenWidth);
+    std::fill(stored.Bits(), stored.Bits() + kSeenWidth * kSeenHeight, Color32(40, 40, 40));
+    TTempFolder folder;
+    const std::string source = folder.Write(
+        "portrait.jpg",
+        JpegOf(stored, {JpegSegment(0xE1, ExifPayload(OrientedExifTiff(6, kSeenHeight, kSeenWidth)))}));
+
+    TJobOptions values;
+    values.EnhanceColors = values.Sharpen = false;
+    values.Watermark = true;
+    values.WatermarkKind = TWatermarkKind::CustomText;
+    values.CustomWatermark = "Lumora";
+    values.WatermarkPlace = TWatermarkPlace::BottomRight;
+    const TFixedJobOptions options(values);
+    const std::string written =
+        SavePicture(source, BuildDstPicture(LoadSourcePicture(source, {}), options, {}), options);
+
+    const TBitmap32 result = ReadPicture(written, {});
+    ASSERT_EQ(result.Width(), kSeenWidth);
+    ASSERT_EQ(result.Height(), kSeenHeight);
+    int brightInCorner = 0, brightElsewhere = 0;
+    for (int y = 0; y < kSeenHeight; ++y)
+        for (int x = 0; x < kSeenWidth; ++x)
+            if (GreenComponent(result.Pixel(x, y)) > 160)
+                ++(x >= kSeenWidth / 3 && y >= kSeenHeight / 2 ? brightInCorner : brightElsewhere);
+    EXPECT_GT(brightInCorner, 40);
+    EXPECT_EQ(brightElsewhere, 0);
+
+    TExifSegments segments = ReadExifSegments(written);
+    const TExifBlock block(std::span<uint8_t>(segments.Exif).subspan(2));
+    ASSERT_TRUE(block.Walk() && block.Walk()->Orientation && block.Walk()->Width && block.Walk()->Height);
+    EXPECT_EQ(block.Walk()->Orientation->Value, 1u);
+    EXPECT_EQ(block.Walk()->Orientation->Type, 3) << "kept in its own type";
+    EXPECT_EQ(block.Walk()->Width->Value, uint32_t(kSeenWidth));
+    EXPECT_EQ(block.Walk()->Height->Value, uint32_t(kSeenHeight));
+}
