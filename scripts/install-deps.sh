@@ -13,6 +13,9 @@ packages=(
   # tests and benchmarks; clang builds the fuzz targets
   libgtest-dev libgmock-dev libbenchmark-dev libimage-exiftool-perl libjpeg-turbo-progs bsdutils
   clang libclang-rt-14-dev
+  # the cluster test's own one-node Slurm cluster. Installing them starts no Slurm daemon (their
+  # services need /etc/slurm/slurm.conf); munge's starts only where systemd runs, on its own socket.
+  slurmctld slurmd slurm-client munge
   # desktop integration, manual page and the Debian package
   desktop-file-utils appstream dpkg-dev help2man file
   # running the window without a display (tests, screenshots)
