@@ -17,7 +17,7 @@ packages=(
   # services need /etc/slurm/slurm.conf); munge's starts only where systemd runs, on its own socket.
   slurmctld slurmd slurm-client munge
   # desktop integration, manual page and the Debian package
-  desktop-file-utils appstream dpkg-dev help2man file
+  desktop-file-utils appstream dpkg-dev help2man file lintian
   # running the window without a display (tests, screenshots)
   xvfb xauth
 )
