@@ -3,10 +3,26 @@
 #include "pipeline/core/LumoraError.h"
 #include "pipeline/core/PictureLimits.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 
 namespace lumora {
+
+namespace {
+
+// A camera picture spans tens of thousands of 4 KiB pages, each faulted in on its first write; in 2 MiB
+// pages it takes a few dozen faults. Where the system gives large pages only on request, ask for them.
+void AskForLargePages(void* block, size_t bytes) {
+    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+    if (bytes < 4 * kLargePage) return;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kLargePage - 1);
+    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE); // a refusal changes nothing
+}
+
+} // namespace
 
 TBitmap32::TBitmap32() : FResampler(std::make_unique<TNearestResampler>()) {}
 
@@ -73,6 +89,7 @@ void TBitmap32::SetSize(int width, int height) {
     if (!FBits)
         throw ELumoraError("Out of memory for a picture of " + std::to_string(width) + " x " +
                            std::to_string(height) + " pixels");
+    AskForLargePages(FBits.get(), size_t(width) * size_t(height) * sizeof(TColor32));
     FWidth = width;
     FHeight = height;
 }
