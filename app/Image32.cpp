@@ -12,6 +12,10 @@ TImage32::TImage32(QSize size, QWidget* parent) : QWidget(parent), FViewSize(siz
 }
 
 void TImage32::Assign(const TBitmap32& picture, const QImage& view) {
+    if (FBitmap.Empty() && size_t(FSpare.Width()) * size_t(FSpare.Height()) ==
+                               size_t(picture.Width()) * size_t(picture.Height()))
+        FBitmap.SwapPixels(FSpare);
+    FSpare.Clear();
     FBitmap.Assign(&picture);
     FView = view.size() == FitCentred({FBitmap.Width(), FBitmap.Height()}, size()).size()
                 ? view
@@ -22,7 +26,10 @@ void TImage32::Assign(const TBitmap32& picture, const QImage& view) {
 }
 
 void TImage32::Clear() {
-    FBitmap.Assign(nullptr);
+    // The memory of the pixels is kept for the next picture: photos of one camera are of one size, and a
+    // batch then copies each into it instead of having the system map in and clear a new block every time.
+    FSpare.Clear();
+    FSpare.SwapPixels(FBitmap);
     FView = {};
     FMessage.clear();
     update();

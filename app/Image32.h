@@ -38,6 +38,7 @@ class TImage32 final : public QWidget {
 
   private:
     TBitmap32 FBitmap;
+    TBitmap32 FSpare; // the pixels of the picture last cleared, for the next one of the same size
     QImage FView;
     QString FMessage;
     std::atomic<QSize> FViewSize;
