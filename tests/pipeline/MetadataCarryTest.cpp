@@ -301,7 +301,7 @@ std::string PhoneFixture(const TTempFolder& folder, const std::string& name) {
 }
 
 QJsonObject ValidatedTags(const std::string& path) {
-    const std::string json = CommandOutput("exiftool -j -G1 -a -validate '" + path + "' 2>/dev/null");
+    const std::string json = CommandOutput("exiftool -j -G1 -a -All -validate '" + path + "' 2>/dev/null");
     return QJsonDocument::fromJson(QByteArray::fromStdString(json)).array().at(0).toObject();
 }
 
