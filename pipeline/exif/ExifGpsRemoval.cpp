@@ -48,8 +48,7 @@ void ClearGpsDirectory(std::span<uint8_t> tiff, const TExifByteOrder& order, uin
             uint64_t(order.Read32(tiff, entry + 4)) * ExifTypeSize(order.Read16(tiff, entry + 2));
         if (size <= 4) continue; // stored in the entry itself
         const uint64_t place = order.Read32(tiff, entry + 8);
-        if (place + size <= tiff.size())
-            Clear(tiff, {size_t(place), size_t(place + size)}, firstDirectory);
+        if (place + size <= tiff.size()) Clear(tiff, {size_t(place), size_t(place + size)}, firstDirectory);
     }
     Clear(tiff, *directory, firstDirectory);
 }

@@ -89,7 +89,6 @@ void SetProperty(std::string& packet, const std::string& name, const std::string
     }
 }
 
-
 // A property the packet tells where the picture was taken: its namespace and whether a name in it is one.
 struct TLocationProperties {
     std::string_view Namespace;

@@ -262,7 +262,8 @@ TEST(Xmp, LocationPropertiesGoWithTheWhiteSpaceBeforeThemAndNothingElseChanges) 
         "<rdf:Description xmlns:exif='http://ns.adobe.com/exif/1.0/' "
         "xmlns:ps=\"http://ns.adobe.com/photoshop/1.0/\"\n"
         " xmlns:ext=\"http://iptc.org/std/Iptc4xmpExt/2008-02-29/\" xmlns:other=\"urn:other\"\n"
-        " exif:GPSLatitude=\"48,51.504N\" exif:DateTimeOriginal=\"2024-05-01\" ps:City='Paris' ps:Credit=\"Me\"\n"
+        " exif:GPSLatitude=\"48,51.504N\" exif:DateTimeOriginal=\"2024-05-01\" ps:City='Paris' "
+        "ps:Credit=\"Me\"\n"
         " other:City=\"Kept\" exif:GPSAltitude = \"35/1\">\n"
         " <exif:GPSLongitude>2,17.67E</exif:GPSLongitude>\n"
         " <exif:GPSVersionID/>\n"
@@ -296,7 +297,8 @@ std::string PhoneFixture(const TTempFolder& folder, const std::string& name) {
         "-XMP-exif:GPSLongitude=2.2945 -XMP-photoshop:City=Paris -XMP-photoshop:Country=France "
         "'-XMP-iptcCore:Location=Champ de Mars' -XMP-iptcExt:LocationShownCity=Paris "
         "-XMP-dc:Subject=Grandma -XMP-xmp:Rating=4 -IPTC:Keywords=Grandma -Comment=Holiday "
-        "'-ICC_Profile<=" + profile + "' '" + path + "'";
+        "'-ICC_Profile<=" +
+        profile + "' '" + path + "'";
     return std::system(command.c_str()) == 0 ? path : std::string();
 }
 
@@ -305,21 +307,30 @@ QJsonObject ValidatedTags(const std::string& path) {
     return QJsonDocument::fromJson(QByteArray::fromStdString(json)).array().at(0).toObject();
 }
 
+// The strip options over the phone's photo, read back with exiftool.
+class StripOptions : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!HaveExifTool()) GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
+        FPhone = PhoneFixture(FFolder, "phone.jpg");
+        ASSERT_FALSE(FPhone.empty());
+    }
+
+    TTempFolder FFolder;
+    std::string FPhone;
+};
+
 } // namespace
 
-TEST(StripGps, TakesThePlaceOutOfExifAndXmpAndLeavesTheRestValid) {
-    if (!HaveExifTool()) GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
-    TTempFolder folder;
-    const std::string phone = PhoneFixture(folder, "phone.jpg");
-    ASSERT_FALSE(phone.empty());
+TEST_F(StripOptions, GpsTakesThePlaceOutOfExifAndXmpAndLeavesTheRestValid) {
     TJobOptions values = PixelsKept();
     values.StripGps = true;
     // A camera's photo in little-endian order, with a maker note; and the phone's.
-    for (const std::string& source : {std::string(LUMORA_SAMPLES_DIR "/gps_DSCN0012.jpg"), phone}) {
+    for (const std::string& source : {std::string(LUMORA_SAMPLES_DIR "/gps_DSCN0012.jpg"), FPhone}) {
         const QJsonObject before = ValidatedTags(source);
         ASSERT_TRUE(before.contains("GPS:GPSLatitude")) << source;
         std::string written;
-        Processed(folder, "source.jpg", ReadAll(source), &written, values);
+        Processed(FFolder, "source.jpg", ReadAll(source), &written, values);
         const QJsonObject after = ValidatedTags(written);
         for (const QString& key : after.keys())
             EXPECT_FALSE(key.contains("GPS") || key.contains("City") || key.contains("Country") ||
@@ -330,21 +341,18 @@ TEST(StripGps, TakesThePlaceOutOfExifAndXmpAndLeavesTheRestValid) {
             EXPECT_EQ(after[kept], before[kept]) << source << ": " << kept;
         EXPECT_EQ(after["ExifTool:Validate"].toString(), "OK") << source;
     }
-    EXPECT_EQ(ExifToolProfile(folder / "source-lumora.jpg"), TestIccProfile(600));
+    // The phone's result, written last, keeps its colour profile.
+    EXPECT_EQ(ExifToolProfile(FFolder / "source-lumora.jpg"), TestIccProfile(600));
 }
 
-TEST(StripMetadata, WritesWhatASourceWithoutAnyGives) {
-    if (!HaveExifTool()) GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
-    TTempFolder folder;
-    const std::string phone = PhoneFixture(folder, "phone.jpg");
-    ASSERT_FALSE(phone.empty());
+TEST_F(StripOptions, MetadataWritesWhatASourceWithoutAnyGives) {
     TJobOptions values = PixelsKept();
     values.StripMetadata = true;
     values.StripGps = true; // given both, nothing is carried
     std::string written;
-    const std::vector<uint8_t> stripped = Processed(folder, "phone.jpg", ReadAll(phone), &written, values);
+    const std::vector<uint8_t> stripped = Processed(FFolder, "phone.jpg", ReadAll(FPhone), &written, values);
     const std::vector<uint8_t> plain =
-        Processed(folder, "plain.jpg", JpegOf(GradientPicture(kWidth, kHeight), {}));
+        Processed(FFolder, "plain.jpg", JpegOf(GradientPicture(kWidth, kHeight), {}));
     EXPECT_EQ(stripped, plain);
     EXPECT_EQ(Leading(Markers(stripped), 2), (std::vector<uint8_t>{0xE0, 0xDB}));
     EXPECT_EQ(ValidatedTags(written)["ExifTool:Validate"].toString(), "OK");
