@@ -28,6 +28,7 @@ constexpr TSwitch kSwitches[] = {
     {"--enhance", &TJobOptions::EnhanceColors, true}, {"--no-enhance", &TJobOptions::EnhanceColors, false},
     {"--sharpen", &TJobOptions::Sharpen, true},       {"--no-sharpen", &TJobOptions::Sharpen, false},
     {"--resize", &TJobOptions::Resize, true},         {"--no-resize", &TJobOptions::Resize, false},
+    {"--strip-gps", &TJobOptions::StripGps, true},    {"--strip-metadata", &TJobOptions::StripMetadata, true},
 };
 
 // Options whose value is used as typed.
@@ -186,6 +187,14 @@ std::string BatchHelpText() {
            "  --subfolder NAME         write each copy, under its own name, into the\n"
            "                           subfolder NAME of the picture's folder\n"
            "  --replace                overwrite the original pictures with the results\n"
+           "\n"
+           "What each result carries (default: the picture's EXIF data, colour profile, XMP,\n"
+           "IPTC and comment):\n"
+           "  --strip-gps              leave out where the picture was taken: the GPS data\n"
+           "                           of its EXIF, and of its XMP the GPS properties,\n"
+           "                           city, state, country, country code and locations\n"
+           "  --strip-metadata         leave out all of it: a plain JPEG with no EXIF,\n"
+           "                           colour profile, XMP, IPTC or comment\n"
            "\n"
            "Many pictures, many workers:\n"
            "  --files-from LIST        also process the pictures that the file LIST\n"

@@ -45,6 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (const std::optional<TExifDirectoryWalk> walk = WalkExifDirectories(tiff))
                 ExifDateText(tiff, *walk);
         }
+        // Taking the location out only ever clears or drops bytes.
+        const std::vector<uint8_t> withoutLocation =
+            ComposeResultJpeg(metadata, stream, 160, 120, TLocation::Removed);
+        Require(withoutLocation.size() <= written.size() &&
+                std::equal(stream.end() - kPictureAfterJfif, stream.end(),
+                           withoutLocation.end() - kPictureAfterJfif));
     }
 
     // The same bytes as the head of a TIFF or NEF file, read for the watermark date.

@@ -99,11 +99,13 @@ std::string WritePicture(const std::string& path, const TBitmap32& dst, TBitmap3
 
     // Encoded completely in memory, the source's metadata included, before anything is written.
     const TBitmap32& result = output ? *output : dst;
-    std::vector<uint8_t> stream = EncodeJpeg(result);
+    std::vector<uint8_t> file = EncodeJpeg(result);
+    const TJobOptions carry = options.Current();
+    if (!carry.StripMetadata)
+        file = AddSourceMetadata(path, std::move(file), result.Width(), result.Height(),
+                                 carry.StripGps ? TLocation::Removed : TLocation::Kept);
     CreateFolderOf(destination);
-    WriteFileReplacing(destination,
-                       AddSourceMetadata(path, std::move(stream), result.Width(), result.Height()),
-                       destination == path ? sourceStamp : nullptr);
+    WriteFileReplacing(destination, file, destination == path ? sourceStamp : nullptr);
     return destination;
 }
 

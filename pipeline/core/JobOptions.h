@@ -28,6 +28,10 @@ struct TJobOptions {
     std::string Prefix;
     std::string Postfix = "-lumora";
     std::string PlaceFolderName = "Lumora";
+
+    // What a result carries of its source's metadata. Only lumora-batch sets these; the window carries all.
+    bool StripMetadata = false; // none at all: no EXIF, colour profile, XMP, IPTC or comment
+    bool StripGps = false;      // everything but where the picture was taken
 };
 
 // Where a running job reads the options from. Each step asks at the moment it runs, so a change made

@@ -1,5 +1,7 @@
 #include "pipeline/exif/ExifBlock.h"
 
+#include "pipeline/exif/ExifGpsRemoval.h"
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -62,6 +64,12 @@ void TExifBlock::SetOrientationUpright() {
     else
         FWalk->ByteOrder.Write32(FTiff, entry.Offset, kOrientationUpright);
     entry.Value = kOrientationUpright;
+}
+
+void TExifBlock::RemoveGps() {
+    if (!FWalk) return;
+    RemoveGpsDirectory(FTiff);
+    FWalk = WalkExifDirectories(FTiff);
 }
 
 } // namespace lumora

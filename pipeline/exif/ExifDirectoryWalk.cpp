@@ -27,11 +27,6 @@ enum : uint16_t {
 constexpr size_t kEntrySize = 12;
 constexpr size_t kDateTextSize = 19;
 
-uint64_t TypeSize(uint16_t type) {
-    constexpr uint8_t sizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
-    return type < std::size(sizes) ? sizes[type] : 0;
-}
-
 bool IsUnsignedInteger(uint16_t type) {
     return type == kExifTypeShort || type == kExifTypeLong;
 }
@@ -79,7 +74,7 @@ class TDirectoryWalker {
     void VisitEntry(size_t entry, bool inFirstDirectory) {
         const uint16_t tag = FOrder.Read16(FTiff, entry);
         const uint16_t type = FOrder.Read16(FTiff, entry + 2);
-        const uint64_t size = uint64_t(FOrder.Read32(FTiff, entry + 4)) * TypeSize(type);
+        const uint64_t size = uint64_t(FOrder.Read32(FTiff, entry + 4)) * ExifTypeSize(type);
         if (size == 0) return;
         const uint64_t place = size <= 4 ? entry + 8 : FOrder.Read32(FTiff, entry + 8);
         if (place + size > FTiff.size()) return;
@@ -90,7 +85,7 @@ class TDirectoryWalker {
         case kTagSubIfds:
         case kTagInteroperabilityOffset:
             if (IsUnsignedInteger(type))
-                for (size_t at = value.Offset; at < value.Offset + value.Size; at += TypeSize(type))
+                for (size_t at = value.Offset; at < value.Offset + value.Size; at += ExifTypeSize(type))
                     Enter(ReadUnsigned(type, at));
             break;
         case kTagSoftware:
@@ -138,6 +133,11 @@ class TDirectoryWalker {
 };
 
 } // namespace
+
+uint64_t ExifTypeSize(uint16_t type) {
+    constexpr uint8_t sizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
+    return type < std::size(sizes) ? sizes[type] : 0;
+}
 
 std::optional<TExifDirectoryWalk> WalkExifDirectories(std::span<const uint8_t> tiff) {
     if (tiff.size() < 8) return std::nullopt;

@@ -11,6 +11,9 @@ namespace lumora {
 inline constexpr uint16_t kExifTypeShort = 3;
 inline constexpr uint16_t kExifTypeLong = 4;
 
+// The size in bytes of one value of an entry's type; 0 for a type EXIF does not define.
+uint64_t ExifTypeSize(uint16_t type);
+
 // EXIF's Orientation values: 1 is upright as stored; 2 to 8 mirror and turn the stored picture to be seen.
 inline constexpr uint32_t kOrientationUpright = 1;
 constexpr bool IsTurningOrientation(uint32_t orientation) {

@@ -42,7 +42,7 @@ size_t AfterLeadingSegments(std::span<const uint8_t> stream, std::initializer_li
 } // namespace
 
 std::vector<uint8_t> ComposeResultJpeg(TSourceMetadata metadata, std::vector<uint8_t> encodedStream,
-                                       int width, int height) {
+                                       int width, int height, TLocation location) {
     const bool withExif = !metadata.Exif.empty();
     if (withExif) {
         TExifBlock block(
@@ -50,7 +50,9 @@ std::vector<uint8_t> ComposeResultJpeg(TSourceMetadata metadata, std::vector<uin
         block.SetSoftware(kExifSoftwareName);
         block.SetDimensions(width, height);
         block.SetOrientationUpright();
+        if (location == TLocation::Removed) block.RemoveGps();
     }
+    if (location == TLocation::Removed) metadata.Xmp = RemoveXmpLocation(std::move(metadata.Xmp));
     const std::vector<std::vector<uint8_t>> profile = IccProfileSegments(metadata.IccProfile);
     const std::vector<uint8_t> xmp =
         metadata.Xmp.empty() ? std::vector<uint8_t>()
@@ -88,8 +90,9 @@ std::vector<uint8_t> ComposeResultJpeg(TSourceMetadata metadata, std::vector<uin
 }
 
 std::vector<uint8_t> AddSourceMetadata(const std::string& sourcePath, std::vector<uint8_t> encodedStream,
-                                       int width, int height) {
-    return ComposeResultJpeg(ReadSourceMetadata(sourcePath), std::move(encodedStream), width, height);
+                                       int width, int height, TLocation location) {
+    return ComposeResultJpeg(ReadSourceMetadata(sourcePath), std::move(encodedStream), width, height,
+                             location);
 }
 
 } // namespace lumora

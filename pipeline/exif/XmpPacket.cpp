@@ -3,6 +3,7 @@
 #include "pipeline/exif/ExifSegments.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string_view>
 
 namespace lumora {
@@ -88,6 +89,77 @@ void SetProperty(std::string& packet, const std::string& name, const std::string
     }
 }
 
+// A property the packet tells where the picture was taken: its namespace and whether a name in it is one.
+struct TLocationProperties {
+    std::string_view Namespace;
+    bool (*Names)(std::string_view name);
+};
+
+bool IsGpsName(std::string_view name) {
+    return name.starts_with("GPS");
+}
+
+bool IsPlaceName(std::string_view name) {
+    return name == "City" || name == "State" || name == "Country";
+}
+
+bool IsIptcCoreLocationName(std::string_view name) {
+    return name == "Location" || name == "CountryCode";
+}
+
+bool IsIptcExtensionLocationName(std::string_view name) {
+    return name == "LocationCreated" || name == "LocationShown";
+}
+
+constexpr TLocationProperties kLocationProperties[] = {
+    {kExifNamespace, IsGpsName},
+    {"http://cipa.jp/exif/1.0/", IsGpsName},
+    {"http://ns.adobe.com/photoshop/1.0/", IsPlaceName},
+    {"http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/", IsIptcCoreLocationName},
+    {"http://iptc.org/std/Iptc4xmpExt/2008-02-29/", IsIptcExtensionLocationName},
+};
+
+bool IsNameCharacter(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+}
+
+// Where the property that starts at `at` (its qualified name, nameSize bytes) ends: after the closing quote
+// of name="value", or after the element <name ...>...</name> or <name .../>. npos when it is neither.
+size_t PropertyEnd(const std::string& packet, size_t at, size_t nameSize) {
+    if (const TQuoted value = AttributeValueAt(packet, at, nameSize); value.Begin != std::string::npos)
+        return value.End + 1;
+    const size_t after = at + nameSize;
+    if (at == 0 || packet[at - 1] != '<' || after >= packet.size() ||
+        !(packet[after] == '>' || packet[after] == '/' || IsSpace(packet[after])))
+        return std::string::npos;
+    const size_t tagEnd = packet.find('>', after);
+    if (tagEnd == std::string::npos) return std::string::npos;
+    if (packet[tagEnd - 1] == '/') return tagEnd + 1;
+    const std::string closing = "</" + packet.substr(at, nameSize) + ">";
+    const size_t close = packet.find(closing, tagEnd);
+    return close == std::string::npos ? std::string::npos : close + closing.size();
+}
+
+// Removes every property under the prefix whose name the test accepts, with the white space before it.
+void RemoveProperties(std::string& packet, const std::string& prefix, bool (*names)(std::string_view)) {
+    const std::string qualifier = prefix + ":";
+    for (size_t at = packet.find(qualifier); at != std::string::npos; at = packet.find(qualifier, at + 1)) {
+        size_t nameEnd = at + qualifier.size();
+        while (nameEnd < packet.size() && IsNameCharacter(packet[nameEnd]))
+            ++nameEnd;
+        if (at > 0 && IsNameCharacter(packet[at - 1])) continue; // the end of another prefix
+        if (!names(std::string_view(packet).substr(at + qualifier.size(), nameEnd - at - qualifier.size())))
+            continue;
+        const size_t end = PropertyEnd(packet, at, nameEnd - at);
+        if (end == std::string::npos) continue;
+        size_t begin = packet[at - 1] == '<' ? at - 1 : at;
+        while (begin > 0 && IsSpace(packet[begin - 1]))
+            --begin;
+        packet.erase(begin, end - begin);
+        at = begin;
+    }
+}
+
 } // namespace
 
 bool IsStandardXmpPayload(std::span<const uint8_t> payload) {
@@ -113,6 +185,13 @@ std::string SetXmpPixelProperties(std::string packet, int width, int height) {
         SetProperty(packet, exif + ":PixelXDimension", std::to_string(width));
         SetProperty(packet, exif + ":PixelYDimension", std::to_string(height));
     }
+    return packet;
+}
+
+std::string RemoveXmpLocation(std::string packet) {
+    for (const TLocationProperties& properties : kLocationProperties)
+        for (const std::string& prefix : PrefixesOf(packet, properties.Namespace))
+            RemoveProperties(packet, prefix, properties.Names);
     return packet;
 }
 

@@ -22,6 +22,15 @@ std::string XmpPacketOfPayload(std::span<const uint8_t> payload);
 // binds to their namespaces. Everything else stays byte for byte.
 std::string SetXmpPixelProperties(std::string packet, int width, int height);
 
+// The packet without the properties that tell where the picture was taken, with the white space before each:
+// - exif: and exifEX: (CIPA) properties whose names begin with GPS (position, altitude, direction, time);
+// - photoshop:City, photoshop:State and photoshop:Country;
+// - Iptc4xmpCore:Location and Iptc4xmpCore:CountryCode;
+// - Iptc4xmpExt:LocationCreated and Iptc4xmpExt:LocationShown (with everything inside them);
+// found under whatever prefixes the packet binds to those namespaces, written as attributes or as elements.
+// Everything else stays byte for byte.
+std::string RemoveXmpLocation(std::string packet);
+
 // The APP1 segment (length bytes and payload) that carries the packet. When it does not fit one segment its
 // trailing padding is given up first; none when it still does not fit.
 std::vector<uint8_t> XmpSegment(std::string packet);

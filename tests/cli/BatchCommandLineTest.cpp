@@ -52,8 +52,12 @@ TEST(BatchCommandLine, AcceptedCommandLinesSetWhatTheySay) {
         {{"a.jpg"},
          [](auto& c) {
              return c.FileLists.empty() && c.ListSeparator == '\n' && c.Shard.Index == 0 &&
-                    c.Shard.Count == 1 && c.ReportPath.empty() && !c.SkipExisting;
+                    c.Shard.Count == 1 && c.ReportPath.empty() && !c.SkipExisting && !c.Options.StripGps &&
+                    !c.Options.StripMetadata;
          }},
+        {{"--strip-gps", "a.jpg"}, [](auto& c) { return c.Options.StripGps && !c.Options.StripMetadata; }},
+        {{"a.jpg", "--strip-metadata"},
+         [](auto& c) { return c.Options.StripMetadata && !c.Options.StripGps; }},
         {{"--files-from", "list.txt", "-0", "--files-from=-"},
          [](auto& c) {
              return c.FileLists == std::vector<std::string>{"list.txt", "-"} && c.ListSeparator == '\0' &&
@@ -103,6 +107,8 @@ TEST(BatchCommandLine, RefusedCommandLinesSayWhy) {
         {{"-0"}, "no pictures given"},
         {{"--files-from"}, "option --files-from needs a value"},
         {{"--null=yes", "a.jpg"}, "option --null takes no value"},
+        {{"--strip-gps=yes", "a.jpg"}, "option --strip-gps takes no value"},
+        {{"--strip-exif", "a.jpg"}, "unknown option --strip-exif"},
         {{"--shard", "3/3", "a.jpg"},
          "--shard needs K/N, part K of N counted from 0 (0/4 to 3/4 for four parts), not '3/3'"},
         {{"--shard", "1/0", "a.jpg"}, "--shard needs K/N"},

@@ -231,3 +231,39 @@ TEST(ExifDirectoryWalk, TheDateTextIsTheFirstRecordedOfTheThreeDates) {
     ASSERT_TRUE(cut && cut->DateTime);
     EXPECT_TRUE(ExifDateText(shortDate.Bytes(), *cut).empty());
 }
+
+TEST(ExifBlock, RemovingGpsDropsItsPointerAndClearsItsBytesMovingNothingElse) {
+    constexpr uint16_t kMake = 0x010F, kSoftware = 0x0131, kGps = 0x8825, kRational = 5, kByte = 1;
+    // IFD0 at 8 with Make, the GPS pointer and Software, then IFD1 at 0x90; the GPS directory at 0x40 with
+    // its version in the entry and a latitude stored at 0x78.
+    const auto camera = [&](bool bigEndian, bool withGps) {
+        TTiffBuilder tiff(bigEndian, 160);
+        std::vector<TEntry> first = {{kMake, kAscii, 6, 0x60}, {kSoftware, kAscii, 7, 0x70}};
+        if (withGps) {
+            first.insert(first.begin() + 1, TEntry{kGps, kLong, 1, 0x40});
+            tiff.Directory(0x40, {{0x0000, kByte, 4, 0x02020000}, {0x0002, kRational, 3, 0x78}});
+            tiff.Text(0x78, "48 deg 51' 30.24\" North");
+        }
+        tiff.Directory(8, first, 0x90).Text(0x60, "Phone").Text(0x70, "Camera").Directory(0x90, {});
+        return ExifPayload(tiff.Bytes());
+    };
+    for (const bool bigEndian : {false, true}) {
+        std::vector<uint8_t> payload = camera(bigEndian, true);
+        TExifBlock block(payload);
+        block.RemoveGps();
+        EXPECT_EQ(payload, camera(bigEndian, false)) << (bigEndian ? "MM" : "II");
+        block.SetSoftware("Lumora"); // the block walked again finds Software at its new entry
+        EXPECT_EQ(TextAt(TiffOf(payload), 0x70, 7), std::string("Lumora\0", 7));
+    }
+
+    // A pointer out of the block, or back at IFD0, is dropped; nothing else is touched.
+    constexpr uint16_t kOrientation = 0x0112;
+    for (const uint32_t gpsOffset : {uint32_t(0xFFFFFF00), uint32_t(8)}) {
+        TTiffBuilder tiff(false, 64), expected(false, 64);
+        tiff.Directory(8, {{kGps, kLong, 1, gpsOffset}, {kOrientation, kShort, 1, 6}});
+        expected.Directory(8, {{kOrientation, kShort, 1, 6}});
+        std::vector<uint8_t> payload = ExifPayload(tiff.Bytes());
+        TExifBlock(payload).RemoveGps();
+        EXPECT_EQ(payload, ExifPayload(expected.Bytes())) << gpsOffset;
+    }
+}

@@ -63,11 +63,17 @@ std::vector<uint8_t> Leading(const std::vector<uint8_t>& markers, size_t count) 
     return {markers.begin(), markers.begin() + long(std::min(count, markers.size()))};
 }
 
-// The whole chain as lumora-batch and the window run it, at the picture's own size.
-std::vector<uint8_t> Processed(const TTempFolder& folder, const std::string& name,
-                               const std::vector<uint8_t>& file, std::string* written = nullptr) {
+// Options that leave the pixels as they are.
+TJobOptions PixelsKept() {
     TJobOptions values;
     values.EnhanceColors = values.Sharpen = false;
+    return values;
+}
+
+// The whole chain as lumora-batch and the window run it, at the picture's own size.
+std::vector<uint8_t> Processed(const TTempFolder& folder, const std::string& name,
+                               const std::vector<uint8_t>& file, std::string* written = nullptr,
+                               const TJobOptions& values = PixelsKept()) {
     const TFixedJobOptions options(values);
     const std::string source = folder.Write(name, file);
     const std::string result =
@@ -249,4 +255,105 @@ TEST(Xmp, APacketTooLargeForOneSegmentGivesUpItsPaddingFirst) {
     EXPECT_EQ(XmpSegment(padded.substr(0, 1000)).size(), 2 + 29 + 1000u)
         << "a packet that fits keeps its padding";
     EXPECT_TRUE(XmpSegment(std::string(70000, 'k')).empty());
+}
+
+TEST(Xmp, LocationPropertiesGoWithTheWhiteSpaceBeforeThemAndNothingElseChanges) {
+    const std::string packet =
+        "<rdf:Description xmlns:exif='http://ns.adobe.com/exif/1.0/' "
+        "xmlns:ps=\"http://ns.adobe.com/photoshop/1.0/\"\n"
+        " xmlns:ext=\"http://iptc.org/std/Iptc4xmpExt/2008-02-29/\" xmlns:other=\"urn:other\"\n"
+        " exif:GPSLatitude=\"48,51.504N\" exif:DateTimeOriginal=\"2024-05-01\" ps:City='Paris' "
+        "ps:Credit=\"Me\"\n"
+        " other:City=\"Kept\" exif:GPSAltitude = \"35/1\">\n"
+        " <exif:GPSLongitude>2,17.67E</exif:GPSLongitude>\n"
+        " <exif:GPSVersionID/>\n"
+        " <ext:LocationShown><rdf:Bag><rdf:li rdf:parseType=\"Resource\">"
+        "<ext:City>Paris</ext:City></rdf:li></rdf:Bag></ext:LocationShown>\n"
+        " <ps:Country rdf:resource=\"urn:fr\"/>\n"
+        " <ps:Headline>Eiffel</ps:Headline><ps:CityNote>kept</ps:CityNote>\n"
+        "</rdf:Description>";
+    const std::string expected =
+        "<rdf:Description xmlns:exif='http://ns.adobe.com/exif/1.0/' "
+        "xmlns:ps=\"http://ns.adobe.com/photoshop/1.0/\"\n"
+        " xmlns:ext=\"http://iptc.org/std/Iptc4xmpExt/2008-02-29/\" xmlns:other=\"urn:other\""
+        " exif:DateTimeOriginal=\"2024-05-01\" ps:Credit=\"Me\"\n"
+        " other:City=\"Kept\">\n"
+        " <ps:Headline>Eiffel</ps:Headline><ps:CityNote>kept</ps:CityNote>\n"
+        "</rdf:Description>";
+    EXPECT_EQ(RemoveXmpLocation(packet), expected);
+}
+
+namespace {
+
+// A phone's photo as exiftool writes it (EXIF in big-endian order): camera, date and place in EXIF and
+// XMP, a keyword, a rating, a colour profile, IPTC and a comment. Empty when exiftool fails.
+std::string PhoneFixture(const TTempFolder& folder, const std::string& name) {
+    const std::string path = folder.Write(name, JpegOf(GradientPicture(kWidth, kHeight), {}));
+    const std::string profile = folder.Write("profile.icc", TestIccProfile(600));
+    const std::string command =
+        "exiftool -q -overwrite_original -Make=Phone -Model=Test '-DateTimeOriginal=2024:05:01 12:00:00' "
+        "-ExifImageWidth=64 -ExifImageHeight=48 -GPSLatitude=48.8584 -GPSLatitudeRef=N "
+        "-GPSLongitude=2.2945 -GPSLongitudeRef=E -GPSAltitude=35 -XMP-exif:GPSLatitude=48.8584 "
+        "-XMP-exif:GPSLongitude=2.2945 -XMP-photoshop:City=Paris -XMP-photoshop:Country=France "
+        "'-XMP-iptcCore:Location=Champ de Mars' -XMP-iptcExt:LocationShownCity=Paris "
+        "-XMP-dc:Subject=Grandma -XMP-xmp:Rating=4 -IPTC:Keywords=Grandma -Comment=Holiday "
+        "'-ICC_Profile<=" +
+        profile + "' '" + path + "'";
+    return std::system(command.c_str()) == 0 ? path : std::string();
+}
+
+QJsonObject ValidatedTags(const std::string& path) {
+    const std::string json = CommandOutput("exiftool -j -G1 -a -All -validate '" + path + "' 2>/dev/null");
+    return QJsonDocument::fromJson(QByteArray::fromStdString(json)).array().at(0).toObject();
+}
+
+// The strip options over the phone's photo, read back with exiftool.
+class StripOptions : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!HaveExifTool()) GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
+        FPhone = PhoneFixture(FFolder, "phone.jpg");
+        ASSERT_FALSE(FPhone.empty());
+    }
+
+    TTempFolder FFolder;
+    std::string FPhone;
+};
+
+} // namespace
+
+TEST_F(StripOptions, GpsTakesThePlaceOutOfExifAndXmpAndLeavesTheRestValid) {
+    TJobOptions values = PixelsKept();
+    values.StripGps = true;
+    // A camera's photo in little-endian order, with a maker note; and the phone's.
+    for (const std::string& source : {std::string(LUMORA_SAMPLES_DIR "/gps_DSCN0012.jpg"), FPhone}) {
+        const QJsonObject before = ValidatedTags(source);
+        ASSERT_TRUE(before.contains("GPS:GPSLatitude")) << source;
+        std::string written;
+        Processed(FFolder, "source.jpg", ReadAll(source), &written, values);
+        const QJsonObject after = ValidatedTags(written);
+        for (const QString& key : after.keys())
+            EXPECT_FALSE(key.contains("GPS") || key.contains("City") || key.contains("Country") ||
+                         key.contains("Location"))
+                << source << ": " << key.toStdString();
+        for (const char* kept : {"IFD0:Make", "IFD0:Model", "ExifIFD:DateTimeOriginal", "XMP-dc:Subject",
+                                 "XMP-xmp:Rating", "IPTC:Keywords", "File:Comment"})
+            EXPECT_EQ(after[kept], before[kept]) << source << ": " << kept;
+        EXPECT_EQ(after["ExifTool:Validate"].toString(), "OK") << source;
+    }
+    // The phone's result, written last, keeps its colour profile.
+    EXPECT_EQ(ExifToolProfile(FFolder / "source-lumora.jpg"), TestIccProfile(600));
+}
+
+TEST_F(StripOptions, MetadataWritesWhatASourceWithoutAnyGives) {
+    TJobOptions values = PixelsKept();
+    values.StripMetadata = true;
+    values.StripGps = true; // given both, nothing is carried
+    std::string written;
+    const std::vector<uint8_t> stripped = Processed(FFolder, "phone.jpg", ReadAll(FPhone), &written, values);
+    const std::vector<uint8_t> plain =
+        Processed(FFolder, "plain.jpg", JpegOf(GradientPicture(kWidth, kHeight), {}));
+    EXPECT_EQ(stripped, plain);
+    EXPECT_EQ(Leading(Markers(stripped), 2), (std::vector<uint8_t>{0xE0, 0xDB}));
+    EXPECT_EQ(ValidatedTags(written)["ExifTool:Validate"].toString(), "OK");
 }
