@@ -9,6 +9,7 @@
 #include "pipeline/formats/IcoDecoder.h"
 #include "pipeline/formats/JpegDecoder.h"
 #include "pipeline/formats/PictureCopyRules.h"
+#include "pipeline/formats/PictureSignature.h"
 #include "pipeline/formats/PngDecoder.h"
 #include "pipeline/formats/QtImageDecoder.h"
 #include "pipeline/formats/SgiDecoder.h"
@@ -62,10 +63,11 @@ TBitmap32 ReadAutodeskCel(std::span<const uint8_t> data, const TProgressHandler&
     return DecodeAutodeskCel(data);
 }
 
-// One entry per extension; gif has none on purpose, as it cannot be read.
+// One entry per extension; gif has none on purpose, as it cannot be read. jpe and jfif are JPEG names too.
 constexpr std::array kDecoders{
     TDecoderEntry{"bmp", ReadBmp},         TDecoderEntry{"jpg", ReadJpeg},
-    TDecoderEntry{"jpeg", ReadJpeg},       TDecoderEntry{"png", ReadPng},
+    TDecoderEntry{"jpeg", ReadJpeg},       TDecoderEntry{"jpe", ReadJpeg},
+    TDecoderEntry{"jfif", ReadJpeg},       TDecoderEntry{"png", ReadPng},
     TDecoderEntry{"tif", ReadTiffWithQt},  TDecoderEntry{"tiff", ReadTiffWithQt},
     TDecoderEntry{"ico", ReadIco},         TDecoderEntry{"wmf", ReadWmf},
     TDecoderEntry{"emf", ReadEmf},         TDecoderEntry{"tga", ReadTarga},
@@ -80,6 +82,15 @@ const TDecoderEntry* FindDecoder(const std::string& extension) {
     for (const TDecoderEntry& entry : kDecoders)
         if (key == entry.Extension) return &entry;
     return nullptr;
+}
+
+// The decoder of the format the file's first bytes name, when it is another than the extension's: a file
+// that decoder refuses gets a second reading, as replace mode writes JPEG data under the original's name.
+const TDecoderEntry* OtherDecoderBySignature(std::span<const uint8_t> data, const std::string& extension) {
+    const char* signature = ExtensionBySignature(data);
+    const TDecoderEntry* named = FindDecoder(extension);
+    const TDecoderEntry* found = signature ? FindDecoder(signature) : nullptr;
+    return found && !(named && named->Decode == found->Decode) ? found : nullptr;
 }
 
 [[noreturn]] void ThrowUnknownExtension(const std::string& extension) {
@@ -109,10 +120,16 @@ TBitmap32 ReadPicture(const std::string& path, const TProgressHandler& onProgres
     if (!throughLibtiff && !HasPictureDecoder(bare)) ThrowUnknownExtension(bare);
     const std::vector<uint8_t> file = ReadFileBytes(path, stamp);
     TBitmap32 bitmap;
-    if (throughLibtiff)
-        AssignBottomUp(bitmap, LoadTiffBitmap(file, path));
-    else
-        bitmap = DecodePicture(file, bare, onProgress);
+    try {
+        if (throughLibtiff)
+            AssignBottomUp(bitmap, LoadTiffBitmap(file, path));
+        else
+            bitmap = DecodePicture(file, bare, onProgress);
+    } catch (const ELumoraError&) {
+        const TDecoderEntry* other = OtherDecoderBySignature(file, bare);
+        if (!other) throw;
+        bitmap = other->Decode(file, onProgress); // the extension chose first
+    }
     if (bitmap.Empty()) throw ELumoraError("The picture in '" + path + "' has no pixels");
     // Every step after this one, previews included, works on the picture as it is meant to be seen.
     TurnUpright(bitmap, ReadSourceMetadata(file, path).Orientation);

@@ -71,7 +71,7 @@ TTargaHeader ReadHeader(TPictureBytes& in, std::vector<TColor32>& palette, int& 
 
     const bool depthOk = header.Kind == TTargaKind::ColourMapped
                              ? (header.BitsPerPixel == 8 || header.BitsPerPixel == 16)
-                         : header.Kind == TTargaKind::Grey ? header.BitsPerPixel == 8
+                         : header.Kind == TTargaKind::Grey ? (header.BitsPerPixel == 8 || header.BitsPerPixel == 16)
                                                            : IsColourDepth(header.BitsPerPixel);
     if (!depthOk)
         in.Fail(std::to_string(header.BitsPerPixel) + " bits per pixel do not fit image type " +
@@ -105,8 +105,8 @@ class TTargaPixelReader {
     TColor32 Read(TPictureBytes& in) const {
         const std::span<const uint8_t> b = in.Take(FBytesPerPixel);
         switch (FHeader.Kind) {
-        case TTargaKind::Grey:
-            return Color32(b[0], b[0], b[0]);
+        case TTargaKind::Grey: // 16 bits: grey, then alpha
+            return Color32(b[0], b[0], b[0], FHeader.BitsPerPixel == 16 ? b[1] : 255);
         case TTargaKind::TrueColour:
             return FHeader.BitsPerPixel == 32 ? ReadColour(b, 32)
                                               : ReadColour(b, FHeader.BitsPerPixel) | 0xFF000000u;

@@ -43,6 +43,7 @@ std::vector<uint8_t> TargaPixel(TColor32 c, int imageType, int bits, const std::
     case 1:
         return {uint8_t(std::find(palette.begin(), palette.end(), c | 0xFF000000u) - palette.begin())};
     case 3:
+        if (bits == 16) return {GreenComponent(c), AlphaComponent(c)};
         return {GreenComponent(c)};
     default:
         break;

@@ -1,5 +1,6 @@
 #include "pipeline/formats/IcoDecoder.h"
 
+#include "BmpFixtures.h"
 #include "PictureFixtures.h"
 #include "pipeline/core/LumoraError.h"
 #include "pipeline/formats/PictureCopyRules.h"
@@ -25,6 +26,68 @@ TEST(PictureCopyRules, DrawnOverWhiteAndRedOnlyAgreeingPixelsStayOpaque) {
     EXPECT_NEAR(RedComponent(bitmap.Pixel(2, 0)), 127, 1);
     EXPECT_EQ(GreenComponent(bitmap.Pixel(2, 0)), RedComponent(bitmap.Pixel(2, 0)));
     EXPECT_EQ(bitmap.Pixel(3, 0), Color32(255, 255, 255, 0)); // untouched
+}
+
+namespace {
+
+struct TIconPicture {
+    uint8_t Width, Height; // as the directory lists them
+    std::vector<uint8_t> Bytes;
+};
+
+std::vector<uint8_t> IconOf(const std::vector<TIconPicture>& pictures) {
+    std::vector<uint8_t> out{0, 0, 1, 0, uint8_t(pictures.size()), 0};
+    uint32_t at = uint32_t(6 + 16 * pictures.size());
+    for (const TIconPicture& p : pictures) {
+        const uint32_t size = uint32_t(p.Bytes.size());
+        out.insert(out.end(), {p.Width, p.Height, 0, 0, 1, 0, 32, 0, uint8_t(size), uint8_t(size >> 8), 0, 0,
+                               uint8_t(at), uint8_t(at >> 8), 0, 0});
+        at += size;
+    }
+    for (const TIconPicture& p : pictures)
+        out.insert(out.end(), p.Bytes.begin(), p.Bytes.end());
+    return out;
+}
+
+// A 2 x 2 bitmap icon of 8 bits: red, green / blue, grey, top row first; its height doubled for the mask
+// unless maskRows is empty.
+std::vector<uint8_t> BitmapIcon(const std::vector<uint8_t>& maskRows) {
+    TBmpSpec spec;
+    spec.Width = 2;
+    spec.Height = 2;
+    spec.HeightField = maskRows.empty() ? 2 : 4;
+    spec.BitCount = 8;
+    spec.Palette = {Color32(255, 0, 0), Color32(0, 255, 0), Color32(0, 0, 255), Color32(90, 90, 90)};
+    spec.ColoursUsed = 4;
+    spec.Pixels = PackedRows({{2, 3}, {0, 1}}, 8);
+    spec.Pixels.insert(spec.Pixels.end(), maskRows.begin(), maskRows.end());
+    return DibBytes(spec);
+}
+
+} // namespace
+
+// The largest picture is read, whether a PNG or a bitmap; a bitmap's AND mask makes its set pixels clear,
+// and a bitmap whose height is not doubled and that holds no mask is read whole.
+TEST(IcoDecoder, ReadsTheLargestPictureWithItsMask) {
+    QImage large(5, 4, QImage::Format_ARGB32);
+    large.fill(QColor(10, 20, 30));
+    const std::vector<uint8_t> png = EncodeWithQt(large, "png");
+    // Mask rows are stored bottom row first, each padded to 32 bits: the bottom-right pixel is clear.
+    const std::vector<uint8_t> mask{0x40, 0, 0, 0, 0, 0, 0, 0};
+    const TBitmap32 fromPng = DecodeIco(IconOf({{2, 2, BitmapIcon(mask)}, {5, 4, png}}));
+    EXPECT_EQ(fromPng.Width(), 5);
+    EXPECT_EQ(fromPng.Pixel(4, 3), Color32(10, 20, 30));
+
+    const TBitmap32 masked = DecodeIco(IconOf({{1, 1, BitmapIcon({})}, {2, 2, BitmapIcon(mask)}}));
+    ASSERT_EQ(masked.Width(), 2);
+    ASSERT_EQ(masked.Height(), 2);
+    EXPECT_EQ(masked.Pixel(0, 0), Color32(255, 0, 0));
+    EXPECT_EQ(masked.Pixel(0, 1), Color32(0, 0, 255));
+    EXPECT_EQ(masked.Pixel(1, 1), Color32(255, 255, 255, 0));
+
+    const TBitmap32 whole = DecodeIco(IconOf({{2, 2, BitmapIcon({})}}));
+    ASSERT_EQ(whole.Height(), 2);
+    EXPECT_EQ(whole.Pixel(1, 1), Color32(90, 90, 90));
 }
 
 TEST(IcoDecoder, TransparentPixelsComeOutWhiteWithAlphaZero) {

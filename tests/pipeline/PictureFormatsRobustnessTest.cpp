@@ -181,7 +181,7 @@ TEST(PictureFormatsRobustness, CraftedFilesAreRefusedWithTheirReason) {
         {"icon of a bitmap over the pixel limit", "ico", IconHolding(BitmapIconHeader(20000, 40000)),
          "20000 x 20000 pixels " + limit},
         {"icon of a bitmap cut short", "ico", IconHolding(BitmapIconHeader(4, 8)),
-         "Cannot decode the ICO picture: the data is damaged or cut short"},
+         "Cannot decode the ICO picture: the file is too short for its 4 x 4 pixels"},
         {"icon whose picture is missing",
          "ico",
          {icon.begin(), icon.begin() + 22},

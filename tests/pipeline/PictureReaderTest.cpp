@@ -140,6 +140,22 @@ TEST(PictureReader, ExtensionsWithoutDecoderAreNamed) {
               "Unknown picture file extension (the file name has none)");
 }
 
+// Replace mode writes JPEG data under the original's name: what the extension's decoder refuses is read as
+// the format its first bytes name. The extension still chooses first: a TIFF named .tif stays with libtiff.
+TEST(PictureReader, AFileItsExtensionRefusesIsReadAsItsSignatureSays) {
+    TTempFolder folder;
+    const auto jpeg = EncodeJpeg(GradientPicture(32, 16));
+    const TBitmap32 expected = ReadPicture(folder.Write("photo.jpg", jpeg), {});
+    for (const char* name : {"photo.png", "photo.tif", "photo.TIFF", "photo.bmp", "photo.jfif", "photo.JPE"}) {
+        const TBitmap32 picture = ReadPicture(folder.Write(name, jpeg), {});
+        ASSERT_EQ(picture.Width(), 32) << name;
+        EXPECT_TRUE(std::equal(picture.Bits(), picture.Bits() + 32 * 16, expected.Bits())) << name;
+    }
+    const TBitmap32 png = ReadPicture(folder.Write("red.jpg", EncodeWithQt(PureRedImage(3, 2), "png")), {});
+    EXPECT_EQ(png.Pixel(2, 1), Color32(255, 0, 0));
+    EXPECT_EQ(ErrorOf(folder.Write("text.png", {'h', 'i'})).find("Cannot decode the PNG picture"), 0u);
+}
+
 TEST(PictureReader, BadInputFailsWithAClearMessage) {
     TTempFolder folder;
     const auto jpeg = EncodeJpeg(GradientPicture(32, 32));
@@ -164,7 +180,7 @@ TEST(PictureReader, BadInputFailsWithAClearMessage) {
         {"cut.png", {png.begin(), png.begin() + long(png.size() - 20)}, "Cannot decode the PNG picture"},
         {"cut.bmp", {bmp.begin(), bmp.begin() + 40}, "Cannot decode the BMP picture"},
         {"text.png", {'h', 'e', 'l', 'l', 'o', '\n'}, "Cannot decode the PNG picture"},
-        {"png-named.jpg", png, "JPEG error: Not a JPEG file"},
+        {"cut-jpeg-named.png", {jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2)}, "Premature end of JPEG file"},
         {"huge.jpg", WithJpegSize(jpeg, 65000, 65000), huge},
         {"huge.png", PngHeaderOnly(100000, 100000), huge},
         {"huge.bmp", BmpHeaderOnly(100000, -100000), huge},

@@ -32,8 +32,9 @@ constexpr uint8_t Expand5(uint8_t c) {
 
 TColor32 Expected(TColor32 c, int imageType, int bits) {
     switch (imageType & 7) {
-    case 3:
-        return Color32(GreenComponent(c), GreenComponent(c), GreenComponent(c));
+    case 3: // 16 bits: grey and alpha
+        return Color32(GreenComponent(c), GreenComponent(c), GreenComponent(c),
+                       bits == 16 ? AlphaComponent(c) : 255);
     case 1:
         return c | 0xFF000000u;
     default:
@@ -59,7 +60,8 @@ TEST(TargaDecoder, ReadsEveryImageTypeDepthAndRowOrder) {
     for (const TCase& c :
          {TCase{1, 8, true}, TCase{1, 8, false}, TCase{2, 16, false}, TCase{2, 24, true}, TCase{2, 24, false},
           TCase{2, 32, true}, TCase{3, 8, false}, TCase{9, 8, true}, TCase{10, 16, true},
-          TCase{10, 24, false}, TCase{10, 32, false}, TCase{11, 8, true}}) {
+          TCase{10, 24, false}, TCase{10, 32, false}, TCase{11, 8, true}, TCase{3, 16, false},
+          TCase{11, 16, true}}) {
         const TBitmap32 decoded = DecodeTarga(TargaBytes(picture, c.ImageType, c.Bits, c.TopToBottom));
         ASSERT_EQ(decoded.Width(), 4);
         ASSERT_EQ(decoded.Height(), 3);

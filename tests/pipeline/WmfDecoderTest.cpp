@@ -53,6 +53,17 @@ TEST(WmfDecoder, WithoutPlaceableHeaderTheWindowExtentGivesTheSize) {
     EXPECT_EQ(picture.Pixel(30, 15), kClear);
 }
 
+// Without a window, logical units are pixels and the picture is as large as what the records draw.
+TEST(WmfDecoder, WithoutAnyWindowTheDrawingsBoundsGiveTheSize) {
+    TWmfBuilder wmf;
+    SolidFill(wmf, 0x00FF00).Record(kRectangle, {50, 40, 20, 10}); // bottom, right, top, left
+    const TBitmap32 picture = DecodeWmf(wmf.Plain());
+    ASSERT_EQ(picture.Width(), 30);
+    ASSERT_EQ(picture.Height(), 30);
+    EXPECT_EQ(picture.Pixel(0, 0), kGreen);
+    EXPECT_EQ(picture.Pixel(29, 29), kGreen);
+}
+
 TEST(WmfDecoder, ShapesFollowTheWindowMapping) {
     TWmfBuilder wmf;
     // A 10 x 10 window from (-5, -5) spread over the 100 x 100 picture: logical (0, 0) is its centre.
@@ -186,8 +197,9 @@ TEST(WmfDecoder, BadHeadersFailWithAClearMessage) {
     EXPECT_EQ(ErrorOf({}),
               prefix + "the file is cut short (it ends at byte 0; 2 bytes were expected at byte 0)");
     EXPECT_EQ(ErrorOf(noUnits), prefix + "the placeable header gives 0 units per inch");
-    EXPECT_EQ(ErrorOf(TWmfBuilder().Record(kRectangle, {1, 1, 0, 0}).Plain()),
-              prefix + "it has neither a placeable header nor a window extent, so it has no size");
+    EXPECT_EQ(ErrorOf(TWmfBuilder().Record(kSetBkColor, {0, 0}).Plain()),
+              prefix + "it has neither a placeable header nor a window extent, and draws nothing to take a "
+                       "size from");
     EXPECT_EQ(ErrorOf(TWmfBuilder().Placeable(0, 10, 96)), prefix + "the header gives an empty picture size");
     EXPECT_NE(ErrorOf(TWmfBuilder().Placeable(30000, 30000, 1)).find("MaxPicturePixels"), std::string::npos);
 }

@@ -7,6 +7,7 @@
 #include "pipeline/formats/metafile/MetafileDeviceContext.h"
 #include "pipeline/formats/metafile/MetafileDib.h"
 
+#include <QPicture>
 #include <algorithm>
 #include <optional>
 
@@ -68,6 +69,7 @@ struct TWmfFrame {
     int Height = 0;
     size_t RecordsAt = 0;
     size_t ObjectCount = 0;
+    bool FromDrawing = false; // no window: Window holds the bounds of what the records draw, in device units
 };
 
 // Calls visit(function, parameters) for each record, while it returns true, up to the end-of-file record. A
@@ -365,7 +367,40 @@ void PlayRecord(TMetafileDeviceContext& dc, uint16_t function, std::span<const u
     }
 }
 
-// Without a placeable header the picture takes its size from the first window the records set up.
+// Plays the records onto the painter. With a window, it is mapped onto the whole picture; without one,
+// logical units are pixels, shifted by deviceToPicture.
+void PlayRecords(std::span<const uint8_t> data, const TWmfFrame& frame, QPainter& painter,
+                 const QTransform& deviceToPicture, bool mapWindow) {
+    TMetafileDeviceContext dc(painter, deviceToPicture, QSizeF(1, 1) * (kScreenPixelsPerInch / 25.4),
+                              frame.ObjectCount);
+    if (mapWindow) {
+        TDeviceState& state = dc.State();
+        state.MapMode = TMapMode::Anisotropic;
+        state.WindowOrg = frame.Window.topLeft();
+        dc.SetWindowExt(frame.Window.size());
+        dc.SetViewportExt(QSizeF(frame.Width, frame.Height));
+    }
+    ForEachRecord(data, frame.RecordsAt, [&](uint16_t function, std::span<const uint8_t> params) {
+        try {
+            PlayRecord(dc, function, params);
+        } catch (const ELumoraError&) {
+            // A damaged record draws nothing; the records after it still do.
+        }
+        return !dc.BudgetSpent();
+    });
+}
+
+// The rectangle the records draw into, played with logical units as pixels onto a recording painter.
+QRect DrawingBounds(std::span<const uint8_t> data, const TWmfFrame& frame) {
+    QPicture picture;
+    QPainter painter(&picture);
+    PlayRecords(data, frame, painter, QTransform(), false);
+    painter.end();
+    return picture.boundingRect();
+}
+
+// Without a placeable header the picture takes its size from the first window the records set up, and
+// without one of those from the bounds of what they draw.
 void FrameFromWindowRecords(std::span<const uint8_t> data, TWmfFrame& frame) {
     std::optional<QPointF> origin, extent;
     ForEachRecord(data, frame.RecordsAt, [&](uint16_t function, std::span<const uint8_t> params) {
@@ -375,13 +410,20 @@ void FrameFromWindowRecords(std::span<const uint8_t> data, TWmfFrame& frame) {
         }
         return !extent;
     });
-    if (!extent)
-        throw ELumoraError(
-            "Cannot decode the WMF picture: it has neither a placeable header nor a window extent, "
-            "so it has no size");
-    frame.Window = QRectF(origin.value_or(QPointF()), QSizeF(extent->x(), extent->y()));
-    frame.Width = int(std::abs(extent->x()));
-    frame.Height = int(std::abs(extent->y()));
+    if (extent) {
+        frame.Window = QRectF(origin.value_or(QPointF()), QSizeF(extent->x(), extent->y()));
+        frame.Width = int(std::abs(extent->x()));
+        frame.Height = int(std::abs(extent->y()));
+        return;
+    }
+    const QRect bounds = DrawingBounds(data, frame);
+    if (bounds.isEmpty())
+        throw ELumoraError("Cannot decode the WMF picture: it has neither a placeable header nor a window "
+                           "extent, and draws nothing to take a size from");
+    frame.FromDrawing = true;
+    frame.Window = bounds;
+    frame.Width = bounds.width();
+    frame.Height = bounds.height();
 }
 
 TWmfFrame ReadFrame(std::span<const uint8_t> data) {
@@ -420,23 +462,10 @@ TWmfFrame ReadFrame(std::span<const uint8_t> data) {
 
 TBitmap32 DecodeWmf(std::span<const uint8_t> data) {
     const TWmfFrame frame = ReadFrame(data);
+    const QTransform deviceToPicture =
+        frame.FromDrawing ? QTransform::fromTranslate(-frame.Window.left(), -frame.Window.top()) : QTransform();
     return DrawOverWhiteAndRed(frame.Width, frame.Height, [&](QPainter& painter) {
-        TMetafileDeviceContext dc(painter, QTransform(), QSizeF(1, 1) * (kScreenPixelsPerInch / 25.4),
-                                  frame.ObjectCount);
-        // The records' window is mapped onto the whole picture.
-        TDeviceState& state = dc.State();
-        state.MapMode = TMapMode::Anisotropic;
-        state.WindowOrg = frame.Window.topLeft();
-        dc.SetWindowExt(frame.Window.size());
-        dc.SetViewportExt(QSizeF(frame.Width, frame.Height));
-        ForEachRecord(data, frame.RecordsAt, [&](uint16_t function, std::span<const uint8_t> params) {
-            try {
-                PlayRecord(dc, function, params);
-            } catch (const ELumoraError&) {
-                // A damaged record draws nothing; the records after it still do.
-            }
-            return !dc.BudgetSpent();
-        });
+        PlayRecords(data, frame, painter, deviceToPicture, !frame.FromDrawing);
     });
 }
 
