@@ -1,5 +1,6 @@
 #include "ExifFixtures.h"
 #include "MetadataFixtures.h"
+#include "ModernFormatFixtures.h"
 #include "PictureFixtures.h"
 #include "pipeline/PictureJob.h"
 #include "pipeline/exif/ExifWriter.h"
@@ -114,6 +115,12 @@ TEST(ColourProfile, ReachesTheResultByteForByteFromEveryFormat) {
          {0xE0, 0xE2, 0xE2, 0xE2, 0xDB}},
         {"scan.tif", TiffOf(picture, 1, small), small, {0xE0, 0xE2, 0xDB}},
         {"scan.TIFF", TiffOf(picture, 1, small), small, {0xE0, 0xE2, 0xDB}},
+        {"phone.heic", HeifOf(picture, {.Profile = small}), small, {0xE0, 0xE2, 0xDB}},
+        {"phone.avif",
+         HeifOf(picture, {.Codec = THeifCodec::Av1, .Profile = large}),
+         large,
+         {0xE0, 0xE2, 0xE2, 0xE2, 0xDB}},
+        {"web.webp", WebpOf(picture, {RiffChunk("ICCP", small)}), small, {0xE0, 0xE2, 0xDB}},
     };
     TTempFolder folder;
     for (const TCase& c : cases) {
@@ -190,6 +197,8 @@ TEST(Xmp, KeywordsAndRatingsSurviveFromEveryFormatAndTheSizeIsTheResults) {
         {"plain.png", PngOf(picture, {textChunk(false)})},
         {"packed.png", PngOf(picture, {textChunk(true)})},
         {"scan.tif", TiffOf(picture, 1, {}, packet)},
+        {"phone.heic", HeifOf(picture, {.Xmp = packet})},
+        {"web.webp", WebpOf(picture, {RiffChunk("XMP ", packetBytes)})},
     };
     TTempFolder folder;
     for (const TCase& c : cases) {
