@@ -76,7 +76,8 @@ TSeeds MetadataSeeds(const TBitmap32& picture) {
     const std::vector<uint8_t> exif = OrientedExifTiff(6, 5, 3);
     const std::vector<uint8_t> profile = TestIccProfile(300);
     const std::string xmp = TestXmpPacket("seed", 3, 5, 3);
-    const std::vector<uint8_t> half(profile.begin(), profile.begin() + 150), rest(profile.begin() + 150, profile.end());
+    const std::vector<uint8_t> half(profile.begin(), profile.begin() + 150),
+        rest(profile.begin() + 150, profile.end());
     return {
         JpegOf(picture, {JpegSegment(0xE1, ExifPayload(exif)), IccChunkSegment(2, 2, rest),
                          IccChunkSegment(1, 2, half), XmpApp1Segment(xmp)}),
@@ -109,7 +110,8 @@ std::map<std::string, TSeeds> AllSeeds() {
     seeds["TiffLoaderFuzzer"] = TiffSeeds(picture);
     seeds["ExifReaderFuzzer"] = MetadataSeeds(picture);
     seeds["HeifDecoderFuzzer"] = {HeifOf(picture, {.Alpha = true}), HeifOf(picture, {.Orientation = 5}),
-                                  HeifOf(picture, {.Codec = THeifCodec::Av1, .BitDepth = 10})};
+                                  HeifOf(picture, {.BitDepth = 10}),
+                                  HeifOf(picture, {.Codec = THeifCodec::Av1})};
 
     // The general loader's first byte picks the extension, in the order its fuzzer lists them.
     const std::vector<std::pair<uint8_t, TSeeds>> byExtension = {

@@ -18,12 +18,12 @@ struct THeifContent {
     // EXIF numbering; libheif stores it as the file's rotation and mirror, so a reader shows the picture
     // turned by it.
     int Orientation = 1;
-    bool Alpha = false;            // keep the picture's alpha (otherwise it is dropped)
-    int BitDepth = 8;              // 8, or 10 for a picture coded from 16-bit samples
-    bool Lossless = true;          // otherwise quality 90
-    std::vector<uint8_t> ExifTiff; // the bare TIFF structure; libheif adds the offset in front
-    std::vector<uint8_t> Profile;
-    std::string Xmp;
+    bool Alpha = false;                 // keep the picture's alpha (otherwise it is dropped)
+    int BitDepth = 8;                   // 8, or 10 for a picture coded from 16-bit samples
+    bool Lossless = true;               // otherwise quality 90
+    std::vector<uint8_t> ExifTiff = {}; // the bare TIFF structure; libheif adds the offset in front
+    std::vector<uint8_t> Profile = {};
+    std::string Xmp = {};
 };
 
 // The picture as a HEIC or AVIF file through libheif's own encoders (x265, aom).

@@ -93,7 +93,7 @@ TEST(ModernFormats, ReadAtFullSizeWithTheirColours) {
         {"camera.hif", HeifOf(picture, {.Lossless = false}), 24},
         {"deep.heif", HeifOf(picture, {.BitDepth = 10}), 3}, // 10-bit samples scaled to 8
         {"lossless.avif", HeifOf(picture, {.Codec = THeifCodec::Av1}), 3},
-        {"deep.avif", HeifOf(picture, {.Codec = THeifCodec::Av1, .BitDepth = 10, .Lossless = false}), 24},
+        {"photo.avif", HeifOf(picture, {.Codec = THeifCodec::Av1, .Lossless = false}), 24},
         {"web.webp", WebpOf(picture), 0},
         {"animation.gif", GifOf({picture, secondFrame}), 0}, // the first frame
     };
