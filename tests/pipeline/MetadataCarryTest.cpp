@@ -7,6 +7,7 @@
 #include "pipeline/exif/IccProfile.h"
 #include "pipeline/exif/XmpPacket.h"
 #include "pipeline/output/JpegEncoder.h"
+#include "tests/support/CommandOutput.h"
 #include "tests/support/TempFolder.h"
 
 #include <QJsonArray>
@@ -25,17 +26,7 @@ namespace {
 constexpr int kWidth = 64, kHeight = 48;
 
 bool HaveExifTool() {
-    return std::system("command -v exiftool >/dev/null 2>&1") == 0;
-}
-
-std::string CommandOutput(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    std::string out;
-    char buffer[4096];
-    size_t got = 0;
-    while (pipe && (got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0)
-        out.append(buffer, got);
-    return out;
+    return HaveProgram("exiftool");
 }
 
 // exiftool, an independent reader: its tags keyed "Group:Tag" with numbers as numbers.

@@ -1,9 +1,9 @@
 #include "ModernFormatFixtures.h"
 
 #include "FormatFixtures.h"
+#include "PictureFixtures.h"
 #include "pipeline/formats/HeifHandles.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
 #include <algorithm>
@@ -117,17 +117,11 @@ std::vector<uint8_t> RiffChunk(std::string_view type, const std::vector<uint8_t>
 }
 
 std::vector<uint8_t> WebpOf(const TBitmap32& picture, const std::vector<std::vector<uint8_t>>& chunks) {
-    QImage image(picture.Width(), picture.Height(), QImage::Format_ARGB32);
-    for (int y = 0; y < picture.Height(); ++y)
-        for (int x = 0; x < picture.Width(); ++x)
-            image.setPixel(x, y, picture.Pixel(x, y));
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "webp");
-    writer.setQuality(100); // lossless
-    if (!writer.write(image)) throw std::runtime_error("Qt cannot write the WebP fixture");
+    const QImage image = QImageOf(picture, QImage::Format_ARGB32);
+    const std::vector<uint8_t> simple =
+        EncodeWithQt(image, "webp", [](QImageWriter& writer) { writer.setQuality(100); }); // lossless
     // A simple file is "RIFF", its size, "WEBP" and one chunk holding the coded picture.
-    const std::vector<uint8_t> coded(buffer.data().begin() + 12, buffer.data().end());
+    const std::vector<uint8_t> coded(simple.begin() + 12, simple.end());
     if (coded.size() < 4 || coded[0] != 'V' || coded[1] != 'P' || coded[2] != '8')
         throw std::runtime_error("Qt's WebP writer did not write a simple file");
 

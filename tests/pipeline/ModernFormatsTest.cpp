@@ -9,6 +9,7 @@
 #include "pipeline/exif/ExifBlock.h"
 #include "pipeline/exif/ExifSegments.h"
 #include "pipeline/formats/PictureReader.h"
+#include "tests/support/CommandOutput.h"
 #include "tests/support/TempFolder.h"
 
 #include <QImage>
@@ -58,17 +59,7 @@ testing::AssertionResult ShowsQuadrants(const TBitmap32& picture, int tolerance)
 }
 
 std::string Shell(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen((command + " 2>&1").c_str(), "r"), ::pclose);
-    std::string out;
-    char buffer[4096];
-    size_t got = 0;
-    while (pipe && (got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0)
-        out.append(buffer, got);
-    return out;
-}
-
-bool HaveProgram(const char* name) {
-    return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+    return CommandOutput(command + " 2>&1");
 }
 
 struct TPixelLimit {
@@ -216,10 +207,7 @@ TEST(ModernFormats, TheCamerasExifReachesTheResultAndDatesTheWatermark) {
         if (!HaveProgram(program))
             GTEST_SKIP() << program << " is not installed (see scripts/install-deps.sh)";
     TTempFolder folder;
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            image.setPixel(x, y, QuadrantColour(x, y));
+    const QImage image = QImageOf(QuadrantPicture(), QImage::Format_RGB32);
     ASSERT_TRUE(image.save(QString::fromStdString(folder / "source.png")));
     ASSERT_TRUE(image.save(QString::fromStdString(folder / "web.webp"), "webp", 100));
     for (const char* output : {"phone.heic", "phone.avif"})
