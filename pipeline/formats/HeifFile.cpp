@@ -4,7 +4,6 @@
 #include "pipeline/core/PictureLimits.h"
 
 #include <algorithm>
-#include <climits>
 
 namespace lumora {
 
@@ -22,12 +21,11 @@ void StartLibheif() {
     static const TLibheifSession session;
 }
 
-// libheif refuses images wider or taller than its own bound (32768 by default) while it parses the file. Ours
-// is the one that counts, so its bound becomes the longest side our limit allows; the area is checked by
-// the decoder before any pixel is decoded.
-int LongestSideAllowed() {
-    return int(std::min<uint64_t>(MaxPicturePixels(), INT_MAX));
-}
+// libheif checks the sides of every image item it parses (the picture, its tiles, overlays and alpha plane)
+// against one bound, 32768 unless told otherwise; it cannot bound their area.
+constexpr int kLibheifSideBound = 32768;
+// Tiles and coded frames may be larger than a small picture; they never need more than this.
+constexpr int kTileSideBound = 4096;
 
 } // namespace
 
@@ -38,9 +36,20 @@ void THeifFile::ThrowIfFailed(const heif_error& error) {
 
 THeifFile::THeifFile(std::span<const uint8_t> data) {
     StartLibheif();
+    const int bound = int(std::min<uint64_t>(kLibheifSideBound, MaxPicturePixels()));
+    Parse(data, bound);
+    // No item of a real file is longer than its picture, tiles aside. Parsed again with that bound, a hostile
+    // item (an overlay canvas of 49158 x 21888 behind a 5 x 3 picture) is refused before libheif allocates
+    // it.
+    const int longest = std::max({Width(), Height(), kTileSideBound});
+    if (longest < bound) Parse(data, longest);
+}
+
+void THeifFile::Parse(std::span<const uint8_t> data, int sideBound) {
+    FPrimary.reset();
     FContext.reset(heif_context_alloc());
     if (!FContext) throw ELumoraError("Not enough memory to read a HEIF/AVIF picture");
-    heif_context_set_maximum_image_size_limit(FContext.get(), LongestSideAllowed());
+    heif_context_set_maximum_image_size_limit(FContext.get(), sideBound);
     ThrowIfFailed(
         heif_context_read_from_memory_without_copy(FContext.get(), data.data(), data.size(), nullptr));
     heif_image_handle* primary = nullptr;

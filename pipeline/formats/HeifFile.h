@@ -24,6 +24,9 @@ class THeifFile {
     static void ThrowIfFailed(const heif_error& error);
 
   private:
+    // Reads the container, refusing image items with a side longer than sideBound.
+    void Parse(std::span<const uint8_t> data, int sideBound);
+
     THeifContextOwner FContext;
     THeifImageHandleOwner FPrimary;
 };

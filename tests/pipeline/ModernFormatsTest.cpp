@@ -173,6 +173,17 @@ TEST(ModernFormats, APictureOverTheLimitIsRefusedBeforeDecoding) {
               std::string::npos);
 }
 
+// Found by fuzzing: an item behind a 5 x 3 picture declared a 49158 x 21888 canvas, which libheif allocated
+// and filled for seconds. Items longer than the picture are refused while the file is parsed.
+TEST(ModernFormats, AnItemLargerThanItsPictureIsRefusedBeforeItIsAllocated) {
+    const std::vector<uint8_t> file = ReadAll(LUMORA_SAMPLES_DIR "/fuzz_overlay_49158x21888.heic");
+    EXPECT_NE(
+        ErrorText([&] {
+            DecodePicture(file, "heic", {});
+        }).find("Cannot decode the HEIF/AVIF picture: Memory allocation error: Security limit exceeded"),
+        std::string::npos);
+}
+
 // A phone stores a portrait HEIC with its rotation in the file and the same value as EXIF Orientation:
 // the picture is turned once, and the result says it is upright.
 TEST(ModernFormats, APortraitHeicIsTurnedOnceAndItsResultSaysUpright) {
