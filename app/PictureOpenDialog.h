@@ -9,11 +9,16 @@ namespace lumora {
 // The open-picture dialog odLumora's filter, as stored: pairs of description and ";"-separated patterns.
 inline constexpr const char* kPictureFilter =
     "全部 "
-    "(*.png;*.gif;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf;*.tiff;*.tif)|*.png;*.gif;*.jpg;*.jpeg;*.bmp;*.ico;"
-    "*.emf;*.wmf;*.tiff;*.tif|Portable Network Graphics (*.png)|*.png|CompuServe GIF Image "
+    "(*.png;*.gif;*.jpg;*.jpeg;*.jpe;*.jfif;*.bmp;*.ico;*.emf;*.wmf;*.tiff;*.tif;*.heic;*.heif;*.hif;"
+    "*.avif;*.webp)|"
+    "*.png;*.gif;*.jpg;*.jpeg;*.jpe;*.jfif;*.bmp;*.ico;*.emf;*.wmf;*.tiff;*.tif;*.heic;*.heif;*.hif;*.avif;"
+    "*.webp|"
+    "Portable Network Graphics (*.png)|*.png|CompuServe GIF Image "
     "(*.gif)|*.gif|JPEG "
     "Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|"
-    "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf|TIFF (*.tif)|*.tif|TIFF (*.tiff)|*.tiff";
+    "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf|TIFF (*.tif)|*.tif|TIFF (*.tiff)|*.tiff|"
+    "HEIF Image (*.heic;*.heif;*.hif)|*.heic;*.heif;*.hif|AVIF Image (*.avif)|*.avif|WebP Image "
+    "(*.webp)|*.webp";
 
 // The stored filter as the file dialog's name filters: each description with its own patterns in the
 // parentheses Qt matches by, separated by spaces.

@@ -1,4 +1,4 @@
-// Feeds arbitrary bytes to the metadata readers as a JPEG, a PNG and a TIFF file, then makes the edits and
+// Feeds arbitrary bytes to the metadata readers as a JPEG, a PNG, a TIFF, a HEIF and a WebP file, then makes the edits and
 // the layout a save makes; the same bytes also go to the directory walk as the head of a TIFF, as the
 // watermark date reads it.
 #include "pipeline/exif/ExifBlock.h"
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> bytes(data, size);
     const std::vector<uint8_t> stream(std::begin(kEncodedStream), std::end(kEncodedStream));
 
-    for (const char* name : {"source.jpg", "source.png", "source.tif"}) {
+    for (const char* name : {"source.jpg", "source.png", "source.tif", "source.heic", "source.webp"}) {
         const TSourceMetadata metadata = ReadSourceMetadata(bytes, name);
         Require(metadata.Orientation >= 1 && metadata.Orientation <= 8);
         const std::vector<uint8_t> written = ComposeResultJpeg(metadata, stream, 160, 120);

@@ -3,6 +3,7 @@
 #include "tests/pipeline/ExifFixtures.h"
 #include "tests/pipeline/FormatFixtures.h"
 #include "tests/pipeline/MetadataFixtures.h"
+#include "tests/pipeline/ModernFormatFixtures.h"
 #include "tests/pipeline/PictureFixtures.h"
 
 #include <QBuffer>
@@ -75,7 +76,8 @@ TSeeds MetadataSeeds(const TBitmap32& picture) {
     const std::vector<uint8_t> exif = OrientedExifTiff(6, 5, 3);
     const std::vector<uint8_t> profile = TestIccProfile(300);
     const std::string xmp = TestXmpPacket("seed", 3, 5, 3);
-    const std::vector<uint8_t> half(profile.begin(), profile.begin() + 150), rest(profile.begin() + 150, profile.end());
+    const std::vector<uint8_t> half(profile.begin(), profile.begin() + 150),
+        rest(profile.begin() + 150, profile.end());
     return {
         JpegOf(picture, {JpegSegment(0xE1, ExifPayload(exif)), IccChunkSegment(2, 2, rest),
                          IccChunkSegment(1, 2, half), XmpApp1Segment(xmp)}),
@@ -83,6 +85,8 @@ TSeeds MetadataSeeds(const TBitmap32& picture) {
                         PngChunk("iTXt", Joined({Bytes(std::string_view("XML:com.adobe.xmp\0\1\0\0\0", 22)),
                                                  ZlibBytes(Bytes(xmp))}))}),
         TiffOf(picture, 8, profile, xmp),
+        HeifOf(picture, {.Orientation = 6, .ExifTiff = exif, .Profile = profile, .Xmp = xmp}),
+        WebpOf(picture, {RiffChunk("ICCP", profile), RiffChunk("EXIF", exif), RiffChunk("XMP ", Bytes(xmp))}),
     };
 }
 
@@ -105,6 +109,9 @@ std::map<std::string, TSeeds> AllSeeds() {
     seeds["EmfDecoderFuzzer"] = {ShapesEmf()};
     seeds["TiffLoaderFuzzer"] = TiffSeeds(picture);
     seeds["ExifReaderFuzzer"] = MetadataSeeds(picture);
+    seeds["HeifDecoderFuzzer"] = {HeifOf(picture, {.Alpha = true}), HeifOf(picture, {.Orientation = 5}),
+                                  HeifOf(picture, {.BitDepth = 10}),
+                                  HeifOf(picture, {.Codec = THeifCodec::Av1})};
 
     // The general loader's first byte picks the extension, in the order its fuzzer lists them.
     const std::vector<std::pair<uint8_t, TSeeds>> byExtension = {
@@ -114,6 +121,8 @@ std::map<std::string, TSeeds> AllSeeds() {
         {7, seeds["TargaDecoderFuzzer"]},
         {8, seeds["SgiDecoderFuzzer"]},
         {9, seeds["AutodeskCelDecoderFuzzer"]},
+        {10, {GifOf({picture})}},
+        {11, {WebpOf(picture)}},
     };
     for (const auto& [extension, files] : byExtension) {
         for (const auto& file : files) {

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::array kExtensions{"bmp", "ico", "wmf", "emf", "jpg", "png", "TIF", "tga", "rgb", "cel", "gif"};
+constexpr std::array kExtensions{"bmp", "ico", "wmf", "emf", "jpg", "png", "TIF", "tga", "rgb", "cel", "gif", "webp"};
 
 lumora::TBitmap32 DecodeWithChosenExtension(std::span<const uint8_t> data) {
     if (data.empty()) return {};

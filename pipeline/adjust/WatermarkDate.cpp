@@ -5,6 +5,7 @@
 #include "pipeline/exif/ExifBlock.h"
 #include "pipeline/exif/ExifSegments.h"
 #include "pipeline/exif/ExifSourceFile.h"
+#include "pipeline/exif/SourceMetadata.h"
 
 #include <algorithm>
 
@@ -44,22 +45,25 @@ std::optional<QDateTime> DateOfWalk(std::span<const uint8_t> tiff,
     return ParseExifDateText(ExifDateText(tiff, *walk));
 }
 
+// An EXIF segment as TExifSegments keeps it.
+std::optional<QDateTime> DateOfSegment(std::vector<uint8_t> segment) {
+    if (segment.empty()) return std::nullopt;
+    const TExifBlock block(std::span<uint8_t>(segment).subspan(2));
+    return DateOfWalk(block.Tiff(), block.Walk());
+}
+
 } // namespace
 
 std::optional<QDateTime> ReadPictureExifDate(const std::string& path) {
     const std::string ext = AsciiLowerCase(ExtractFileExt(path));
-    if (HasJpegExtension(path)) {
-        TExifSegments segments = ReadExifSegments(path);
-        if (segments.Exif.empty()) return std::nullopt;
-        const TExifBlock block(std::span<uint8_t>(segments.Exif).subspan(2));
-        return DateOfWalk(block.Tiff(), block.Walk());
-    }
+    if (HasJpegExtension(path)) return DateOfSegment(ReadExifSegments(path).Exif);
     if (ext == ".tif" || ext == ".tiff" || ext == ".nef") {
         TExifSourceFile file(path);
         const std::span<const uint8_t> tiff = file.Head(kTiffHeadBytes);
         return DateOfWalk(tiff, WalkExifDirectories(tiff));
     }
-    return std::nullopt;
+    // Other containers (HEIF, WebP) keep EXIF inside; their metadata reader gives it as a JPEG segment.
+    return DateOfSegment(ReadSourceMetadata(path).Exif);
 }
 
 QDateTime GetPictureDate(const std::string& path) {

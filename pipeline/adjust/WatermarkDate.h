@@ -12,7 +12,8 @@ QDateTime GetPictureDate(const std::string& path);
 
 // The picture's own date: DateTime, else DateTimeOriginal, else DateTimeDigitized, whichever is recorded
 // first in that order; nothing when that one does not hold a real date and time. Read from the EXIF
-// segment of a JPEG file, or from the directories of a TIFF or NEF file, chosen by extension.
+// segment of a JPEG file, from the directories of a TIFF or NEF file, or from the EXIF a HEIF or WebP file
+// holds, chosen by extension.
 std::optional<QDateTime> ReadPictureExifDate(const std::string& path);
 
 } // namespace lumora

@@ -1,6 +1,6 @@
 #include "pipeline/exif/PngMetadata.h"
 
-#include "pipeline/exif/ExifBlock.h"
+#include "pipeline/exif/ExifTiffSegment.h"
 #include "pipeline/exif/IccProfile.h"
 #include "pipeline/exif/ZlibInflate.h"
 #include "pipeline/formats/PngChunks.h"
@@ -54,12 +54,6 @@ std::string XmpOfTextChunk(std::span<const uint8_t> chunk) {
     return inflated ? std::string(inflated->begin(), inflated->end()) : std::string();
 }
 
-// eXIf holds a TIFF structure; some writers put the "Exif" header of a JPEG segment in front of it.
-uint32_t OrientationOfExifChunk(std::span<const uint8_t> chunk) {
-    const std::span<const uint8_t> behindHeader = ExifTiffStructure(chunk);
-    return PictureOrientation(WalkExifDirectories(behindHeader.empty() ? chunk : behindHeader));
-}
-
 } // namespace
 
 TSourceMetadata ReadPngMetadata(std::span<const uint8_t> png) {
@@ -68,7 +62,7 @@ TSourceMetadata ReadPngMetadata(std::span<const uint8_t> png) {
     ForEachPngChunk(png, [&](std::string_view type, std::span<const uint8_t> chunk) {
         if (type == "eXIf" && !exifSeen) {
             exifSeen = true;
-            metadata.Orientation = OrientationOfExifChunk(chunk);
+            metadata.Orientation = OrientationOfBareExif(chunk);
         } else if (type == "iCCP" && !profileSeen) {
             profileSeen = true;
             metadata.IccProfile = ProfileOfChunk(chunk);

@@ -2,9 +2,11 @@
 
 #include "pipeline/core/FileBytes.h"
 #include "pipeline/core/LumoraError.h"
+#include "pipeline/exif/HeifMetadata.h"
 #include "pipeline/exif/JpegMetadata.h"
 #include "pipeline/exif/PngMetadata.h"
 #include "pipeline/exif/TiffMetadata.h"
+#include "pipeline/exif/WebpMetadata.h"
 
 #include <array>
 
@@ -22,12 +24,15 @@ struct TMetadataReader {
 };
 
 // One reader per extension. A format whose decoder hands over its pixels as stored adds its reader here, so
-// that loading turns them upright and the result carries the rest: HEIF's would give its rotation and
-// mirror as Orientation, the profile of its colour box and its EXIF item as an APP1 segment.
+// that loading turns them upright and the result carries the rest (EXIF as an APP1 segment, the profile,
+// XMP).
 constexpr std::array kReaders{
-    TMetadataReader{".jpg", ReadJpegMetadata}, TMetadataReader{".jpeg", ReadJpegMetadata},
-    TMetadataReader{".jpe", ReadJpegMetadata}, TMetadataReader{".png", ReadPngMetadata},
-    TMetadataReader{".tif", ReadTiffMetadata}, TMetadataReader{".tiff", ReadTiffMetadata},
+    TMetadataReader{".jpg", ReadJpegMetadata},  TMetadataReader{".jpeg", ReadJpegMetadata},
+    TMetadataReader{".jpe", ReadJpegMetadata},  TMetadataReader{".png", ReadPngMetadata},
+    TMetadataReader{".tif", ReadTiffMetadata},  TMetadataReader{".tiff", ReadTiffMetadata},
+    TMetadataReader{".heic", ReadHeifMetadata}, TMetadataReader{".heif", ReadHeifMetadata},
+    TMetadataReader{".hif", ReadHeifMetadata},  TMetadataReader{".avif", ReadHeifMetadata},
+    TMetadataReader{".webp", ReadWebpMetadata},
 };
 
 const TMetadataReader* FindReader(const std::string& path) {

@@ -24,8 +24,8 @@ struct TSourceMetadata {
 };
 
 // The metadata of a source file already read, chosen by the extension of its path (any case): JPEG
-// (.jpg, .jpeg, .jpe), PNG and TIFF. Other formats have none. Damaged metadata never fails: what cannot be
-// read is left out.
+// (.jpg, .jpeg, .jpe), PNG, TIFF, HEIF/AVIF and WebP. Other formats have none. Damaged metadata never fails:
+// what cannot be read is left out.
 TSourceMetadata ReadSourceMetadata(std::span<const uint8_t> file, const std::string& path);
 
 // The same, reading the file; of a JPEG only its head. A file that cannot be read has none.

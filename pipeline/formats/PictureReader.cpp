@@ -6,6 +6,7 @@
 #include "pipeline/exif/SourceMetadata.h"
 #include "pipeline/formats/AutodeskCelDecoder.h"
 #include "pipeline/formats/BmpDecoder.h"
+#include "pipeline/formats/HeifDecoder.h"
 #include "pipeline/formats/IcoDecoder.h"
 #include "pipeline/formats/JpegDecoder.h"
 #include "pipeline/formats/PictureCopyRules.h"
@@ -62,8 +63,24 @@ TBitmap32 ReadSgi(std::span<const uint8_t> data, const TProgressHandler&) {
 TBitmap32 ReadAutodeskCel(std::span<const uint8_t> data, const TProgressHandler&) {
     return DecodeAutodeskCel(data);
 }
+TBitmap32 ReadHeif(std::span<const uint8_t> data, const TProgressHandler&) {
+    return DecodeHeif(data);
+}
+// WebP and GIF are pictures like PNG: transparent parts become black.
+TBitmap32 ReadWithQtOverBlack(std::span<const uint8_t> data, const char* format) {
+    TBitmap32 bitmap = CopyDecodedBitmap(DecodeWithQt(data, format));
+    DrawOverBlack(bitmap);
+    return bitmap;
+}
+TBitmap32 ReadWebp(std::span<const uint8_t> data, const TProgressHandler&) {
+    return ReadWithQtOverBlack(data, "webp");
+}
+// The first frame of an animation.
+TBitmap32 ReadGif(std::span<const uint8_t> data, const TProgressHandler&) {
+    return ReadWithQtOverBlack(data, "gif");
+}
 
-// One entry per extension; gif has none on purpose, as it cannot be read. jpe and jfif are JPEG names too.
+// One entry per extension; jpe and jfif are JPEG names too.
 constexpr std::array kDecoders{
     TDecoderEntry{"bmp", ReadBmp},         TDecoderEntry{"jpg", ReadJpeg},
     TDecoderEntry{"jpeg", ReadJpeg},       TDecoderEntry{"jpe", ReadJpeg},
@@ -75,6 +92,9 @@ constexpr std::array kDecoders{
     TDecoderEntry{"vda", ReadTarga},       TDecoderEntry{"win", ReadTarga},
     TDecoderEntry{"bw", ReadSgi},          TDecoderEntry{"rgb", ReadSgi},
     TDecoderEntry{"cel", ReadAutodeskCel}, TDecoderEntry{"pic", ReadAutodeskCel},
+    TDecoderEntry{"heic", ReadHeif},       TDecoderEntry{"heif", ReadHeif},
+    TDecoderEntry{"hif", ReadHeif},        TDecoderEntry{"avif", ReadHeif},
+    TDecoderEntry{"webp", ReadWebp},       TDecoderEntry{"gif", ReadGif},
 };
 
 const TDecoderEntry* FindDecoder(const std::string& extension) {

@@ -11,13 +11,15 @@ class TPictureOpenDialogTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void TheStoredFilterBecomesElevenNameFilters() {
+    void TheStoredFilterBecomesFourteenNameFilters() {
         const QStringList filters = NameFiltersOf(QString::fromUtf8(kPictureFilter));
-        QCOMPARE(filters.size(), 11); // "all" and one per extension
+        QCOMPARE(filters.size(), 14); // "all" and one per format
         QCOMPARE(filters[0],
-                 QStringLiteral("全部 (*.png *.gif *.jpg *.jpeg *.bmp *.ico *.emf *.wmf *.tiff *.tif)"));
+                 QStringLiteral("全部 (*.png *.gif *.jpg *.jpeg *.bmp *.ico *.emf *.wmf *.tiff *.tif "
+                                "*.heic *.heif *.hif *.avif *.webp)"));
         QCOMPARE(filters[1], QStringLiteral("Portable Network Graphics (*.png)"));
         QCOMPARE(filters[10], QStringLiteral("TIFF (*.tiff)"));
+        QCOMPARE(filters[11], QStringLiteral("HEIF Image (*.heic *.heif *.hif)"));
         // A description without its own patterns gets them added.
         QCOMPARE(NameFiltersOf(QStringLiteral("Pictures|*.a;*.b")),
                  QStringList{QStringLiteral("Pictures (*.a *.b)")});

@@ -7,7 +7,6 @@
 #include "tests/support/SamePixels.h"
 #include "tests/support/TempFolder.h"
 
-#include <QBuffer>
 #include <QImageWriter>
 #include <gtest/gtest.h>
 
@@ -33,16 +32,8 @@ TBitmap32 DistinctPicture() {
 }
 
 std::vector<uint8_t> LzwTiffOf(const TBitmap32& picture) {
-    QImage image(picture.Width(), picture.Height(), QImage::Format_RGB32);
-    for (int y = 0; y < picture.Height(); ++y)
-        for (int x = 0; x < picture.Width(); ++x)
-            image.setPixel(x, y, picture.Pixel(x, y));
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "tiff");
-    writer.setCompression(1); // LZW
-    if (!writer.write(image)) throw std::runtime_error("Qt cannot write the fixture");
-    return {buffer.data().begin(), buffer.data().end()};
+    return EncodeWithQt(QImageOf(picture, QImage::Format_RGB32), "tiff",
+                        [](QImageWriter& writer) { writer.setCompression(1); }); // LZW
 }
 
 // An SGI file that declares width x height single-byte grey samples, stored verbatim, with its data as given.

@@ -1,11 +1,13 @@
 #include "ExifFixtures.h"
 #include "MetadataFixtures.h"
+#include "ModernFormatFixtures.h"
 #include "PictureFixtures.h"
 #include "pipeline/PictureJob.h"
 #include "pipeline/exif/ExifWriter.h"
 #include "pipeline/exif/IccProfile.h"
 #include "pipeline/exif/XmpPacket.h"
 #include "pipeline/output/JpegEncoder.h"
+#include "tests/support/CommandOutput.h"
 #include "tests/support/TempFolder.h"
 
 #include <QJsonArray>
@@ -24,17 +26,7 @@ namespace {
 constexpr int kWidth = 64, kHeight = 48;
 
 bool HaveExifTool() {
-    return std::system("command -v exiftool >/dev/null 2>&1") == 0;
-}
-
-std::string CommandOutput(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    std::string out;
-    char buffer[4096];
-    size_t got = 0;
-    while (pipe && (got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0)
-        out.append(buffer, got);
-    return out;
+    return HaveProgram("exiftool");
 }
 
 // exiftool, an independent reader: its tags keyed "Group:Tag" with numbers as numbers.
@@ -120,6 +112,12 @@ TEST(ColourProfile, ReachesTheResultByteForByteFromEveryFormat) {
          {0xE0, 0xE2, 0xE2, 0xE2, 0xDB}},
         {"scan.tif", TiffOf(picture, 1, small), small, {0xE0, 0xE2, 0xDB}},
         {"scan.TIFF", TiffOf(picture, 1, small), small, {0xE0, 0xE2, 0xDB}},
+        {"phone.heic", HeifOf(picture, {.Profile = small}), small, {0xE0, 0xE2, 0xDB}},
+        {"phone.avif",
+         HeifOf(picture, {.Codec = THeifCodec::Av1, .Profile = large}),
+         large,
+         {0xE0, 0xE2, 0xE2, 0xE2, 0xDB}},
+        {"web.webp", WebpOf(picture, {RiffChunk("ICCP", small)}), small, {0xE0, 0xE2, 0xDB}},
     };
     TTempFolder folder;
     for (const TCase& c : cases) {
@@ -196,6 +194,8 @@ TEST(Xmp, KeywordsAndRatingsSurviveFromEveryFormatAndTheSizeIsTheResults) {
         {"plain.png", PngOf(picture, {textChunk(false)})},
         {"packed.png", PngOf(picture, {textChunk(true)})},
         {"scan.tif", TiffOf(picture, 1, {}, packet)},
+        {"phone.heic", HeifOf(picture, {.Xmp = packet})},
+        {"web.webp", WebpOf(picture, {RiffChunk("XMP ", packetBytes)})},
     };
     TTempFolder folder;
     for (const TCase& c : cases) {

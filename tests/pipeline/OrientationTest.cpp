@@ -2,6 +2,7 @@
 
 #include "ExifFixtures.h"
 #include "MetadataFixtures.h"
+#include "ModernFormatFixtures.h"
 #include "PictureFixtures.h"
 #include "pipeline/PictureJob.h"
 #include "pipeline/exif/ExifBlock.h"
@@ -109,6 +110,10 @@ TEST(Orientation, EveryFormatReadsTheEightLayoutsAsOnePicture) {
             {"screen.png", PngOf(picture, {PngChunk("eXIf", exif)}), 0},
             {"scan.tif", TiffOf(picture, value), 0}, // libtiff
             {"scan.TIF", TiffOf(picture, value), 0}, // Qt's reader
+            // The file's rotation and mirror, and EXIF repeating them as phones write it: turned once.
+            {"phone.heic", HeifOf(picture, {.Orientation = int(orientation), .ExifTiff = exif}), 4},
+            {"phone.avif", HeifOf(picture, {.Codec = THeifCodec::Av1, .Orientation = int(orientation)}), 4},
+            {"web.webp", WebpOf(picture, {RiffChunk("EXIF", exif)}), 0},
         };
         for (const auto& file : files) {
             const std::string label = file.Name + " orientation " + std::to_string(orientation);

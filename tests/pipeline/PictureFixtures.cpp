@@ -40,10 +40,21 @@ TBitmap32 GradientPicture(int width, int height) {
     return picture;
 }
 
-std::vector<uint8_t> EncodeWithQt(const QImage& image, const char* format) {
+QImage QImageOf(const TBitmap32& picture, QImage::Format format) {
+    QImage image(picture.Width(), picture.Height(), format);
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            image.setPixel(x, y, picture.Pixel(x, y));
+    return image;
+}
+
+std::vector<uint8_t> EncodeWithQt(const QImage& image, const char* format,
+                                  const std::function<void(QImageWriter&)>& configure) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, format)) throw std::runtime_error("Qt cannot write the fixture");
+    QImageWriter writer(&buffer, format);
+    if (configure) configure(writer);
+    if (!writer.write(image)) throw std::runtime_error("Qt cannot write the fixture");
     const QByteArray& bytes = buffer.data();
     return {bytes.begin(), bytes.end()};
 }

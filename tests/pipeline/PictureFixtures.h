@@ -3,7 +3,9 @@
 #include "pipeline/core/Bitmap32.h"
 
 #include <QImage>
+#include <QImageWriter>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -15,7 +17,12 @@ namespace lumora::test {
 // A picture whose pixels vary smoothly in every channel (JPEG keeps such content close).
 TBitmap32 GradientPicture(int width, int height);
 
-std::vector<uint8_t> EncodeWithQt(const QImage& image, const char* format);
+// The image as Qt's writer of the format writes it, after configure has set the writer's options.
+std::vector<uint8_t> EncodeWithQt(const QImage& image, const char* format,
+                                  const std::function<void(QImageWriter&)>& configure = {});
+
+// The picture as a QImage of a 32-bit format, for Qt's writers.
+QImage QImageOf(const TBitmap32& picture, QImage::Format format);
 
 // A Windows bitmap with a 40-byte info header declaring the given fields, a grey palette of paletteSize
 // colours, then the pixel data as given (already run-length encoded when compression is 1 or 2).

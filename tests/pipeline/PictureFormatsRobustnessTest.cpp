@@ -1,5 +1,6 @@
 #include "ErrorText.h"
 #include "FormatFixtures.h"
+#include "ModernFormatFixtures.h"
 #include "PictureFixtures.h"
 #include "pipeline/core/LumoraError.h"
 #include "pipeline/core/PictureLimits.h"
@@ -44,6 +45,10 @@ std::vector<TFixture> Fixtures() {
         {"wmf", ShapesWmf()},
         {"emf", ShapesEmf()},
         {"ico", EncodeWithQt(icon, "ico")},
+        {"heic", HeifOf(picture, {.Alpha = true})},
+        {"avif", HeifOf(picture, {.Codec = THeifCodec::Av1})},
+        {"webp", WebpOf(picture)},
+        {"gif", GifOf({picture})},
     };
 }
 

@@ -134,7 +134,7 @@ TEST(PictureReader, BitmapKeepsItsFourthByteOnlyAt32Bits) {
 TEST(PictureReader, ExtensionsWithoutDecoderAreNamed) {
     TTempFolder folder;
     const auto png = EncodeWithQt(PureRedImage(1, 1), "png");
-    EXPECT_EQ(ErrorOf(folder.Write("anim.gif", png)), "Unknown picture file extension (.gif)");
+    EXPECT_EQ(ErrorOf(folder.Write("layers.xcf", png)), "Unknown picture file extension (.xcf)");
     EXPECT_EQ(ErrorOf(folder.Write("scan", png)), "Unknown picture file extension (the file name has none)");
     EXPECT_EQ(ErrorOf(folder.Write("dir.d/scan", png)),
               "Unknown picture file extension (the file name has none)");

@@ -1,0 +1,11 @@
+#include "fuzz/FuzzEnvironment.h"
+#include "pipeline/formats/HeifDecoder.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    lumora::fuzz::PrepareFuzzEnvironment();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return lumora::fuzz::FuzzDecoder(data, size, lumora::DecodeHeif);
+}

@@ -1,0 +1,33 @@
+#include "pipeline/exif/ExifTiffSegment.h"
+
+#include "pipeline/exif/ExifBlock.h"
+#include "pipeline/exif/ExifSegments.h"
+
+#include <array>
+
+namespace lumora {
+
+namespace {
+
+constexpr std::array<uint8_t, 6> kExifHeader = {'E', 'x', 'i', 'f', 0, 0};
+// A segment's length counts its own two bytes and is 16 bits wide.
+constexpr size_t kMaxSegmentPayload = 65533;
+
+std::span<const uint8_t> WithoutExifHeader(std::span<const uint8_t> tiff) {
+    const std::span<const uint8_t> behindHeader = ExifTiffStructure(tiff);
+    return behindHeader.empty() ? tiff : behindHeader;
+}
+
+} // namespace
+
+uint32_t OrientationOfBareExif(std::span<const uint8_t> tiff) {
+    return PictureOrientation(WalkExifDirectories(WithoutExifHeader(tiff)));
+}
+
+std::vector<uint8_t> ExifSegmentOfTiff(std::span<const uint8_t> tiff) {
+    tiff = WithoutExifHeader(tiff);
+    if (!WalkExifDirectories(tiff) || kExifHeader.size() + tiff.size() > kMaxSegmentPayload) return {};
+    return StoredSegment(kExifHeader, tiff);
+}
+
+} // namespace lumora

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace lumora {
+
+// Containers other than JPEG (HEIF, WebP) store EXIF as a bare TIFF structure, some writers with the
+// "Exif", NUL, NUL header of a JPEG segment in front. This gives the JPEG APP1 segment that carries it,
+// stored as TExifSegments keeps one (length bytes and payload), so the result takes it as it takes a JPEG's.
+// Empty when the structure has no valid byte-order mark or is too large for one segment.
+std::vector<uint8_t> ExifSegmentOfTiff(std::span<const uint8_t> tiff);
+
+// The Orientation value of such a structure (1 when it has none or cannot be read).
+uint32_t OrientationOfBareExif(std::span<const uint8_t> tiff);
+
+} // namespace lumora

@@ -1,0 +1,72 @@
+#include "pipeline/formats/HeifDecoder.h"
+
+#include "pipeline/core/LumoraError.h"
+#include "pipeline/core/PictureLimits.h"
+#include "pipeline/formats/HeifFile.h"
+#include "pipeline/formats/PictureCopyRules.h"
+
+namespace lumora {
+
+namespace {
+
+struct TDecodingOptionsRelease {
+    void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+};
+
+// Red, green, blue and alpha bytes, whatever the depth and chroma the file was coded in.
+THeifImageOwner DecodeToEightBitRgba(const heif_image_handle* handle) {
+    const std::unique_ptr<heif_decoding_options, TDecodingOptionsRelease> options(
+        heif_decoding_options_alloc());
+    if (!options) throw ELumoraError("Not enough memory to read a HEIF/AVIF picture");
+    options->convert_hdr_to_8bit = 1;
+    heif_image* image = nullptr;
+    const heif_error error =
+        heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options.get());
+    THeifImageOwner owner(image);
+    THeifFile::ThrowIfFailed(error);
+    return owner;
+}
+
+TBitmap32 CopyRgbaPlane(const heif_image* image) {
+    const int width = heif_image_get_width(image, heif_channel_interleaved);
+    const int height = heif_image_get_height(image, heif_channel_interleaved);
+    int stride = 0;
+    const uint8_t* plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+    if (!plane || width <= 0 || height <= 0 || stride < width * 4 ||
+        heif_image_get_bits_per_pixel_range(image, heif_channel_interleaved) != 8)
+        throw ELumoraError("Cannot decode the HEIF/AVIF picture: its pixels cannot be read as 8-bit colours");
+    CheckPictureSize(width, height);
+    TBitmap32 bitmap;
+    bitmap.SetSize(width, height);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* rgba = plane + size_t(stride) * size_t(y);
+        TColor32* row = bitmap.ScanLine(y);
+        for (int x = 0; x < width; ++x, rgba += 4)
+            row[x] = Color32(rgba[0], rgba[1], rgba[2], rgba[3]);
+    }
+    return bitmap;
+}
+
+void MakeOpaque(TBitmap32& bitmap) {
+    TColor32* pixel = bitmap.Bits();
+    const size_t count = size_t(bitmap.Width()) * size_t(bitmap.Height());
+    for (size_t i = 0; i < count; ++i)
+        pixel[i] |= 0xFF000000u;
+}
+
+} // namespace
+
+TBitmap32 DecodeHeif(std::span<const uint8_t> data) {
+    const THeifFile file(data);
+    CheckPictureSize(file.Width(), file.Height());
+    const THeifImageOwner image = DecodeToEightBitRgba(file.PrimaryPicture());
+    TBitmap32 bitmap = CopyRgbaPlane(image.get());
+    // Premultiplied colours are already the picture drawn over black.
+    if (heif_image_handle_is_premultiplied_alpha(file.PrimaryPicture()))
+        MakeOpaque(bitmap);
+    else
+        DrawOverBlack(bitmap);
+    return bitmap;
+}
+
+} // namespace lumora

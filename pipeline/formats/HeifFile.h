@@ -1,0 +1,34 @@
+#pragma once
+
+#include "pipeline/formats/HeifHandles.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace lumora {
+
+// A HEIF or AVIF file parsed by libheif from bytes in memory, and the handle of its primary picture. Nothing
+// is decoded yet; the size of the picture as seen (after libheif's crop, rotation and mirror) is known.
+class THeifFile {
+  public:
+    // The bytes must outlive this object: libheif reads them in place. Fails with "Cannot decode the
+    // HEIF/AVIF picture: <libheif's reason>" when the container cannot be read or has no primary picture.
+    explicit THeifFile(std::span<const uint8_t> data);
+
+    const heif_image_handle* PrimaryPicture() const { return FPrimary.get(); }
+    int Width() const { return heif_image_handle_get_width(FPrimary.get()); }
+    int Height() const { return heif_image_handle_get_height(FPrimary.get()); }
+
+    // Throws the error above when libheif reports one.
+    static void ThrowIfFailed(const heif_error& error);
+
+  private:
+    // Reads the container, refusing image items with a side longer than sideBound.
+    void Parse(std::span<const uint8_t> data, int sideBound);
+
+    THeifContextOwner FContext;
+    THeifImageHandleOwner FPrimary;
+};
+
+} // namespace lumora

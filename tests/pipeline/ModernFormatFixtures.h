@@ -1,0 +1,43 @@
+#pragma once
+
+#include "pipeline/core/Bitmap32.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumora::test {
+
+// HEIF/AVIF, WebP and GIF files made in code, with the metadata phones and web tools put in them.
+
+enum class THeifCodec { Hevc, Av1 };
+
+struct THeifContent {
+    THeifCodec Codec = THeifCodec::Hevc;
+    // EXIF numbering; libheif stores it as the file's rotation and mirror, so a reader shows the picture
+    // turned by it.
+    int Orientation = 1;
+    bool Alpha = false;                 // keep the picture's alpha (otherwise it is dropped)
+    int BitDepth = 8;                   // 8, or 10 for a picture coded from 16-bit samples
+    bool Lossless = true;               // otherwise quality 90
+    std::vector<uint8_t> ExifTiff = {}; // the bare TIFF structure; libheif adds the offset in front
+    std::vector<uint8_t> Profile = {};
+    std::string Xmp = {};
+};
+
+// The picture as a HEIC or AVIF file through libheif's own encoders (x265, aom).
+std::vector<uint8_t> HeifOf(const TBitmap32& picture, const THeifContent& content = {});
+
+// A RIFF chunk: type, little-endian size, data and the padding byte of an odd size.
+std::vector<uint8_t> RiffChunk(std::string_view type, const std::vector<uint8_t>& data);
+
+// The picture as an extended WebP file (Qt's lossless writer for the pixels) with the given chunks: ICCP
+// and XMP are flagged in the VP8X chunk as the format asks; ICCP goes before the picture, the others after.
+std::vector<uint8_t> WebpOf(const TBitmap32& picture, const std::vector<std::vector<uint8_t>>& chunks = {});
+
+// A GIF of the given frames (all of one size, at most 256 colours each, every pixel with alpha 0 or 255;
+// transparent pixels use a transparent palette entry).
+std::vector<uint8_t> GifOf(const std::vector<TBitmap32>& frames);
+
+} // namespace lumora::test
