@@ -15,7 +15,7 @@ class TPictureOpenDialogTest : public QObject {
         const QStringList filters = NameFiltersOf(QString::fromUtf8(kPictureFilter));
         QCOMPARE(filters.size(), 14); // "all" and one per format
         QCOMPARE(filters[0],
-                 QStringLiteral("全部 (*.png *.gif *.jpg *.jpeg *.bmp *.ico *.emf *.wmf *.tiff *.tif "
+                 QStringLiteral("全部 (*.png *.gif *.jpg *.jpeg *.jpe *.jfif *.bmp *.ico *.emf *.wmf *.tiff *.tif "
                                 "*.heic *.heif *.hif *.avif *.webp)"));
         QCOMPARE(filters[1], QStringLiteral("Portable Network Graphics (*.png)"));
         QCOMPARE(filters[10], QStringLiteral("TIFF (*.tiff)"));
