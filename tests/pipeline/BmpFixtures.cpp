@@ -11,53 +11,53 @@ void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
         out.push_back(uint8_t(value >> (8 * i)));
 }
 
-std::vector<uint8_t> InfoHeader(const TBmpSpec& spec) {
+std::vector<uint8_t> InfoHeader(const TBmpFixture& fixture) {
     std::vector<uint8_t> out;
-    const uint32_t height = spec.HeightField != 0 ? spec.HeightField : uint32_t(spec.Height);
-    PutLe(out, spec.HeaderSize, 4);
-    if (spec.HeaderSize == 12) {
-        PutLe(out, uint32_t(spec.Width), 2);
+    const uint32_t height = fixture.HeightField != 0 ? fixture.HeightField : uint32_t(fixture.Height);
+    PutLe(out, fixture.HeaderSize, 4);
+    if (fixture.HeaderSize == 12) {
+        PutLe(out, uint32_t(fixture.Width), 2);
         PutLe(out, height, 2);
         PutLe(out, 1, 2);
-        PutLe(out, spec.BitCount, 2);
+        PutLe(out, fixture.BitCount, 2);
         return out;
     }
-    PutLe(out, uint32_t(spec.Width), 4);
+    PutLe(out, uint32_t(fixture.Width), 4);
     PutLe(out, height, 4);
     PutLe(out, 1, 2);
-    PutLe(out, spec.BitCount, 2);
-    PutLe(out, spec.Compression, 4);
-    PutLe(out, uint32_t(spec.Pixels.size()), 4);
+    PutLe(out, fixture.BitCount, 2);
+    PutLe(out, fixture.Compression, 4);
+    PutLe(out, uint32_t(fixture.Pixels.size()), 4);
     PutLe(out, 2835, 4);
     PutLe(out, 2835, 4);
-    PutLe(out, spec.ColoursUsed, 4);
+    PutLe(out, fixture.ColoursUsed, 4);
     PutLe(out, 0, 4); // important colours
-    if (spec.HeaderSize >= 52)
-        for (uint32_t mask : spec.Masks)
+    if (fixture.HeaderSize >= 52)
+        for (uint32_t mask : fixture.Masks)
             PutLe(out, mask, 4);
-    out.resize(spec.HeaderSize, 0);
+    out.resize(fixture.HeaderSize, 0);
     return out;
 }
 
 } // namespace
 
-std::vector<uint8_t> DibBytes(const TBmpSpec& spec) {
-    std::vector<uint8_t> out = InfoHeader(spec);
-    if (spec.HeaderSize < 52)
-        for (uint32_t mask : spec.Masks)
+std::vector<uint8_t> DibBytes(const TBmpFixture& fixture) {
+    std::vector<uint8_t> out = InfoHeader(fixture);
+    if (fixture.HeaderSize < 52)
+        for (uint32_t mask : fixture.Masks)
             PutLe(out, mask, 4);
-    const bool threeBytes = spec.ThreeBytePalette || spec.HeaderSize == 12;
-    for (TColor32 colour : spec.Palette) {
+    const bool threeBytes = fixture.ThreeBytePalette || fixture.HeaderSize == 12;
+    for (TColor32 colour : fixture.Palette) {
         out.insert(out.end(), {BlueComponent(colour), GreenComponent(colour), RedComponent(colour)});
         if (!threeBytes) out.push_back(0);
     }
-    out.insert(out.end(), spec.Pixels.begin(), spec.Pixels.end());
+    out.insert(out.end(), fixture.Pixels.begin(), fixture.Pixels.end());
     return out;
 }
 
-std::vector<uint8_t> BmpFile(const TBmpSpec& spec) {
-    const std::vector<uint8_t> dib = DibBytes(spec);
-    const uint32_t pixelsAt = uint32_t(14 + dib.size() - spec.Pixels.size());
+std::vector<uint8_t> BmpFile(const TBmpFixture& fixture) {
+    const std::vector<uint8_t> dib = DibBytes(fixture);
+    const uint32_t pixelsAt = uint32_t(14 + dib.size() - fixture.Pixels.size());
     std::vector<uint8_t> out{'B', 'M'};
     PutLe(out, uint32_t(14 + dib.size()), 4);
     PutLe(out, 0, 4);

@@ -52,16 +52,16 @@ std::vector<uint8_t> IconOf(const std::vector<TIconPicture>& pictures) {
 // A 2 x 2 bitmap icon of 8 bits: red, green / blue, grey, top row first; its height doubled for the mask
 // unless maskRows is empty.
 std::vector<uint8_t> BitmapIcon(const std::vector<uint8_t>& maskRows) {
-    TBmpSpec spec;
-    spec.Width = 2;
-    spec.Height = 2;
-    spec.HeightField = maskRows.empty() ? 2 : 4;
-    spec.BitCount = 8;
-    spec.Palette = {Color32(255, 0, 0), Color32(0, 255, 0), Color32(0, 0, 255), Color32(90, 90, 90)};
-    spec.ColoursUsed = 4;
-    spec.Pixels = PackedRows({{2, 3}, {0, 1}}, 8);
-    spec.Pixels.insert(spec.Pixels.end(), maskRows.begin(), maskRows.end());
-    return DibBytes(spec);
+    TBmpFixture fixture;
+    fixture.Width = 2;
+    fixture.Height = 2;
+    fixture.HeightField = maskRows.empty() ? 2 : 4;
+    fixture.BitCount = 8;
+    fixture.Palette = {Color32(255, 0, 0), Color32(0, 255, 0), Color32(0, 0, 255), Color32(90, 90, 90)};
+    fixture.ColoursUsed = 4;
+    fixture.Pixels = PackedRows({{2, 3}, {0, 1}}, 8);
+    fixture.Pixels.insert(fixture.Pixels.end(), maskRows.begin(), maskRows.end());
+    return DibBytes(fixture);
 }
 
 } // namespace
