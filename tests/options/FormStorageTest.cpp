@@ -359,6 +359,27 @@ class TFormStorageTest : public QObject {
         QCOMPARE(window.pos(), place);
     }
 
+    // A window moved, closed and opened again comes back where it was, and its next close stores the very
+    // rectangle the last one stored: what is saved and what is restored describe the same thing.
+    void AMovedWindowComesBackExactlyWhereItWas() {
+        TAppFixture fixture;
+        QMap<QString, QString> saved;
+        {
+            TfrmLumora window({});
+            window.show();
+            window.move(300, 280);
+            QVERIFY(window.close());
+            saved = StoredValues();
+        }
+        for (int reopening = 0; reopening < 2; ++reopening) {
+            TfrmLumora window({});
+            window.show();
+            QCOMPARE(window.pos(), QPoint(300, 280));
+            QVERIFY(window.close());
+            QCOMPARE(StoredValues(), saved);
+        }
+    }
+
     void AWindowNoScreenShowsComesOntoTheScreen() {
         TAppFixture fixture;
         Store({{"NormPos", "-5000,-4000,-4400,-3600"}, {"PixelsPerInch", "96"}});
