@@ -3,6 +3,7 @@
 #include "pipeline/core/FileBytes.h"
 #include "pipeline/exif/ExifSourceFile.h"
 #include "pipeline/exif/IccProfile.h"
+#include "pipeline/exif/JpegMarkers.h"
 #include "pipeline/exif/XmpPacket.h"
 
 #include <algorithm>
@@ -11,15 +12,6 @@
 namespace lumora {
 
 namespace {
-
-constexpr uint8_t kMarkerPrefix = 0xFF;
-constexpr uint8_t kStartOfImage = 0xD8;
-constexpr uint8_t kStartOfScan = 0xDA;
-constexpr uint8_t kEndOfImage = 0xD9;
-constexpr uint8_t kApp1 = 0xE1;
-constexpr uint8_t kApp2 = 0xE2;
-constexpr uint8_t kApp13 = 0xED;
-constexpr uint8_t kComment = 0xFE;
 
 constexpr int kMaxCountedSegments = 20;
 

@@ -3,6 +3,7 @@
 #include "pipeline/core/LumoraError.h"
 #include "pipeline/exif/ExifBlock.h"
 #include "pipeline/exif/IccProfile.h"
+#include "pipeline/exif/JpegMarkers.h"
 #include "pipeline/exif/XmpPacket.h"
 
 #include <initializer_list>
@@ -10,13 +11,6 @@
 namespace lumora {
 
 namespace {
-
-constexpr uint8_t kMarkerPrefix = 0xFF;
-constexpr uint8_t kApp0 = 0xE0;
-constexpr uint8_t kApp1 = 0xE1;
-constexpr uint8_t kApp2 = 0xE2;
-constexpr uint8_t kApp13 = 0xED;
-constexpr uint8_t kComment = 0xFE;
 
 void AppendSegment(std::vector<uint8_t>& out, uint8_t marker, std::span<const uint8_t> segment) {
     out.push_back(kMarkerPrefix);
