@@ -7,29 +7,25 @@
 namespace lumora {
 
 // The picture starts empty with a nearest-neighbour resampler, replaced by the first picture's own.
-TImage32::TImage32(QSize size, QWidget* parent) : QWidget(parent), FViewSize(size) {
+TImage32::TImage32(QSize size, QWidget* parent)
+    : QWidget(parent), FBitmap(std::make_shared<const TBitmap32>()), FViewSize(size) {
     resize(size);
 }
 
-void TImage32::Assign(const TBitmap32& picture, const QImage& view) {
-    if (FBitmap.Empty() && size_t(FSpare.Width()) * size_t(FSpare.Height()) ==
-                               size_t(picture.Width()) * size_t(picture.Height()))
-        FBitmap.SwapPixels(FSpare);
-    FSpare.Clear();
-    FBitmap.Assign(&picture);
-    FView = view.size() == FitCentred({FBitmap.Width(), FBitmap.Height()}, size()).size()
+void TImage32::Assign(TSharedBitmap picture, const QImage& view) {
+    FBitmap = std::move(picture);
+    FView = view.size() == FitCentred({FBitmap->Width(), FBitmap->Height()}, size()).size()
                 ? view
-                : RenderPreview(FBitmap, size());
+                : RenderPreview(*FBitmap, size());
     FMessage.clear();
     update();
     emit Changed();
 }
 
 void TImage32::Clear() {
-    // The memory of the pixels is kept for the next picture: photos of one camera are of one size, and a
-    // batch then copies each into it instead of having the system map in and clear a new block every time.
-    FSpare.Clear();
-    FSpare.SwapPixels(FBitmap);
+    auto empty = std::make_shared<TBitmap32>();
+    empty->AssignSettings(*FBitmap);
+    FBitmap = std::move(empty);
     FView = {};
     FMessage.clear();
     update();
@@ -45,7 +41,7 @@ void TImage32::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Button));
     if (!FView.isNull()) {
-        painter.drawImage(FitCentred({FBitmap.Width(), FBitmap.Height()}, size()).topLeft(), FView);
+        painter.drawImage(FitCentred({FBitmap->Width(), FBitmap->Height()}, size()).topLeft(), FView);
         return;
     }
     if (!FMessage.isEmpty()) {
@@ -56,8 +52,8 @@ void TImage32::paintEvent(QPaintEvent*) {
 
 void TImage32::resizeEvent(QResizeEvent*) {
     FViewSize = size();
-    if (!FBitmap.Empty() && FView.size() != FitCentred({FBitmap.Width(), FBitmap.Height()}, size()).size())
-        FView = RenderPreview(FBitmap, size());
+    if (!FBitmap->Empty() && FView.size() != FitCentred({FBitmap->Width(), FBitmap->Height()}, size()).size())
+        FView = RenderPreview(*FBitmap, size());
 }
 
 } // namespace lumora

@@ -16,11 +16,12 @@ class TImage32 final : public QWidget {
   public:
     TImage32(QSize size, QWidget* parent);
 
-    const TBitmap32& Bitmap() const { return FBitmap; }
+    const TBitmap32& Bitmap() const { return *FBitmap; }
+    const TSharedBitmap& SharedBitmap() const { return FBitmap; }
 
-    // Takes a copy of picture with its settings and resampler. view is the picture already scaled for this
-    // preview (RenderPreview); when it does not fit the preview's size it is made again here.
-    void Assign(const TBitmap32& picture, const QImage& view = {});
+    // Shows picture, which it keeps with its settings and resampler. view is the picture already scaled for
+    // this preview (RenderPreview); when it does not fit the preview's size it is made again here.
+    void Assign(TSharedBitmap picture, const QImage& view = {});
     // Leaves a 0x0 picture that keeps the resampler of the last one, and no text.
     void Clear();
     void SetMessage(const QString& text);
@@ -37,8 +38,7 @@ class TImage32 final : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
-    TBitmap32 FBitmap;
-    TBitmap32 FSpare; // the pixels of the picture last cleared, for the next one of the same size
+    TSharedBitmap FBitmap;
     QImage FView;
     QString FMessage;
     std::atomic<QSize> FViewSize;

@@ -269,13 +269,13 @@ class TfrmLumora final : public QMainWindow {
     void ShowNewList(const QStringList& paths);
     // The steps of a picture's job as the previews show them; the last two from the worker.
     void ShowPictureStarting(int index);
-    void ShowSourcePicture(const TBitmap32& picture, const TFileStamp& stamp, TBMDExecuteThread& thread);
-    void ShowDstPicture(const TBitmap32& picture, TBMDExecuteThread& thread);
+    void ShowSourcePicture(const TSharedBitmap& picture, const TFileStamp& stamp, TBMDExecuteThread& thread);
+    void ShowDstPicture(const TSharedBitmap& picture, TBMDExecuteThread& thread);
     void SynchroFunc1();
-    void SynchroFuncData1(const TBitmap32& picture, const QImage& view, const TFileStamp& stamp);
+    void SynchroFuncData1(const TSharedBitmap& picture, const QImage& view, const TFileStamp& stamp);
     void SynchroFunc2();
-    void SynchroFuncData3(TBitmap32& picture);
-    void SynchroFuncData2(const TBitmap32& picture, const QImage& view);
+    void SynchroFuncData3(TSharedBitmap& picture);
+    void SynchroFuncData2(const TSharedBitmap& picture, const QImage& view);
     void SynchroFunc3();
     void OnProgressPicture(int percentDone);
     void iSrcChange();

@@ -44,7 +44,7 @@ bool TfrmLumora::PrepareBatch() {
     FBatch = std::make_unique<TBatchRunner>(std::move(sources), FJobOptions);
     // The shown picture goes first, as its destination preview shows it now; the others follow in list order.
     FBatchShownIndex = FSession.Current();
-    FBatch->TakeFirst(size_t(FBatchShownIndex), iDst->Bitmap(), FSourceStamp);
+    FBatch->TakeFirst(size_t(FBatchShownIndex), iDst->SharedBitmap(), FSourceStamp);
     FBatchSummary = {};
     return true;
 }
@@ -69,14 +69,14 @@ void TfrmLumora::thrGoExecute(TBMDExecuteThread& thread) {
         });
     };
     listener.ReadProgress = [this](size_t, int percent) { OnProgressPicture(percent); };
-    listener.Read = [&](size_t, const TBitmap32& picture, const TFileStamp& stamp) {
+    listener.Read = [&](size_t, const TSharedBitmap& picture, const TFileStamp& stamp) {
         stopWhenAsked();
         ShowSourcePicture(picture, stamp, thread);
         thread.Synchronize([this] { pbDst->show(); });
         FSession.BuildOptionsTaken(true); // the build reads the options next
     };
     listener.BuildProgress = [this](size_t, int percent) { SetDstProgress(percent); };
-    listener.Built = [&](size_t, const TBitmap32& picture) { ShowDstPicture(picture, thread); };
+    listener.Built = [&](size_t, const TSharedBitmap& picture) { ShowDstPicture(picture, thread); };
     listener.Finished = [this](const TPictureOutcome& outcome) { RecordBatchOutcome(outcome); };
     FBatch->Run(1, listener);
 }

@@ -92,9 +92,9 @@ void TfrmLumora::LoadPicture(const QString& path, TBMDExecuteThread& thread) {
     thread.Synchronize([&] { ShowPictureStarting(FSession.Files().IndexOf(path)); });
     {
         TFileStamp stamp;
-        const TBitmap32 picture = LoadSourcePicture(
+        const auto picture = std::make_shared<const TBitmap32>(LoadSourcePicture(
             QFile::encodeName(path).toStdString(), [this](int percent) { OnProgressPicture(percent); },
-            &stamp);
+            &stamp));
         ShowSourcePicture(picture, stamp, thread);
     }
     if (!FSession.Closing()) BuildDstPicture(thread);
@@ -102,11 +102,12 @@ void TfrmLumora::LoadPicture(const QString& path, TBMDExecuteThread& thread) {
 
 void TfrmLumora::BuildDstPicture(TBMDExecuteThread& thread) {
     FSession.BuildOptionsTaken(false);
-    TBitmap32 source;
+    TSharedBitmap source;
     thread.Synchronize([&] { SynchroFuncData3(source); });
+    if (!source) return; // the window is going, and took nothing to build from
     FSession.BuildOptionsTaken(true);
-    const TBitmap32 picture =
-        lumora::BuildDstPicture(std::move(source), FJobOptions, [this](int percent) { SetDstProgress(percent); });
+    const auto picture = std::make_shared<const TBitmap32>(
+        lumora::BuildDstPicture(*source, FJobOptions, [this](int percent) { SetDstProgress(percent); }));
     ShowDstPicture(picture, thread);
 }
 
@@ -118,17 +119,17 @@ void TfrmLumora::ShowPictureStarting(int index) {
     SynchroFunc1();
 }
 
-void TfrmLumora::ShowSourcePicture(const TBitmap32& picture, const TFileStamp& stamp,
+void TfrmLumora::ShowSourcePicture(const TSharedBitmap& picture, const TFileStamp& stamp,
                                    TBMDExecuteThread& thread) {
-    const QImage view = RenderPreview(picture, iSrc->ViewSize());
+    const QImage view = RenderPreview(*picture, iSrc->ViewSize());
     thread.Synchronize([&] {
         SynchroFuncData1(picture, view, stamp);
         SynchroFunc2();
     });
 }
 
-void TfrmLumora::ShowDstPicture(const TBitmap32& picture, TBMDExecuteThread& thread) {
-    const QImage view = RenderPreview(picture, iDst->ViewSize());
+void TfrmLumora::ShowDstPicture(const TSharedBitmap& picture, TBMDExecuteThread& thread) {
+    const QImage view = RenderPreview(*picture, iDst->ViewSize());
     thread.Synchronize([&] {
         SynchroFuncData2(picture, view);
         SynchroFunc3();
@@ -149,7 +150,7 @@ void TfrmLumora::SynchroFunc1() {
     UpdateCreateCopyLabel();
 }
 
-void TfrmLumora::SynchroFuncData1(const TBitmap32& picture, const QImage& view, const TFileStamp& stamp) {
+void TfrmLumora::SynchroFuncData1(const TSharedBitmap& picture, const QImage& view, const TFileStamp& stamp) {
     iSrc->Assign(picture, view);
     FSourceStamp = stamp;
 }
@@ -158,12 +159,12 @@ void TfrmLumora::SynchroFunc2() {
     pbSrc->hide();
 }
 
-void TfrmLumora::SynchroFuncData3(TBitmap32& picture) {
+void TfrmLumora::SynchroFuncData3(TSharedBitmap& picture) {
     pbDst->show();
-    picture.Assign(&iSrc->Bitmap());
+    picture = iSrc->SharedBitmap();
 }
 
-void TfrmLumora::SynchroFuncData2(const TBitmap32& picture, const QImage& view) {
+void TfrmLumora::SynchroFuncData2(const TSharedBitmap& picture, const QImage& view) {
     iDst->Assign(picture, view);
 }
 

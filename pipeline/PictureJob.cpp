@@ -39,14 +39,32 @@ TBitmap32 LoadSourcePicture(const std::string& path, const TProgressHandler& onP
     return picture;
 }
 
-TBitmap32 BuildDstPicture(TBitmap32 picture, const IJobOptionsSource& options,
-                          const TProgressHandler& onProgress) {
+namespace {
+
+// target is source itself or a new picture with source's settings.
+TBitmap32 BuildInto(const TBitmap32& source, TBitmap32&& target, const IJobOptionsSource& options,
+                    const TProgressHandler& onProgress) {
     if (options.Current().EnhanceColors) {
         THistogram red, green, blue;
-        StretchColors(picture, red, green, blue, onProgress);
+        StretchColors(source, target, red, green, blue, onProgress);
     }
-    picture.SetResampler(options.Current().Sharpen ? LanczosResampler() : CubicResampler());
-    return picture;
+    target.SetResampler(options.Current().Sharpen ? LanczosResampler() : CubicResampler());
+    return std::move(target);
+}
+
+} // namespace
+
+TBitmap32 BuildDstPicture(TBitmap32&& source, const IJobOptionsSource& options,
+                          const TProgressHandler& onProgress) {
+    return BuildInto(source, std::move(source), options, onProgress);
+}
+
+TBitmap32 BuildDstPicture(const TBitmap32& source, const IJobOptionsSource& options,
+                          const TProgressHandler& onProgress) {
+    if (!options.Current().EnhanceColors) return BuildDstPicture(TBitmap32(source), options, onProgress);
+    TBitmap32 target;
+    target.AssignSettings(source);
+    return BuildInto(source, std::move(target), options, onProgress);
 }
 
 std::string SavePicture(const std::string& path, const TBitmap32& dst, const IJobOptionsSource& options,

@@ -18,9 +18,13 @@ namespace lumora {
 TBitmap32 LoadSourcePicture(const std::string& path, const TProgressHandler& onProgress,
                             TFileStamp* sourceStamp = nullptr);
 
-// The destination picture made from the source picture (the window passes a copy of its source preview,
-// lumora-batch moves its source in): the resampling kernel the options choose.
-TBitmap32 BuildDstPicture(TBitmap32 source, const IJobOptionsSource& options,
+// The destination picture made from the source picture, changed in place: the colours stretched when the
+// options enhance them, and the resampling kernel the options choose.
+TBitmap32 BuildDstPicture(TBitmap32&& source, const IJobOptionsSource& options,
+                          const TProgressHandler& onProgress);
+// The same, leaving source as it is (the window keeps showing it): the stretched colours are written to a
+// new picture instead of a copy being stretched.
+TBitmap32 BuildDstPicture(const TBitmap32& source, const IJobOptionsSource& options,
                           const TProgressHandler& onProgress);
 
 // The width and height at which SavePicture writes dst: fitted within the options' size when they resize.

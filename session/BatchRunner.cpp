@@ -26,11 +26,11 @@ TBatchRunner::TBatchRunner(std::vector<std::string> pictures, std::vector<TDesti
     std::iota(FOrder.begin(), FOrder.end(), size_t(0));
 }
 
-void TBatchRunner::TakeFirst(size_t index, TBitmap32 built, const TFileStamp& stamp) {
+void TBatchRunner::TakeFirst(size_t index, TSharedBitmap built, const TFileStamp& stamp) {
     if (index >= FPictures.size()) return;
     FOrder.erase(std::find(FOrder.begin(), FOrder.end(), index));
     FOrder.insert(FOrder.begin(), index);
-    if (!built.Empty()) FBuiltFirst = TBuiltPicture{index, std::move(built), stamp};
+    if (built && !built->Empty()) FBuiltFirst = TBuiltPicture{index, std::move(built), stamp};
 }
 
 void TBatchRunner::Run(unsigned jobs, const TBatchListener& listener) {
@@ -80,7 +80,7 @@ TPictureOutcome TBatchRunner::Process(size_t index, const TBatchListener& listen
     const auto started = std::chrono::steady_clock::now();
     try {
         if (FBuiltFirst && FBuiltFirst->Index == index)
-            SaveResult(std::move(FBuiltFirst->Picture), FBuiltFirst->Stamp, outcome);
+            SaveResult(*FBuiltFirst->Picture, FBuiltFirst->Stamp, outcome);
         else
             ReadBuildAndSave(listener, outcome);
     } catch (const std::exception& error) {
@@ -104,20 +104,33 @@ void TBatchRunner::ReadBuildAndSave(const TBatchListener& listener, TPictureOutc
     };
     TFileStamp source;
     TBitmap32 picture = LoadSourcePicture(outcome.Source, progressOf(listener.ReadProgress), &source);
-    if (listener.Read) listener.Read(index, picture, source);
+    TSharedBitmap shown; // the picture as read, kept by the listener as long as it likes
+    if (listener.Read) {
+        shown = std::make_shared<const TBitmap32>(std::move(picture));
+        listener.Read(index, shown, source);
+    }
     if (FCancelled) {
         outcome.Stopped = true;
         return;
     }
-    picture = BuildDstPicture(std::move(picture), FOptions, progressOf(listener.BuildProgress));
-    if (listener.Built) listener.Built(index, picture);
-    SaveResult(std::move(picture), source, outcome);
+    const TProgressHandler buildProgress = progressOf(listener.BuildProgress);
+    TBitmap32 built = shown ? BuildDstPicture(*shown, FOptions, buildProgress)
+                            : BuildDstPicture(std::move(picture), FOptions, buildProgress);
+    shown.reset();
+    if (!listener.Built) {
+        SaveResult(std::move(built), source, outcome);
+        return;
+    }
+    const auto shownBuilt = std::make_shared<const TBitmap32>(std::move(built));
+    listener.Built(index, shownBuilt);
+    SaveResult(*shownBuilt, source, outcome);
 }
 
-void TBatchRunner::SaveResult(TBitmap32&& picture, const TFileStamp& source, TPictureOutcome& outcome) const {
+template <typename Picture>
+void TBatchRunner::SaveResult(Picture&& picture, const TFileStamp& source, TPictureOutcome& outcome) const {
     const TTargetSize size = ResultSize(picture, FOptions.Current());
-    outcome.Destination =
-        SavePicture(outcome.Source, std::move(picture), FOptions, FDestinations[outcome.Index].Path, &source);
+    outcome.Destination = SavePicture(outcome.Source, std::forward<Picture>(picture), FOptions,
+                                      FDestinations[outcome.Index].Path, &source);
     outcome.Width = size.Width;
     outcome.Height = size.Height;
 }

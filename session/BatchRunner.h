@@ -38,13 +38,15 @@ enum class TUpToDateResults { Rewrite, Skip };
 // What a batch tells while it runs. Starting and Finished are called one at a time, never at once: Starting
 // as a picture is taken up to be read, Finished for each picture in the order the pictures were taken up,
 // whatever the order in which they finish. The others serve a window that shows the work: the picture as
-// read and as built, and how far the reading and the building are in percent; they are called from the
-// thread that works on the picture, and may be left empty.
+// read and as built (shared: the listener may keep them, and nothing changes them), and how far the reading
+// and the building are in percent; they are called from the thread that works on the picture, and may be
+// left empty. Without Read, the build changes the picture read in place, which saves a full-size picture's
+// memory.
 struct TBatchListener {
     std::function<void(size_t index, size_t count, const std::string& source)> Starting;
     std::function<void(const TPictureOutcome& outcome)> Finished;
-    std::function<void(size_t index, const TBitmap32& picture, const TFileStamp& stamp)> Read;
-    std::function<void(size_t index, const TBitmap32& picture)> Built;
+    std::function<void(size_t index, const TSharedBitmap& picture, const TFileStamp& stamp)> Read;
+    std::function<void(size_t index, const TSharedBitmap& picture)> Built;
     std::function<void(size_t index, int percent)> ReadProgress;
     std::function<void(size_t index, int percent)> BuildProgress;
 };
@@ -63,7 +65,7 @@ class TBatchRunner {
 
     // The picture at index is taken up first. A built picture given with it is its result, made with this
     // batch's options from the version stamp describes: it is saved as it is, without reading the file again.
-    void TakeFirst(size_t index, TBitmap32 built = {}, const TFileStamp& stamp = {});
+    void TakeFirst(size_t index, TSharedBitmap built = {}, const TFileStamp& stamp = {});
 
     void Run(unsigned jobs, const TBatchListener& listener);
     void Cancel() { FCancelled = true; }
@@ -72,14 +74,16 @@ class TBatchRunner {
     // A picture's result, built before the batch began.
     struct TBuiltPicture {
         size_t Index;
-        TBitmap32 Picture;
+        TSharedBitmap Picture;
         TFileStamp Stamp;
     };
 
     void Work(int rowThreads, const TBatchListener& listener);
     TPictureOutcome Process(size_t index, const TBatchListener& listener);
     void ReadBuildAndSave(const TBatchListener& listener, TPictureOutcome& outcome);
-    void SaveResult(TBitmap32&& picture, const TFileStamp& source, TPictureOutcome& outcome) const;
+    // picture is a TBitmap32 given away (its save may change it) or kept by someone else (const).
+    template <typename Picture>
+    void SaveResult(Picture&& picture, const TFileStamp& source, TPictureOutcome& outcome) const;
     void TellFinishedInOrder(const TBatchListener& listener);
 
     const std::vector<std::string> FPictures;

@@ -104,29 +104,36 @@ uint8_t THistogram::FindLevel(double fraction) const {
 
 void StretchColors(TBitmap32& bitmap, THistogram& red, THistogram& green, THistogram& blue,
                    const TProgressHandler& progressHandler) {
+    StretchColors(bitmap, bitmap, red, green, blue, progressHandler);
+}
+
+void StretchColors(const TBitmap32& source, TBitmap32& target, THistogram& red, THistogram& green,
+                   THistogram& blue, const TProgressHandler& progressHandler) {
     red.Clear();
     green.Clear();
     blue.Clear();
-    if (bitmap.Empty()) return;
+    if (source.Empty()) return;
 
-    const int width = bitmap.Width();
-    const int height = bitmap.Height();
+    const int width = source.Width();
+    const int height = source.Height();
     const int threadCount = RowThreadCount(height, int64_t(width) * height);
     std::vector<TThreadCounts> threadCounts(static_cast<size_t>(threadCount));
     ForEachRowBand(height, threadCount, [&](TRowBand band) {
         for (int y = band.First; y < band.End; ++y)
-            threadCounts[size_t(band.Thread)].CountRow(bitmap.ScanLine(y), width);
+            threadCounts[size_t(band.Thread)].CountRow(source.ScanLine(y), width);
     });
     FillHistograms(red, green, blue, threadCounts);
 
     const TChannelMap redMap = StretchMap(red, 16);
     const std::vector<uint16_t> greenBlueMap = GreenBlueMap(StretchMap(green, 8), StretchMap(blue, 0));
+    if (&target != &source) target.SetSize(width, height);
     const auto remapRows = [&](TRowBand band) {
         for (int y = band.First; y < band.End; ++y) {
-            TColor32* row = bitmap.ScanLine(y);
+            const TColor32* from = source.ScanLine(y);
+            TColor32* to = target.ScanLine(y);
             for (int x = 0; x < width; ++x) {
-                const TColor32 c = row[x];
-                row[x] = 0xFF000000u | redMap[RedComponent(c)] | greenBlueMap[c & 0xFFFF];
+                const TColor32 c = from[x];
+                to[x] = 0xFF000000u | redMap[RedComponent(c)] | greenBlueMap[c & 0xFFFF];
             }
         }
     };

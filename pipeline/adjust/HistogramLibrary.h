@@ -33,4 +33,9 @@ class THistogram {
 void StretchColors(TBitmap32& bitmap, THistogram& red, THistogram& green, THistogram& blue,
                    const TProgressHandler& progressHandler);
 
+// The same with the stretched pixels written to target, which takes source's size, and source left as it
+// is. target may be source itself.
+void StretchColors(const TBitmap32& source, TBitmap32& target, THistogram& red, THistogram& green,
+                   THistogram& blue, const TProgressHandler& progressHandler);
+
 } // namespace lumora

@@ -71,13 +71,17 @@ void TBitmap32::Assign(const TBitmap32* source) {
     FWidth = source->FWidth;
     FHeight = source->FHeight;
     if (PixelCount() != 0) std::memcpy(Bits(), source->Bits(), PixelCount() * sizeof(TColor32));
-    DrawMode = source->DrawMode;
-    CombineMode = source->CombineMode;
-    WrapMode = source->WrapMode;
-    MasterAlpha = source->MasterAlpha;
-    OuterColor = source->OuterColor;
-    Font = source->Font;
-    FResampler = source->FResampler->Clone();
+    AssignSettings(*source);
+}
+
+void TBitmap32::AssignSettings(const TBitmap32& source) {
+    DrawMode = source.DrawMode;
+    CombineMode = source.CombineMode;
+    WrapMode = source.WrapMode;
+    MasterAlpha = source.MasterAlpha;
+    OuterColor = source.OuterColor;
+    Font = source.Font;
+    FResampler = source.FResampler->Clone();
 }
 
 void TBitmap32::SetSize(int width, int height) {

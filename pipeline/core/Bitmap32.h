@@ -57,6 +57,8 @@ class TBitmap32 {
     // Copies size, pixels, settings, font and the resampler with its kernel. A null source clears to 0x0
     // and keeps this bitmap's resampler.
     void Assign(const TBitmap32* source);
+    // Copies the drawing settings, font and resampler of source, not its size or pixels.
+    void AssignSettings(const TBitmap32& source);
 
     // New size with every pixel zero. Fails with a clear message when the size is negative or too large.
     void SetSize(int width, int height);
@@ -95,5 +97,9 @@ class TBitmap32 {
     std::unique_ptr<TColor32[], TFreeDeleter> FBits;
     std::unique_ptr<TCustomResampler> FResampler;
 };
+
+// A picture with more than one reader and no writer: the window's previews keep the pictures a batch reads
+// and builds instead of copying them.
+using TSharedBitmap = std::shared_ptr<const TBitmap32>;
 
 } // namespace lumora

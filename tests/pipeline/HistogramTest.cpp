@@ -127,7 +127,7 @@ TEST(StretchColors, EvenSpreadAndOneDominantLevel) {
         ASSERT_EQ(picture.Bits()[x], Color32(255, green[x] >= 254 ? 255 : green[x], 77, 255)) << x;
 }
 
-TEST(StretchColors, MatchesThePlainFormulaOnRandomPictures) {
+TEST(StretchColors, MatchesThePlainFormulaOnRandomPicturesInPlaceOrIntoANewPicture) {
     std::mt19937 random(5);
     for (int round = 0; round < 20; ++round) {
         // Values bunched around a random centre, so that the levels land anywhere.
@@ -151,9 +151,20 @@ TEST(StretchColors, MatchesThePlainFormulaOnRandomPictures) {
             low[c] = ReferenceLevel(counts[c], 0.4);
             high[c] = ReferenceLevel(counts[c], 254);
         }
-        Stretch(picture);
-        for (size_t p = 0; p < before.size(); ++p)
-            ASSERT_EQ(picture.Bits()[p], ReferenceStretch(before[p], low, high)) << "round " << round;
+        // Every other round writes into a new picture, which must leave the source as it was.
+        TBitmap32 target;
+        THistogram red, green, blue;
+        const bool inPlace = round % 2 == 0;
+        StretchColors(picture, inPlace ? picture : target, red, green, blue, {});
+        const TBitmap32& result = inPlace ? picture : target;
+        ASSERT_EQ(result.Width(), 37);
+        ASSERT_EQ(result.Height(), 29);
+        for (size_t p = 0; p < before.size(); ++p) {
+            ASSERT_EQ(result.Bits()[p], ReferenceStretch(before[p], low, high)) << "round " << round;
+            if (!inPlace) {
+                ASSERT_EQ(picture.Bits()[p], before[p]) << "round " << round;
+            }
+        }
     }
 }
 

@@ -1,11 +1,15 @@
 #include "session/BatchRunner.h"
 
+#include "pipeline/PictureJob.h"
+
 #include "tests/support/TempFolder.h"
 
 #include <QImage>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 
 using namespace lumora;
@@ -22,7 +26,49 @@ std::string SavePng(const TTempFolder& folder, const std::string& name) {
     return path;
 }
 
+// Dull colours the stretch changes, over a size the result is fitted down from.
+std::string SaveGradientPng(const TTempFolder& folder, const std::string& name) {
+    QImage image(900, 300, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(60 + x % 90, 80 + y % 70, 100 + (x + y) % 50));
+    const std::string path = folder / name;
+    image.save(QString::fromStdString(path), "png");
+    return path;
+}
+
+bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
+    return a.Width() == b.Width() && a.Height() == b.Height() &&
+           std::equal(a.Bits(), a.Bits() + size_t(a.Width()) * size_t(a.Height()), b.Bits());
+}
+
+std::string Contents(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
 } // namespace
+
+// A listener that keeps the pictures gets the picture as read and as built, unchanged after the batch, and
+// the results are byte for byte those of a batch nobody watches (which changes its pictures in place).
+TEST(BatchRunner, KeptPicturesStayAsReadAndBuiltAndResultsMatchAnUnwatchedBatch) {
+    TTempFolder folder;
+    const std::string source = SaveGradientPng(folder, "a.png");
+    const TFixedJobOptions options({});
+    TSharedBitmap read, built;
+    TBatchListener watching;
+    watching.Read = [&](size_t, const TSharedBitmap& picture, const TFileStamp&) { read = picture; };
+    watching.Built = [&](size_t, const TSharedBitmap& picture) { built = picture; };
+    TBatchRunner({source}, options).Run(1, watching);
+    const std::string watchedResult = Contents(folder / "a-lumora.jpg");
+    TBatchRunner({source}, options).Run(1, {});
+    EXPECT_EQ(Contents(folder / "a-lumora.jpg"), watchedResult);
+    ASSERT_TRUE(read && built);
+    const TBitmap32 expectedRead = LoadSourcePicture(source, {});
+    EXPECT_TRUE(SamePixels(*read, expectedRead));
+    EXPECT_TRUE(SamePixels(*built, BuildDstPicture(TBitmap32(expectedRead), options, {})));
+    EXPECT_FALSE(SamePixels(*read, *built));
+}
 
 // Whatever the number of jobs, each picture is told of once, in list order: written, failed with the
 // decoder's reason, or refused its destination before it is read.
@@ -78,9 +124,9 @@ TEST(BatchRunner, CancelStartsNoFurtherPictureAndDropsOneNotYetBuilt) {
         TBatchListener listener;
         listener.Finished = [&](const TPictureOutcome& outcome) { finished.push_back(outcome); };
         if (std::string(test.CancelIn) == "Read")
-            listener.Read = [&](size_t, const TBitmap32&, const TFileStamp&) { runner.Cancel(); };
+            listener.Read = [&](size_t, const TSharedBitmap&, const TFileStamp&) { runner.Cancel(); };
         else
-            listener.Built = [&](size_t, const TBitmap32&) { runner.Cancel(); };
+            listener.Built = [&](size_t, const TSharedBitmap&) { runner.Cancel(); };
         runner.Run(1, listener);
         ASSERT_EQ(finished.size(), 1u) << test.CancelIn;
         EXPECT_EQ(finished[0].Stopped, test.Names.size() == 3) << test.CancelIn;
@@ -97,18 +143,18 @@ TEST(BatchRunner, TakesTheGivenPictureFirstAndSavesItsBuiltResult) {
                                                SavePng(folder, "c.png")};
     const TFixedJobOptions options({});
     TBatchRunner runner(pictures, options);
-    TBitmap32 given;
-    given.SetSize(3, 2);
+    auto given = std::make_shared<TBitmap32>();
+    given->SetSize(3, 2);
     runner.TakeFirst(1, given);
     folder.Write("b.png", {'n', 'o'});
     std::vector<size_t> read, built, finished;
     std::vector<int> progress;
     TBatchListener listener;
-    listener.Read = [&](size_t index, const TBitmap32& picture, const TFileStamp&) {
-        EXPECT_EQ(picture.Width(), 6);
+    listener.Read = [&](size_t index, const TSharedBitmap& picture, const TFileStamp&) {
+        EXPECT_EQ(picture->Width(), 6);
         read.push_back(index);
     };
-    listener.Built = [&](size_t index, const TBitmap32&) { built.push_back(index); };
+    listener.Built = [&](size_t index, const TSharedBitmap&) { built.push_back(index); };
     listener.BuildProgress = [&](size_t, int percent) { progress.push_back(percent); };
     listener.Finished = [&](const TPictureOutcome& outcome) {
         EXPECT_EQ(outcome.Failure, "") << outcome.Source;
