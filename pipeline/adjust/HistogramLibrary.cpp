@@ -126,7 +126,7 @@ void StretchColors(const TBitmap32& source, TBitmap32& target, THistogram& red, 
 
     const TChannelMap redMap = StretchMap(red, 16);
     const std::vector<uint16_t> greenBlueMap = GreenBlueMap(StretchMap(green, 8), StretchMap(blue, 0));
-    if (&target != &source) target.SetSize(width, height);
+    if (&target != &source) target.SetSizeForOverwrite(width, height);
     const auto remapRows = [&](TRowBand band) {
         for (int y = band.First; y < band.End; ++y) {
             const TColor32* from = source.ScanLine(y);

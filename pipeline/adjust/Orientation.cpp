@@ -48,7 +48,7 @@ void TurnUpright(TBitmap32& picture, uint32_t orientation) {
     const int storedWidth = picture.Width(), storedHeight = picture.Height();
     const bool sideways = orientation >= 5;
     TBitmap32 upright;
-    upright.SetSize(sideways ? storedHeight : storedWidth, sideways ? storedWidth : storedHeight);
+    upright.SetSizeForOverwrite(sideways ? storedHeight : storedWidth, sideways ? storedWidth : storedHeight);
 
     const TStoredWalk walk = StoredWalkFor(orientation, storedWidth, storedHeight);
     const TColor32* stored = picture.Bits();

@@ -4,25 +4,9 @@
 #include "pipeline/core/PictureLimits.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <sys/mman.h>
 
 namespace lumora {
-
-namespace {
-
-// A camera picture spans tens of thousands of 4 KiB pages, each faulted in on its first write; in 2 MiB
-// pages it takes a few dozen faults. Where the system gives large pages only on request, ask for them.
-void AskForLargePages(void* block, size_t bytes) {
-    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
-    if (bytes < 4 * kLargePage) return;
-    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kLargePage - 1) & ~(kLargePage - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kLargePage - 1);
-    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE); // a refusal changes nothing
-}
-
-} // namespace
 
 TBitmap32::TBitmap32() : FResampler(std::make_unique<TNearestResampler>()) {}
 
@@ -67,7 +51,7 @@ void TBitmap32::Assign(const TBitmap32* source) {
         Clear();
         return;
     }
-    if (source->PixelCount() != PixelCount()) SetSize(source->FWidth, source->FHeight);
+    if (source->PixelCount() != PixelCount()) SetSizeForOverwrite(source->FWidth, source->FHeight);
     FWidth = source->FWidth;
     FHeight = source->FHeight;
     if (PixelCount() != 0) std::memcpy(Bits(), source->Bits(), PixelCount() * sizeof(TColor32));
@@ -85,21 +69,30 @@ void TBitmap32::AssignSettings(const TBitmap32& source) {
 }
 
 void TBitmap32::SetSize(int width, int height) {
+    Allocate(width, height, TPixelContents::Zeroed);
+}
+
+void TBitmap32::SetSizeForOverwrite(int width, int height) {
+    Allocate(width, height, TPixelContents::Unspecified);
+}
+
+void TBitmap32::Allocate(int width, int height, TPixelContents contents) {
     CheckPictureSize(width, height);
-    FBits.reset();
+    FBits.reset(); // the old block may be the one the new size gets
     FWidth = FHeight = 0;
     if (width == 0 || height == 0) return;
-    FBits.reset(static_cast<TColor32*>(std::calloc(size_t(width) * size_t(height), sizeof(TColor32))));
-    if (!FBits)
+    size_t capacity = 0;
+    TColor32* bits = AllocatePixels(size_t(width) * size_t(height), contents, capacity);
+    if (bits == nullptr)
         throw ELumoraError("Out of memory for a picture of " + std::to_string(width) + " x " +
                            std::to_string(height) + " pixels");
-    AskForLargePages(FBits.get(), size_t(width) * size_t(height) * sizeof(TColor32));
+    FBits = std::unique_ptr<TColor32[], TPixelsDeleter>(bits, TPixelsDeleter{capacity});
     FWidth = width;
     FHeight = height;
 }
 
-void TBitmap32::TFreeDeleter::operator()(TColor32* bits) const {
-    std::free(bits);
+void TBitmap32::TPixelsDeleter::operator()(TColor32* bits) const {
+    ReleasePixels(bits, Capacity);
 }
 
 } // namespace lumora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pipeline/adjust/Resampler.h"
+#include "pipeline/core/PixelMemory.h"
 
 #include <cstdint>
 #include <memory>
@@ -62,6 +63,9 @@ class TBitmap32 {
 
     // New size with every pixel zero. Fails with a clear message when the size is negative or too large.
     void SetSize(int width, int height);
+    // The same with the pixels left as found (an earlier picture's, possibly), for a caller that writes every
+    // pixel before any is read: it saves clearing a large picture's memory.
+    void SetSizeForOverwrite(int width, int height);
     void Clear() { SetSize(0, 0); }
     bool Empty() const { return FWidth == 0 || FHeight == 0; }
 
@@ -85,16 +89,17 @@ class TBitmap32 {
     TFont Font;
 
   private:
-    struct TFreeDeleter {
+    struct TPixelsDeleter {
+        size_t Capacity; // zero in a default-made deleter, which holds nothing
         void operator()(TColor32* bits) const;
     };
 
     size_t PixelCount() const { return size_t(FWidth) * size_t(FHeight); }
+    void Allocate(int width, int height, TPixelContents contents);
 
     int FWidth = 0;
     int FHeight = 0;
-    // calloc'd: a large picture gets fresh zero pages from the system without a pass that writes zeros.
-    std::unique_ptr<TColor32[], TFreeDeleter> FBits;
+    std::unique_ptr<TColor32[], TPixelsDeleter> FBits; // from AllocatePixels
     std::unique_ptr<TCustomResampler> FResampler;
 };
 

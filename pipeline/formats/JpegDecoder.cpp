@@ -152,7 +152,7 @@ TBitmap32 DecodeJpeg(std::span<const uint8_t> data, const TProgressHandler& onPr
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
 
     TBitmap32 bitmap;
-    bitmap.SetSize(int(info.image_width), int(info.image_height));
+    bitmap.SetSizeForOverwrite(int(info.image_width), int(info.image_height)); // every row is decoded or the read fails
     std::vector<uint8_t> cmykRow(cmyk ? size_t(info.image_width) * 4 : 0);
 
     const TBackgroundPrefault prefault(bitmap.Bits(), size_t(bitmap.Width()) * size_t(bitmap.Height()) * 4);

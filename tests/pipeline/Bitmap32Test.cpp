@@ -5,6 +5,7 @@
 #include "pipeline/core/LumoraError.h"
 #include "pipeline/core/PictureLimits.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace lumora;
@@ -89,4 +90,26 @@ TEST(Bitmap32, SizeAboveThePixelLimitFailsNamingTheLimit) {
     }
     EXPECT_THROW(bitmap.SetSize(-1, 5), ELumoraError);
     EXPECT_TRUE(bitmap.Empty());
+}
+
+// The memory of a large picture freed is handed to the next one that fits in it: cleared for SetSize, which
+// promises zeros, and as left for SetSizeForOverwrite.
+TEST(Bitmap32, LargePictureMemoryIsReusedAndClearedWhenZerosArePromised) {
+    constexpr int kWidth = 3000, kHeight = 1000; // 12 MB
+    const TColor32* firstBlock = nullptr;
+    {
+        TBitmap32 first;
+        first.SetSize(kWidth, kHeight);
+        std::fill_n(first.Bits(), kWidth * kHeight, Color32(1, 2, 3));
+        firstBlock = first.Bits();
+    }
+    {
+        TBitmap32 overwritten;
+        overwritten.SetSizeForOverwrite(kWidth - 1, kHeight);
+        EXPECT_EQ(overwritten.Bits(), firstBlock);
+    }
+    TBitmap32 zeroed;
+    zeroed.SetSize(kWidth, kHeight);
+    EXPECT_EQ(zeroed.Bits(), firstBlock);
+    EXPECT_EQ(std::count(zeroed.Bits(), zeroed.Bits() + kWidth * kHeight, TColor32(0)), kWidth * kHeight);
 }

@@ -1,0 +1,104 @@
+#include "pipeline/core/PixelMemory.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <sys/mman.h>
+#include <vector>
+
+namespace lumora {
+
+namespace {
+
+constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+// Smaller blocks come and go through the allocator's own free lists.
+constexpr size_t kKeptFromBytes = 4 * kLargePage;
+// Two pictures at once (one being read while the window shows the one before, or two jobs).
+constexpr size_t kKeptBlocks = 2;
+
+// A camera picture spans tens of thousands of 4 KiB pages, each faulted in on its first write; in 2 MiB
+// pages it takes a few dozen faults. Where the system gives large pages only on request, ask for them.
+void AskForLargePages(void* block, size_t bytes) {
+    if (bytes < kKeptFromBytes) return;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kLargePage - 1);
+    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE); // a refusal changes nothing
+}
+
+struct TKeptBlock {
+    uint32_t* Block;
+    size_t Capacity;
+};
+
+class TKeptBlocks {
+  public:
+    TKeptBlocks() { FBlocks.reserve(kKeptBlocks); }
+
+    // The smallest kept block that holds count pixels; null if none does. A larger one costs nothing more:
+    // its memory is the program's already.
+    uint32_t* Take(size_t count, size_t& capacity) {
+        const std::lock_guard lock(FMutex);
+        auto best = FBlocks.end();
+        for (auto block = FBlocks.begin(); block != FBlocks.end(); ++block)
+            if (block->Capacity >= count && (best == FBlocks.end() || block->Capacity < best->Capacity))
+                best = block;
+        if (best == FBlocks.end()) return nullptr;
+        const TKeptBlock taken = *best;
+        FBlocks.erase(best);
+        capacity = taken.Capacity;
+        return taken.Block;
+    }
+
+    // Keeps block; the block kept longest goes back to the system when there are too many.
+    void Keep(uint32_t* block, size_t capacity) noexcept {
+        uint32_t* oldest = nullptr;
+        {
+            const std::lock_guard lock(FMutex);
+            if (FBlocks.size() == kKeptBlocks) {
+                oldest = FBlocks.front().Block;
+                FBlocks.erase(FBlocks.begin());
+            }
+            FBlocks.push_back({block, capacity}); // never beyond kKeptBlocks, reserved below
+        }
+        std::free(oldest);
+    }
+
+  private:
+    std::mutex FMutex;
+    std::vector<TKeptBlock> FBlocks; // oldest first
+};
+
+// Never destroyed: pictures freed while the program ends still have somewhere to go.
+TKeptBlocks& KeptBlocks() {
+    static TKeptBlocks* const blocks = new TKeptBlocks;
+    return *blocks;
+}
+
+} // namespace
+
+uint32_t* AllocatePixels(size_t count, TPixelContents contents, size_t& capacity) {
+    const size_t bytes = count * sizeof(uint32_t);
+    if (bytes >= kKeptFromBytes) {
+        if (uint32_t* block = KeptBlocks().Take(count, capacity)) {
+            if (contents == TPixelContents::Zeroed) std::memset(block, 0, bytes);
+            return block;
+        }
+    }
+    // calloc'd: a large block gets fresh zero pages from the system without a pass that writes zeros.
+    auto* block = static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t)));
+    if (block == nullptr) return nullptr;
+    AskForLargePages(block, bytes);
+    capacity = count;
+    return block;
+}
+
+void ReleasePixels(uint32_t* block, size_t capacity) noexcept {
+    if (block == nullptr) return;
+    if (capacity * sizeof(uint32_t) >= kKeptFromBytes)
+        KeptBlocks().Keep(block, capacity);
+    else
+        std::free(block);
+}
+
+} // namespace lumora
