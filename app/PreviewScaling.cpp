@@ -1,5 +1,6 @@
 #include "app/PreviewScaling.h"
 
+#include "pipeline/adjust/AreaAverage.h"
 #include "pipeline/adjust/Resampling.h"
 
 #include <algorithm>
@@ -23,7 +24,14 @@ QImage RenderPreview(const TBitmap32& picture, QSize area) {
     if (place.isEmpty()) return {};
     TBitmap32 view;
     view.SetSize(place.width(), place.height());
-    DrawTo(picture, view); // with the picture's own resampler
+    // A photograph many times the preview's size is first averaged down to about three times it: one cheap
+    // pass, after which the picture's own kernel has little left to do, and the preview looks the same.
+    const int factor = std::min({picture.Width() / (3 * place.width()), picture.Height() / (3 * place.height()),
+                                 kMaxAveragingFactor});
+    if (factor >= 2)
+        DrawTo(ShrinkByAveraging(picture, factor), view);
+    else
+        DrawTo(picture, view); // with the picture's own resampler
     // The pixels are ARGB words; the preview draws them opaque, as the picture's draw mode says.
     return QImage(reinterpret_cast<const uchar*>(view.Bits()), view.Width(), view.Height(),
                   view.Width() * int(sizeof(TColor32)), QImage::Format_RGB32)

@@ -12,7 +12,8 @@ namespace lumora {
 QRect FitCentred(QSize picture, QSize area);
 
 // The picture drawn with its own resampler into the size FitCentred gives for area, ready to draw at that
-// place. Runs on any thread, so a worker prepares the view before handing the picture to a preview.
+// place; a picture over three times that size on both sides is averaged down towards it first. Runs on any
+// thread, so a worker prepares the view before handing the picture to a preview.
 QImage RenderPreview(const TBitmap32& picture, QSize area);
 
 } // namespace lumora

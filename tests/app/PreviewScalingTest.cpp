@@ -2,8 +2,12 @@
 #include "app/PreviewScaling.h"
 
 #include "app/PictureOpenDialog.h"
+#include "pipeline/adjust/LanczosKernel.h"
+#include "pipeline/adjust/Resampling.h"
 
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 
 namespace lumora {
 
@@ -39,6 +43,37 @@ class TPreviewScalingTest : public QObject {
         QCOMPARE(view.size(), QSize(192, 96));
         QCOMPARE(view.pixelColor(100, 50), QColor(0, 0, 255));
         QVERIFY(RenderPreview(TBitmap32(), QSize(192, 170)).isNull());
+    }
+
+    // A photograph far larger than its preview is averaged down before the kernel: the preview must look as
+    // the kernel alone draws it, over smooth shading and the finest stripes: within 2 levels per channel,
+    // and 6 within the kernel's reach (3 pixels) of the border, where it reaches past the picture's edge.
+    void ALargePicturesPreviewLooksAsTheKernelAloneDrawsIt() {
+        TBitmap32 picture;
+        picture.SetSize(3000, 2000);
+        for (int y = 0; y < picture.Height(); ++y)
+            for (int x = 0; x < picture.Width(); ++x)
+                picture.SetPixel(x, y, Color32(uint8_t(x * 255 / 2999), uint8_t(y * 255 / 1999),
+                                               x % 2 == 0 ? 40 : 200));
+        picture.SetResampler(std::make_unique<TKernelResampler>(std::make_unique<TLanczosKernel>(3)));
+        const QImage view = RenderPreview(picture, QSize(192, 170));
+        TBitmap32 direct;
+        direct.SetSize(view.width(), view.height());
+        DrawTo(picture, direct);
+        int largestInside = 0, largestOnBorder = 0;
+        for (int y = 0; y < view.height(); ++y)
+            for (int x = 0; x < view.width(); ++x) {
+                const QRgb shown = view.pixel(x, y);
+                const TColor32 expected = direct.Pixel(x, y);
+                const int difference = std::max({std::abs(qRed(shown) - RedComponent(expected)),
+                                                 std::abs(qGreen(shown) - GreenComponent(expected)),
+                                                 std::abs(qBlue(shown) - BlueComponent(expected))});
+                const bool border = std::min({x, y, view.width() - 1 - x, view.height() - 1 - y}) < 3;
+                int& largest = border ? largestOnBorder : largestInside;
+                largest = std::max(largest, difference);
+            }
+        QVERIFY2(largestInside <= 2, qPrintable(QString::number(largestInside)));
+        QVERIFY2(largestOnBorder <= 6, qPrintable(QString::number(largestOnBorder)));
     }
 };
 
