@@ -1,14 +1,40 @@
 #include "app/PictureOpenDialog.h"
 
+#include "app/PreviewScaling.h"
+#include "pipeline/PictureJob.h"
+
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QImageReader>
 #include <QLabel>
+#include <QtConcurrent/QtConcurrentRun>
+#include <exception>
 
 namespace lumora {
 
 namespace {
 
 constexpr int kPreviewSide = 160;
+
+QImage ReadWithQt(const QString& path) {
+    QImageReader reader(path);
+    QSize size = reader.size();
+    if (size.isValid()) {
+        // Decode at the preview's size where the format allows it, so large photographs stay quick.
+        reader.setScaledSize(size.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio));
+    }
+    return reader.read();
+}
+
+// Runs on a worker. A file the loader refuses, or one too large for memory, shows no preview.
+QImage ReadWithOwnLoader(const QString& path) {
+    try {
+        return RenderPreview(LoadPreviewPicture(QFile::encodeName(path).toStdString()),
+                             QSize(kPreviewSide, kPreviewSide));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
 
 } // namespace
 
@@ -44,22 +70,39 @@ TPictureOpenDialog::TPictureOpenDialog(QWidget* parent) : QFileDialog(parent), F
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(FPreview, 1, grid->columnCount(), grid->rowCount() - 1, 1, Qt::AlignTop);
     connect(this, &QFileDialog::currentChanged, this, &TPictureOpenDialog::ShowPreview);
+    connect(&FOwnLoader, &QFutureWatcher<QImage>::finished, this, &TPictureOpenDialog::OwnLoaderFinished);
 }
 
 void TPictureOpenDialog::ShowPreview(const QString& path) {
-    QImageReader reader(path);
-    QSize size = reader.size();
-    if (size.isValid()) {
-        // Decode at the preview's size where the format allows it, so large photographs stay quick.
-        reader.setScaledSize(size.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio));
-    }
-    const QImage picture = reader.read();
+    const QImage picture = ReadWithQt(path);
+    ShowPreviewImage(picture);
+    FWanted = picture.isNull() && QFileInfo(path).isFile() ? path : QString();
+    if (!FWanted.isEmpty() && !FOwnLoader.isRunning()) StartOwnLoader(FWanted);
+}
+
+void TPictureOpenDialog::ShowPreviewImage(const QImage& picture) {
     if (picture.isNull()) {
         FPreview->clear();
         return;
     }
     FPreview->setPixmap(QPixmap::fromImage(
         picture.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void TPictureOpenDialog::StartOwnLoader(const QString& path) {
+    FLoading = path;
+    FOwnLoader.setFuture(QtConcurrent::run(ReadWithOwnLoader, path));
+}
+
+// Only the latest selection is shown; one chosen while another was read is read next.
+void TPictureOpenDialog::OwnLoaderFinished() {
+    if (FWanted.isEmpty()) return;
+    if (FLoading != FWanted) {
+        StartOwnLoader(FWanted);
+        return;
+    }
+    ShowPreviewImage(FOwnLoader.result());
+    FWanted.clear();
 }
 
 } // namespace lumora

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFileDialog>
+#include <QFutureWatcher>
+#include <QImage>
 
 class QLabel;
 
@@ -25,6 +27,8 @@ inline constexpr const char* kPictureFilter =
 QStringList NameFiltersOf(const QString& storedFilter);
 
 // odLumora: several existing files at once, the first filter selected, and a preview of the selected picture.
+// Qt's readers show what they can at once; every other picture (HEIF, Targa, SGI, metafiles...) is read by
+// the program's own loader off the user-interface thread, and a file nobody can read shows an empty preview.
 class TPictureOpenDialog final : public QFileDialog {
     Q_OBJECT
 
@@ -33,8 +37,16 @@ class TPictureOpenDialog final : public QFileDialog {
 
   private:
     void ShowPreview(const QString& path);
+    void ShowPreviewImage(const QImage& picture);
+    void StartOwnLoader(const QString& path);
+    void OwnLoaderFinished();
 
     QLabel* FPreview;
+    // Pictures Qt cannot read are loaded by our own loader on a worker, one at a time: FLoading is the path
+    // being read, FWanted the one the preview waits for (empty once shown or when Qt showed it).
+    QFutureWatcher<QImage> FOwnLoader;
+    QString FLoading;
+    QString FWanted;
 };
 
 } // namespace lumora

@@ -101,6 +101,9 @@ std::map<std::string, TSeeds> AllSeeds() {
     std::map<std::string, TSeeds> seeds;
     for (auto [type, bits] : {std::pair{1, 8}, {2, 24}, {2, 32}, {2, 16}, {3, 8}, {9, 8}, {10, 32}, {11, 8}})
         seeds["TargaDecoderFuzzer"].push_back(TargaBytes(picture, type, bits, type % 2 == 0));
+    seeds["TargaDecoderFuzzer"].push_back(TargaBytes(
+        picture, 9, 16, false,
+        {.MapEntryBits = 16, .MapFirstIndex = 3, .UnusedMapEntries = 260, .IdLength = 4, .Footer = true}));
     for (int channels = 1; channels <= 4; ++channels)
         for (bool runLength : {false, true})
             seeds["SgiDecoderFuzzer"].push_back(SgiBytes(picture, channels, runLength ? 2 : 1, runLength));

@@ -39,6 +39,13 @@ TBitmap32 LoadSourcePicture(const std::string& path, const TProgressHandler& onP
     return picture;
 }
 
+TBitmap32 LoadPreviewPicture(const std::string& path) {
+    std::optional<TBitmap32> thumbnail = ReadPictureThumbnail(path);
+    if (!thumbnail) return LoadSourcePicture(path, {});
+    thumbnail->SetResampler(CubicResampler());
+    return std::move(*thumbnail);
+}
+
 namespace {
 
 // target is source itself or a new picture with source's settings.

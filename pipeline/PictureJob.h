@@ -18,6 +18,10 @@ namespace lumora {
 TBitmap32 LoadSourcePicture(const std::string& path, const TProgressHandler& onProgress,
                             TFileStamp* sourceStamp = nullptr);
 
+// The picture for a small preview that resamples with the cubic kernel: the file's own thumbnail when it
+// keeps one (ReadPictureThumbnail), so that a large photograph shows quickly; the picture itself otherwise.
+TBitmap32 LoadPreviewPicture(const std::string& path);
+
 // The destination picture made from the source picture, changed in place: the colours stretched when the
 // options enhance them, and the resampling kernel the options choose.
 TBitmap32 BuildDstPicture(TBitmap32&& source, const IJobOptionsSource& options,

@@ -5,6 +5,9 @@
 #include "pipeline/formats/HeifFile.h"
 #include "pipeline/formats/PictureCopyRules.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace lumora {
 
 namespace {
@@ -54,19 +57,49 @@ void MakeOpaque(TBitmap32& bitmap) {
         pixel[i] |= 0xFF000000u;
 }
 
-} // namespace
-
-TBitmap32 DecodeHeif(std::span<const uint8_t> data) {
-    const THeifFile file(data);
-    CheckPictureSize(file.Width(), file.Height());
-    const THeifImageOwner image = DecodeToEightBitRgba(file.PrimaryPicture());
+// Primary pictures and thumbnails alike: the size checked before decoding, alpha drawn over black.
+TBitmap32 DecodeHandle(const heif_image_handle* handle) {
+    CheckPictureSize(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
+    const THeifImageOwner image = DecodeToEightBitRgba(handle);
     TBitmap32 bitmap = CopyRgbaPlane(image.get());
     // Premultiplied colours are already the picture drawn over black.
-    if (heif_image_handle_is_premultiplied_alpha(file.PrimaryPicture()))
+    if (heif_image_handle_is_premultiplied_alpha(handle))
         MakeOpaque(bitmap);
     else
         DrawOverBlack(bitmap);
     return bitmap;
+}
+
+THeifImageHandleOwner LargestThumbnail(const heif_image_handle* primary) {
+    std::vector<heif_item_id> ids(size_t(std::max(0, heif_image_handle_get_number_of_thumbnails(primary))));
+    ids.resize(size_t(heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), int(ids.size()))));
+    THeifImageHandleOwner largest;
+    for (const heif_item_id id : ids) {
+        heif_image_handle* thumbnail = nullptr;
+        THeifFile::ThrowIfFailed(heif_image_handle_get_thumbnail(primary, id, &thumbnail));
+        THeifImageHandleOwner owner(thumbnail);
+        if (!largest || heif_image_handle_get_width(thumbnail) > heif_image_handle_get_width(largest.get()))
+            largest = std::move(owner);
+    }
+    return largest;
+}
+
+bool IsLandscape(const heif_image_handle* handle) {
+    return heif_image_handle_get_width(handle) >= heif_image_handle_get_height(handle);
+}
+
+} // namespace
+
+TBitmap32 DecodeHeif(std::span<const uint8_t> data) {
+    const THeifFile file(data);
+    return DecodeHandle(file.PrimaryPicture());
+}
+
+std::optional<TBitmap32> DecodeHeifThumbnail(std::span<const uint8_t> data) {
+    const THeifFile file(data);
+    const THeifImageHandleOwner thumbnail = LargestThumbnail(file.PrimaryPicture());
+    if (!thumbnail || IsLandscape(thumbnail.get()) != IsLandscape(file.PrimaryPicture())) return std::nullopt;
+    return DecodeHandle(thumbnail.get());
 }
 
 } // namespace lumora

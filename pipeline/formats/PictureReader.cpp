@@ -132,6 +132,18 @@ TBitmap32 DecodePicture(std::span<const uint8_t> data, const std::string& extens
     return decoder->Decode(data, onProgress);
 }
 
+std::optional<TBitmap32> ReadPictureThumbnail(const std::string& path) {
+    const std::string extension = ExtractFileExt(path);
+    const TDecoderEntry* decoder = extension.empty() ? nullptr : FindDecoder(extension.substr(1));
+    if (!decoder || decoder->Decode != ReadHeif) return std::nullopt;
+    try {
+        // libheif applies the thumbnail's own rotation and mirror, as it does the picture's.
+        return DecodeHeifThumbnail(ReadFileBytes(path));
+    } catch (const ELumoraError&) {
+        return std::nullopt;
+    }
+}
+
 TBitmap32 ReadPicture(const std::string& path, const TProgressHandler& onProgress, TFileStamp* stamp) {
     const std::string extension = ExtractFileExt(path);
     const std::string bare = extension.empty() ? extension : extension.substr(1);

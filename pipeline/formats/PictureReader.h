@@ -5,6 +5,7 @@
 #include "pipeline/core/ProgressHandler.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -16,6 +17,11 @@ namespace lumora {
 // stamp of the version of the file that was read.
 TBitmap32 ReadPicture(const std::string& path, const TProgressHandler& onProgress,
                       TFileStamp* stamp = nullptr);
+
+// The small copy of its picture that the file keeps for previews, upright as ReadPicture turns the picture,
+// when its format has one (HEIF and AVIF) and the file holds one. None otherwise, and none when the file
+// cannot be read as its extension says: the general loader then reads it or names the fault.
+std::optional<TBitmap32> ReadPictureThumbnail(const std::string& path);
 
 // The general loader on bytes already read: finds the decoder of the extension (without its dot, any case).
 TBitmap32 DecodePicture(std::span<const uint8_t> data, const std::string& extension,

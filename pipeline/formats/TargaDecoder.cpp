@@ -69,20 +69,23 @@ TTargaHeader ReadHeader(TPictureBytes& in, std::vector<TColor32>& palette, int& 
     header.Kind = kKinds[(imageType & 7) - 1];
     if (colourMapType > 1) in.Fail("colour map type " + std::to_string(colourMapType) + " is not known");
 
-    const bool depthOk = header.Kind == TTargaKind::ColourMapped
-                             ? (header.BitsPerPixel == 8 || header.BitsPerPixel == 16)
-                         : header.Kind == TTargaKind::Grey ? (header.BitsPerPixel == 8 || header.BitsPerPixel == 16)
-                                                           : IsColourDepth(header.BitsPerPixel);
+    const bool depthOk =
+        header.Kind == TTargaKind::ColourMapped ? (header.BitsPerPixel == 8 || header.BitsPerPixel == 16)
+        : header.Kind == TTargaKind::Grey       ? (header.BitsPerPixel == 8 || header.BitsPerPixel == 16)
+                                                : IsColourDepth(header.BitsPerPixel);
     if (!depthOk)
         in.Fail(std::to_string(header.BitsPerPixel) + " bits per pixel do not fit image type " +
                 std::to_string(imageType));
     CheckPictureSize(header.Width, header.Height);
 
     in.Skip(idLength);
-    if (colourMapType == 1) {
+    const size_t entryBytes = size_t(paletteBits + 7) / 8;
+    if (colourMapType == 1 && header.Kind != TTargaKind::ColourMapped) {
+        // True-colour and grey pictures may carry a map they do not use, of any entry size: step over it.
+        in.Skip(size_t(paletteLength) * entryBytes);
+    } else if (colourMapType == 1) {
         if (!IsColourDepth(paletteBits))
             in.Fail("colour map entries of " + std::to_string(paletteBits) + " bits are not known");
-        const size_t entryBytes = size_t(paletteBits + 7) / 8;
         palette.reserve(size_t(paletteLength));
         for (int i = 0; i < paletteLength; ++i) {
             // Colour-mapped pixels come out opaque, whatever the depth of the map.

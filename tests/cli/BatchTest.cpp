@@ -1,6 +1,8 @@
 #include "platform/Registry.h"
+#include "tests/support/CommandOutput.h"
 #include "tests/support/TempFolder.h"
 
+#include <QColorSpace>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -517,4 +519,39 @@ TEST(LumoraBatch, ARerunWithSkipExistingFinishesWhatAStoppedRunLeft) {
     EXPECT_EQ(noReport.ExitCode, 2);
     EXPECT_NE(noReport.Err.find("cannot write the report"), std::string::npos) << noReport.Err;
     EXPECT_FALSE(std::filesystem::exists(folder / "first-new.jpg"));
+}
+
+// A phone's HEIC as heif-enc makes it from the phone's JPEG: its EXIF (camera, Orientation 6) and ICC profile
+// copied in, no rotation of the file's own. The result keeps the camera and the profile, shows the picture as
+// HEIF readers show it (an EXIF Orientation inside HEIF is not applied again) and says it is upright.
+TEST(LumoraBatch, AHeicFromAPhoneKeepsItsCameraAndProfileAndComesOutUpright) {
+    for (const char* program : {"heif-enc", "exiftool"})
+        if (!HaveProgram(program))
+            GTEST_SKIP() << program << " is not installed (see scripts/install-deps.sh)";
+    TTempFolder folder;
+    QImage photo(32, 24, QImage::Format_RGB32);
+    photo.fill(Qt::red);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 16; x < 32; ++x)
+            photo.setPixelColor(x, y, Qt::blue);
+    ASSERT_TRUE(photo.save(Q(folder / "phone.jpg"), "jpeg", 95));
+    const QByteArray profile = QColorSpace(QColorSpace::SRgb).iccProfile();
+    const std::string profilePath = folder.Write("srgb.icc", {profile.begin(), profile.end()});
+    ASSERT_EQ(CommandOutput("cd '" + folder.Path() +
+                            "' && exiftool -q -overwrite_original '-ICC_Profile<=" + profilePath +
+                            "' -Make=Apple -Model='iPhone 12' -Orientation#=6 phone.jpg && heif-enc -q 90 "
+                            "-o phone.heic phone.jpg >/dev/null && exiftool -s3 -Orientation# phone.heic"),
+              "6\n");
+
+    const TRun run = RunBatch({"--no-resize", "--no-enhance", "--no-sharpen", Q(folder / "phone.heic")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const std::string result = folder / "phone-lumora.jpg";
+    EXPECT_EQ(CommandOutput("exiftool -s3 -Make -Model -Orientation# '" + result + "'"),
+              "Apple\niPhone 12\n1\n");
+    CommandOutput("exiftool -b -ICC_Profile '" + result + "' > '" + (folder / "carried.icc") + "'");
+    EXPECT_EQ(ReadAll(folder / "carried.icc"), std::vector<uint8_t>(profile.begin(), profile.end()));
+    const QImage written(Q(result));
+    ASSERT_EQ(written.size(), QSize(32, 24));
+    EXPECT_GT(written.pixelColor(4, 12).red(), 200);
+    EXPECT_GT(written.pixelColor(28, 12).blue(), 200);
 }

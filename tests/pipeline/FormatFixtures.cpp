@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 namespace lumora::test {
 
@@ -38,17 +39,9 @@ std::vector<TColor32> DistinctColours(const TBitmap32& picture) {
     return colours;
 }
 
-std::vector<uint8_t> TargaPixel(TColor32 c, int imageType, int bits, const std::vector<TColor32>& palette) {
-    switch (imageType & 7) {
-    case 1:
-        return {uint8_t(std::find(palette.begin(), palette.end(), c | 0xFF000000u) - palette.begin())};
-    case 3:
-        if (bits == 16) return {GreenComponent(c), AlphaComponent(c)};
-        return {GreenComponent(c)};
-    default:
-        break;
-    }
-    if (bits == 16) {
+// True-colour pixels and colour-map entries share one layout per depth.
+std::vector<uint8_t> TargaColour(TColor32 c, int bits) {
+    if (bits == 15 || bits == 16) {
         const uint32_t v =
             ((RedComponent(c) >> 3) << 10) | ((GreenComponent(c) >> 3) << 5) | (BlueComponent(c) >> 3);
         return {uint8_t(v), uint8_t(v >> 8)};
@@ -58,28 +51,68 @@ std::vector<uint8_t> TargaPixel(TColor32 c, int imageType, int bits, const std::
     return bytes;
 }
 
+std::vector<uint8_t> TargaPixel(TColor32 c, int imageType, int bits, const std::vector<TColor32>& palette,
+                                const TTargaLayout& layout) {
+    switch (imageType & 7) {
+    case 1: {
+        const uint32_t index =
+            uint32_t(layout.MapFirstIndex + layout.UnusedMapEntries +
+                     (std::find(palette.begin(), palette.end(), c | 0xFF000000u) - palette.begin()));
+        if (bits == 16) return {uint8_t(index), uint8_t(index >> 8)};
+        return {uint8_t(index)};
+    }
+    case 3:
+        if (bits == 16) return {GreenComponent(c), AlphaComponent(c)};
+        return {GreenComponent(c)};
+    default:
+        return TargaColour(c, bits);
+    }
+}
+
+// A version 2 extension area (495 bytes, all but its size left empty) and the footer that points to it.
+void AppendTargaFooter(std::vector<uint8_t>& out) {
+    const size_t extensionOffset = out.size();
+    AppendLe16(out, 495);
+    out.resize(extensionOffset + 495, 0);
+    AppendLe32(out, uint32_t(extensionOffset));
+    AppendLe32(out, 0); // no developer area
+    for (char c : std::string("TRUEVISION-XFILE."))
+        out.push_back(uint8_t(c));
+    out.push_back(0);
+}
+
 } // namespace
 
-std::vector<uint8_t> TargaBytes(const TBitmap32& picture, int imageType, int bitsPerPixel, bool topToBottom) {
+std::vector<uint8_t> TargaBytes(const TBitmap32& picture, int imageType, int bitsPerPixel, bool topToBottom,
+                                const TTargaLayout& layout) {
     const bool mapped = (imageType & 7) == 1;
     const std::vector<TColor32> palette = mapped ? DistinctColours(picture) : std::vector<TColor32>{};
-    std::vector<uint8_t> out{0, uint8_t(mapped ? 1 : 0), uint8_t(imageType)};
-    AppendLe16(out, 0);
-    AppendLe16(out, uint32_t(palette.size()));
-    out.push_back(mapped ? 24 : 0);
+    const size_t mapLength = mapped ? size_t(layout.UnusedMapEntries) + palette.size() : 0;
+    std::vector<uint8_t> out{uint8_t(layout.IdLength), uint8_t(mapped ? 1 : 0), uint8_t(imageType)};
+    AppendLe16(out, mapped ? uint32_t(layout.MapFirstIndex) : 0);
+    AppendLe16(out, uint32_t(mapLength));
+    out.push_back(uint8_t(mapped ? layout.MapEntryBits : 0));
     AppendLe32(out, 0);
     AppendLe16(out, uint32_t(picture.Width()));
     AppendLe16(out, uint32_t(picture.Height()));
     out.push_back(uint8_t(bitsPerPixel));
     out.push_back(uint8_t((topToBottom ? 0x20 : 0) | (bitsPerPixel == 32 ? 8 : 0)));
-    for (TColor32 c : palette)
-        out.insert(out.end(), {BlueComponent(c), GreenComponent(c), RedComponent(c)});
+    for (int i = 0; i < layout.IdLength; ++i)
+        out.push_back(uint8_t('A' + i % 26));
+    for (int i = 0; i < layout.UnusedMapEntries; ++i) {
+        const std::vector<uint8_t> unused = TargaColour(Color32(uint8_t(i), 7, 7), layout.MapEntryBits);
+        out.insert(out.end(), unused.begin(), unused.end());
+    }
+    for (TColor32 c : palette) {
+        const std::vector<uint8_t> entry = TargaColour(c, layout.MapEntryBits);
+        out.insert(out.end(), entry.begin(), entry.end());
+    }
 
     std::vector<std::vector<uint8_t>> pixels;
     for (int row = 0; row < picture.Height(); ++row)
         for (int x = 0; x < picture.Width(); ++x)
             pixels.push_back(TargaPixel(picture.Pixel(x, topToBottom ? row : picture.Height() - 1 - row),
-                                        imageType, bitsPerPixel, palette));
+                                        imageType, bitsPerPixel, palette, layout));
     for (size_t i = 0; i < pixels.size();) {
         if (imageType < 9) {
             out.insert(out.end(), pixels[i].begin(), pixels[i].end());
@@ -94,6 +127,7 @@ std::vector<uint8_t> TargaBytes(const TBitmap32& picture, int imageType, int bit
         out.insert(out.end(), pixels[i].begin(), pixels[i].end());
         i += run;
     }
+    if (layout.Footer) AppendTargaFooter(out);
     return out;
 }
 

@@ -11,9 +11,19 @@ namespace lumora::test {
 
 // Small files of the formats with readers of our own, made in code for the tests and the fuzz seeds.
 
-// Targa of the picture. Image types 1/9 (colour-mapped, 24-bit map), 2/10 (true colour at 16, 24 or 32
-// bits) and 3/11 (grey, from the green channel); 9 to 11 are run-length encoded.
-std::vector<uint8_t> TargaBytes(const TBitmap32& picture, int imageType, int bitsPerPixel, bool topToBottom);
+// What a Targa may carry around its pixels, as the writers in the wild lay it out.
+struct TTargaLayout {
+    int MapEntryBits = 24;    // 15, 16, 24 or 32
+    int MapFirstIndex = 0;    // the index of the map's first entry: pixels store it plus the entry
+    int UnusedMapEntries = 0; // entries before the picture's colours, to make maps longer than 256 entries
+    int IdLength = 0;         // an image ID field between the header and the map
+    bool Footer = false;      // an extension area and the TRUEVISION-XFILE footer after the pixels
+};
+
+// Targa of the picture. Image types 1/9 (colour-mapped, with 8- or 16-bit indices), 2/10 (true colour at
+// 16, 24 or 32 bits) and 3/11 (grey, from the green channel); 9 to 11 are run-length encoded.
+std::vector<uint8_t> TargaBytes(const TBitmap32& picture, int imageType, int bitsPerPixel, bool topToBottom,
+                                const TTargaLayout& layout = {});
 
 // SGI image of the picture with 1 (grey from green), 2 (grey, alpha), 3 (RGB) or 4 (RGBA) channels.
 std::vector<uint8_t> SgiBytes(const TBitmap32& picture, int channels, int bytesPerSample, bool runLength);

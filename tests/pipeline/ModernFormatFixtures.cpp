@@ -95,6 +95,14 @@ std::vector<uint8_t> HeifOf(const TBitmap32& picture, const THeifContent& conten
     heif_image_handle* encoded = nullptr;
     Check(heif_context_encode_image(context.get(), writable, found, options.get(), &encoded));
     const THeifImageHandleOwner handle(encoded);
+    if (content.Thumbnail) {
+        const THeifImageOwner small = HeifImageOf(*content.Thumbnail, false, 8);
+        heif_image_handle* thumbnail = nullptr;
+        Check(heif_context_encode_thumbnail(context.get(), small.get(), encoded, found, nullptr,
+                                            content.ThumbnailSide, &thumbnail));
+        const THeifImageHandleOwner thumbnailOwner(thumbnail);
+        if (!thumbnail) throw std::invalid_argument("the thumbnail fits its side already, so libheif skips it");
+    }
     if (!content.ExifTiff.empty())
         Check(heif_context_add_exif_metadata(context.get(), encoded, content.ExifTiff.data(),
                                              int(content.ExifTiff.size())));

@@ -24,6 +24,10 @@ struct THeifContent {
     std::vector<uint8_t> ExifTiff = {}; // the bare TIFF structure; libheif adds the offset in front
     std::vector<uint8_t> Profile = {};
     std::string Xmp = {};
+    // A thumbnail coded from this picture, scaled to fit ThumbnailSide and stored without the picture's
+    // rotation and mirror; none when null.
+    const TBitmap32* Thumbnail = nullptr;
+    int ThumbnailSide = 0;
 };
 
 // The picture as a HEIC or AVIF file through libheif's own encoders (x265, aom).

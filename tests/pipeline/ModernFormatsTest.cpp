@@ -248,3 +248,48 @@ TEST(ModernFormats, TheCamerasExifReachesTheResultAndDatesTheWatermark) {
         EXPECT_TRUE(ShowsQuadrants(ReadPicture(written, {}), 24)) << name;
     }
 }
+
+// A preview takes the file's thumbnail when it shows the picture as seen, and the picture itself otherwise.
+TEST(ModernFormats, APreviewTakesTheThumbnailThatShowsThePicture) {
+    constexpr TColor32 kYellow = Color32(250, 220, 20); // a colour of no quadrant
+    TBitmap32 yellow;
+    yellow.SetSize(16, 12);
+    std::fill_n(yellow.Bits(), 16 * 12, kYellow);
+    // Lossless coding goes through YCbCr, so a colour may come back a level off.
+    const auto near = [](TColor32 seen, TColor32 expected) {
+        for (const int shift : {0, 8, 16, 24})
+            if (std::abs(int(seen >> shift & 0xFF) - int(expected >> shift & 0xFF)) > 2) return false;
+        return true;
+    };
+    struct TCase {
+        const char* What;
+        THeifContent Content;
+        int Width, Height; // of the preview picture
+    };
+    const TCase cases[] = {
+        {"thumbnail", {.Thumbnail = &yellow, .ThumbnailSide = 8}, 8, 6},
+        {"no thumbnail", {}, kWidth, kHeight},
+        // Turned by the file's rotation, the picture stands upright; the thumbnail still lies on its side.
+        {"unturned thumbnail", {.Orientation = 6, .Thumbnail = &yellow, .ThumbnailSide = 8}, kHeight, kWidth},
+    };
+    TTempFolder folder;
+    for (const TCase& c : cases) {
+        const std::string path = folder.Write("photo.heic", HeifOf(QuadrantPicture(), c.Content));
+        const TBitmap32 preview = LoadPreviewPicture(path);
+        ASSERT_EQ(preview.Width(), c.Width) << c.What;
+        ASSERT_EQ(preview.Height(), c.Height) << c.What;
+        EXPECT_EQ(ReadPictureThumbnail(path).has_value(), c.Width == 8) << c.What;
+    }
+    // The last file written is the turned one.
+    EXPECT_TRUE(near(LoadPreviewPicture(folder / "photo.heic").Pixel(0, 0), QuadrantColour(0, kHeight - 1)))
+        << "turned upright: the bottom-left quadrant comes to the top left";
+    const std::string withThumbnail = folder.Write("small.heic", HeifOf(QuadrantPicture(), cases[0].Content));
+    EXPECT_TRUE(near(LoadPreviewPicture(withThumbnail).Pixel(4, 3), kYellow));
+
+    // A damaged file has no thumbnail to offer; the picture's loader names the fault.
+    std::vector<uint8_t> damaged = HeifOf(QuadrantPicture(), cases[0].Content);
+    damaged.resize(damaged.size() / 2);
+    const std::string damagedPath = folder.Write("damaged.heic", damaged);
+    EXPECT_FALSE(ReadPictureThumbnail(damagedPath));
+    EXPECT_NE(ErrorText([&] { LoadPreviewPicture(damagedPath); }).find("HEIF/AVIF"), std::string::npos);
+}

@@ -30,18 +30,26 @@ constexpr uint8_t Expand5(uint8_t c) {
     return uint8_t(((c >> 3) << 3) | ((c >> 3) >> 2));
 }
 
+TColor32 Opaque555(TColor32 c) {
+    return Color32(Expand5(RedComponent(c)), Expand5(GreenComponent(c)), Expand5(BlueComponent(c)));
+}
+
+// Colour-mapped pixels come out opaque whatever the depth of the map.
+TColor32 ExpectedFromMap(TColor32 c, int entryBits) {
+    return entryBits <= 16 ? Opaque555(c) : c | 0xFF000000u;
+}
+
 TColor32 Expected(TColor32 c, int imageType, int bits) {
     switch (imageType & 7) {
     case 3: // 16 bits: grey and alpha
         return Color32(GreenComponent(c), GreenComponent(c), GreenComponent(c),
                        bits == 16 ? AlphaComponent(c) : 255);
     case 1:
-        return c | 0xFF000000u;
+        return ExpectedFromMap(c, 24);
     default:
         break;
     }
-    if (bits == 16)
-        return Color32(Expand5(RedComponent(c)), Expand5(GreenComponent(c)), Expand5(BlueComponent(c)));
+    if (bits == 16) return Opaque555(c);
     return bits == 32 ? c : c | 0xFF000000u;
 }
 
@@ -57,11 +65,10 @@ TEST(TargaDecoder, ReadsEveryImageTypeDepthAndRowOrder) {
         int ImageType, Bits;
         bool TopToBottom;
     };
-    for (const TCase& c :
-         {TCase{1, 8, true}, TCase{1, 8, false}, TCase{2, 16, false}, TCase{2, 24, true}, TCase{2, 24, false},
-          TCase{2, 32, true}, TCase{3, 8, false}, TCase{9, 8, true}, TCase{10, 16, true},
-          TCase{10, 24, false}, TCase{10, 32, false}, TCase{11, 8, true}, TCase{3, 16, false},
-          TCase{11, 16, true}}) {
+    for (const TCase& c : {TCase{1, 8, true}, TCase{1, 8, false}, TCase{2, 16, false}, TCase{2, 24, true},
+                           TCase{2, 24, false}, TCase{2, 32, true}, TCase{3, 8, false}, TCase{9, 8, true},
+                           TCase{10, 16, true}, TCase{10, 24, false}, TCase{10, 32, false},
+                           TCase{11, 8, true}, TCase{3, 16, false}, TCase{11, 16, true}}) {
         const TBitmap32 decoded = DecodeTarga(TargaBytes(picture, c.ImageType, c.Bits, c.TopToBottom));
         ASSERT_EQ(decoded.Width(), 4);
         ASSERT_EQ(decoded.Height(), 3);
@@ -69,6 +76,68 @@ TEST(TargaDecoder, ReadsEveryImageTypeDepthAndRowOrder) {
             for (int x = 0; x < 4; ++x)
                 EXPECT_EQ(decoded.Pixel(x, y), Expected(picture.Pixel(x, y), c.ImageType, c.Bits))
                     << "type " << c.ImageType << ", " << c.Bits << " bits, at " << x << "," << y;
+    }
+}
+
+// Colour-mapped files as the public suites hold them: every map depth, a map that starts past index 0,
+// maps longer than 256 entries behind 16-bit indices, an image ID before the map, runs across rows,
+// both row orders and an extension area with its footer after the pixels.
+TEST(TargaDecoder, ReadsEveryColourMapLayout) {
+    const TBitmap32 picture = TargaPicture();
+    struct TCase {
+        int ImageType, Bits;
+        bool TopToBottom;
+        TTargaLayout Layout;
+    };
+    const TCase cases[] = {
+        {1, 8, false, {.MapEntryBits = 15}},
+        {1, 8, true, {.MapEntryBits = 16}},
+        {9, 8, false, {.MapEntryBits = 32}},
+        {1, 8, true, {.MapFirstIndex = 100}},
+        {9, 8, false, {.MapFirstIndex = 246}},
+        {1, 16, true, {.UnusedMapEntries = 300}},
+        {9, 16, false, {.MapEntryBits = 16, .MapFirstIndex = 1000, .UnusedMapEntries = 300}},
+        {1, 16, false, {.MapEntryBits = 32, .MapFirstIndex = 65000, .UnusedMapEntries = 500}},
+        {1, 8, false, {.IdLength = 255}},
+        {9, 8, true, {.IdLength = 26, .Footer = true}},
+        {1, 8, false, {.Footer = true}},
+        {9,
+         16,
+         true,
+         {.MapEntryBits = 15, .MapFirstIndex = 3, .UnusedMapEntries = 260, .IdLength = 1, .Footer = true}},
+    };
+    for (const TCase& c : cases) {
+        const TBitmap32 decoded =
+            DecodeTarga(TargaBytes(picture, c.ImageType, c.Bits, c.TopToBottom, c.Layout));
+        ASSERT_EQ(decoded.Width(), 4);
+        ASSERT_EQ(decoded.Height(), 3);
+        const int entryBits = c.Layout.MapEntryBits;
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(decoded.Pixel(x, y), ExpectedFromMap(picture.Pixel(x, y), entryBits))
+                    << "type " << c.ImageType << ", " << c.Bits << "-bit indices, " << entryBits
+                    << "-bit map from " << c.Layout.MapFirstIndex << " with " << c.Layout.UnusedMapEntries
+                    << " unused entries, at " << x << "," << y;
+    }
+}
+
+// Image types 2, 3, 10 and 11 may carry a colour map they never use, with entries of any size.
+TEST(TargaDecoder, StepsOverAMapThePictureDoesNotUse) {
+    const TBitmap32 picture = TargaPicture();
+    for (auto [imageType, bits, entryBits] : {std::tuple{3, 16, 8}, {10, 24, 32}, {2, 16, 15}, {11, 8, 12}}) {
+        std::vector<uint8_t> bytes = TargaBytes(picture, imageType, bits, true);
+        const int entries = 5;
+        bytes[1] = 1;
+        bytes[5] = entries;
+        bytes[7] = uint8_t(entryBits);
+        const std::vector<uint8_t> unusedMap(size_t(entries * ((entryBits + 7) / 8)), 0xAB);
+        bytes.insert(bytes.begin() + 18, unusedMap.begin(), unusedMap.end());
+        const TBitmap32 decoded = DecodeTarga(bytes);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(decoded.Pixel(x, y), Expected(picture.Pixel(x, y), imageType, bits))
+                    << "type " << imageType << " with a map of " << entryBits << "-bit entries, at " << x
+                    << "," << y;
     }
 }
 
@@ -116,6 +185,10 @@ TEST(TargaDecoder, BadFilesFailWithAClearMessage) {
     runPastEnd[18] = 0xFF; // the first packet repeats 128 pixels of a 12-pixel picture
     std::vector<uint8_t> shortPalette = TargaBytes(picture, 1, 8, true);
     shortPalette[18 + 10 * 3] = 200; // the map holds the picture's 10 colours
+    std::vector<uint8_t> belowMap = TargaBytes(picture, 1, 16, true, {.MapFirstIndex = 300});
+    belowMap[18 + 10 * 3] = 32; // the first pixel's colour 300 becomes 288, below the map's first entry
+    std::vector<uint8_t> pastLongMap = TargaBytes(picture, 9, 16, false, {.UnusedMapEntries = 400});
+    pastLongMap[18 + 410 * 3 + 2] = 0x7F; // the first packet's colour 406 (0x196) becomes 0x7F96
     std::vector<uint8_t> noPalette = raw;
     noPalette[2] = 1;
     noPalette[16] = 8;
@@ -134,6 +207,10 @@ TEST(TargaDecoder, BadFilesFailWithAClearMessage) {
     EXPECT_EQ(ErrorOf(runPastEnd), prefix + "run-length data runs past the end of the picture");
     EXPECT_EQ(ErrorOf(shortPalette),
               prefix + "a pixel uses colour 200, outside the colour map's 10 entries from 0");
+    EXPECT_EQ(ErrorOf(belowMap),
+              prefix + "a pixel uses colour 288, outside the colour map's 10 entries from 300");
+    EXPECT_EQ(ErrorOf(pastLongMap),
+              prefix + "a pixel uses colour 32662, outside the colour map's 410 entries from 0");
     EXPECT_EQ(ErrorOf(noPalette), prefix + "a colour-mapped picture has no colour map");
     EXPECT_EQ(ErrorOf(unknownType), prefix + "image type 5 is not a picture this reader knows");
     EXPECT_NE(ErrorOf(huge).find("MaxPicturePixels"), std::string::npos);
