@@ -6,14 +6,25 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QTimer>
 #include <cstdio>
 
 namespace {
 
+// Runs the event loop until no worker runs. A real event loop takes each call a worker makes to the window
+// at once, as the application's own does; QTest's waiting sleeps between rounds of events, which added up to
+// 10 ms to every such call and made the window look far slower than it is.
 bool WaitForIdle(const lumora::TfrmLumora& window) {
-    return QTest::qWaitFor([&] { return !window.AnyWorkerRunning(); }, 600000);
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (!window.AnyWorkerRunning()) loop.quit();
+    });
+    check.start(2);
+    QTimer::singleShot(600000, &loop, [&] { loop.exit(1); });
+    return loop.exec() == 0;
 }
 
 } // namespace
