@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -300,6 +301,9 @@ class TfrmLumora final : public QMainWindow {
     TPictureSession FSession;
     bool FFileListCreated = false; // the summary of the copy waits for the list
     std::mutex FProgressLock; // held around single progress-bar updates only
+    // The value last given to each progress bar, under FProgressLock: a step reports every row, and most
+    // reports leave the percentage as it was.
+    std::map<const QProgressBar*, int> FProgressValues;
     TJobOptionsMirror FJobOptions;
     // The version of the file the source preview was read from: a replace writes only over that version.
     TFileStamp FSourceStamp;

@@ -142,8 +142,10 @@ void TfrmLumora::SynchroFunc1() {
     pbSrc->show();
     {
         std::lock_guard lock(FProgressLock);
-        pbSrc->setValue(0);
-        pbDst->setValue(0);
+        for (QProgressBar* bar : {pbSrc, pbDst}) {
+            bar->setValue(0);
+            FProgressValues[bar] = 0;
+        }
     }
     UpdateResizeLabel();
     UpdateWatermarkLabel();
@@ -189,6 +191,9 @@ void TfrmLumora::SetDstProgress(int value) {
 
 void TfrmLumora::SetProgress(QProgressBar* bar, int value) {
     std::lock_guard lock(FProgressLock);
+    const auto [last, added] = FProgressValues.try_emplace(bar, value);
+    if (!added && last->second == value) return;
+    last->second = value;
     // From a worker the update is queued to the user-interface thread, in order with the job's other calls.
     QMetaObject::invokeMethod(bar, [bar, value] { bar->setValue(value); });
 }
