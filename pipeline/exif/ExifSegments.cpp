@@ -126,7 +126,7 @@ TExifSegments ReadExifSegments(const std::string& path) {
 
 bool HasJpegExtension(const std::string& path) {
     const std::string ext = AsciiLowerCase(ExtractFileExt(path));
-    return ext == ".jpg" || ext == ".jpeg" || ext == ".jpe";
+    return ext == ".jpg" || ext == ".jpeg" || ext == ".jpe" || ext == ".jfif";
 }
 
 } // namespace lumora

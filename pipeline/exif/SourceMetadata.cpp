@@ -28,7 +28,8 @@ struct TMetadataReader {
 // XMP).
 constexpr std::array kReaders{
     TMetadataReader{".jpg", ReadJpegMetadata},  TMetadataReader{".jpeg", ReadJpegMetadata},
-    TMetadataReader{".jpe", ReadJpegMetadata},  TMetadataReader{".png", ReadPngMetadata},
+    TMetadataReader{".jpe", ReadJpegMetadata},  TMetadataReader{".jfif", ReadJpegMetadata},
+    TMetadataReader{".png", ReadPngMetadata},
     TMetadataReader{".tif", ReadTiffMetadata},  TMetadataReader{".tiff", ReadTiffMetadata},
     TMetadataReader{".heic", ReadHeifMetadata}, TMetadataReader{".heif", ReadHeifMetadata},
     TMetadataReader{".hif", ReadHeifMetadata},  TMetadataReader{".avif", ReadHeifMetadata},

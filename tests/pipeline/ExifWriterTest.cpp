@@ -153,6 +153,7 @@ TEST(ExifWriter, OnlyASourceWithMetadataChangesTheStream) {
              TCase{"photo.png", JpegWith({exif}), false},
              TCase{"photo.JPG", JpegWith({exif}), true},
              TCase{"photo.jpe", JpegWith({exif}), true},
+             TCase{"photo.JFIF", JpegWith({exif}), true},
              TCase{"comment-only.jpg", JpegWith({comment}), false},
              TCase{"plain.jpg", JpegWith({JpegSegment(0xE0, Bytes("JFIF"sv))}), false},
              TCase{"xmp.jpg", JpegWith({xmp, comment}), true},
