@@ -3,6 +3,7 @@
 #include "app/Image32.h"
 #include "app/ReplaceConfirmation.h"
 #include "app/ufrmLumora.h"
+#include "pipeline/core/PixelMemory.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -99,6 +100,7 @@ void TfrmLumora::RecordBatchOutcome(const TPictureOutcome& outcome) {
 
 void TfrmLumora::thrGoTerminate() {
     FBatch.reset();
+    FreeKeptPixels(); // the memory kept for the batch's next pictures goes back while the window waits
     bGo->setText(QStringLiteral("Go"));
     bGo->setEnabled(true);
     if (FSession.WorkEnded()) {

@@ -4,7 +4,8 @@
 # fit within 800 x 800 with the Lanczos kernel, sharpen, quality 95), side by side in one run with:
 #   the floor: libjpeg-turbo's full decode of each picture plus the float-DCT quality-95 encode of its
 #              800-pixel result, file by file (no tool that decodes at full size can beat it);
-#   vipsthumbnail (one process for all, if installed) and ImageMagick's equivalent chain (if installed);
+#   vipsthumbnail (one process for all, if installed: libvips-tools) and ImageMagick's equivalent chain (if
+#   installed);
 #   the window's Go over the same pictures (copies, previews on), timed from the click to the batch's end.
 # Then the 24-megapixel photo alone against its floor, and lumora-batch's peak memory on it. Prints medians
 # of N runs and their ratios.
@@ -69,6 +70,10 @@ floor=() one=() two=() vips=() magick=() go=() one_big=() floor_big=()
 for _ in $(seq "$runs"); do
   floor+=("$(ms sh "$work/floor.sh" "$work"/corpus/*.jpg)")
   fresh; one+=("$(ms "$batch" --jobs 1 --subfolder out "$work"/corpus/*.jpg)")
+  # Right after lumora-batch, so that the two meet the machine in the same state.
+  if [ -x "$window" ]; then
+    fresh; go+=("$("$window" "$work"/corpus/*.jpg 2>/dev/null | tail -1)")
+  fi
   fresh; two+=("$(ms "$batch" --jobs 2 --subfolder out "$work"/corpus/*.jpg)")
   if command -v vipsthumbnail >/dev/null; then
     fresh; mkdir -p "$work/corpus/out"
@@ -78,9 +83,6 @@ for _ in $(seq "$runs"); do
     fresh; mkdir -p "$work/corpus/out"
     magick+=("$(ms sh -c 'for p; do convert "$p" -auto-level -filter Lanczos -resize 800x800 -sharpen 0x1 \
                           -quality 95 "${p%/*}/out/${p##*/}"; done' sh "$work"/corpus/*.jpg)")
-  fi
-  if [ -x "$window" ]; then
-    fresh; go+=("$("$window" "$work"/corpus/*.jpg 2>/dev/null | tail -1)")
   fi
   fresh; one_big+=("$(ms "$batch" --jobs 1 --subfolder out "$big")")
   floor_big+=("$(ms sh "$work/floor.sh" "$big")")

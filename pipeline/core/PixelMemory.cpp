@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <sys/mman.h>
 #include <vector>
 
@@ -14,8 +15,12 @@ namespace {
 constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
 // Smaller blocks come and go through the allocator's own free lists.
 constexpr size_t kKeptFromBytes = 4 * kLargePage;
-// Two pictures at once (one being read while the window shows the one before, or two jobs).
-constexpr size_t kKeptBlocks = 2;
+// One more block than pictures may be in work at once (a job per core, or the window showing a picture and
+// its result while the next is read), so that a small picture taking a large block rarely leaves a large
+// one without.
+size_t KeptBlockCount() {
+    return std::max<size_t>(2, std::thread::hardware_concurrency()) + 1;
+}
 
 // A camera picture spans tens of thousands of 4 KiB pages, each faulted in on its first write; in 2 MiB
 // pages it takes a few dozen faults. Where the system gives large pages only on request, ask for them.
@@ -33,7 +38,7 @@ struct TKeptBlock {
 
 class TKeptBlocks {
   public:
-    TKeptBlocks() { FBlocks.reserve(kKeptBlocks); }
+    TKeptBlocks() : FLimit(KeptBlockCount()) { FBlocks.reserve(FLimit); }
 
     // The smallest kept block that holds count pixels; null if none does. A larger one costs nothing more:
     // its memory is the program's already.
@@ -55,16 +60,24 @@ class TKeptBlocks {
         uint32_t* oldest = nullptr;
         {
             const std::lock_guard lock(FMutex);
-            if (FBlocks.size() == kKeptBlocks) {
+            if (FBlocks.size() == FLimit) {
                 oldest = FBlocks.front().Block;
                 FBlocks.erase(FBlocks.begin());
             }
-            FBlocks.push_back({block, capacity}); // never beyond kKeptBlocks, reserved below
+            FBlocks.push_back({block, capacity}); // never beyond FLimit, reserved beforehand
         }
         std::free(oldest);
     }
 
+    void FreeAll() noexcept {
+        const std::lock_guard lock(FMutex);
+        for (const TKeptBlock& block : FBlocks)
+            std::free(block.Block);
+        FBlocks.clear(); // the reserved room stays for the next batch
+    }
+
   private:
+    const size_t FLimit;
     std::mutex FMutex;
     std::vector<TKeptBlock> FBlocks; // oldest first
 };
@@ -91,6 +104,10 @@ uint32_t* AllocatePixels(size_t count, TPixelContents contents, size_t& capacity
     AskForLargePages(block, bytes);
     capacity = count;
     return block;
+}
+
+void FreeKeptPixels() noexcept {
+    KeptBlocks().FreeAll();
 }
 
 void ReleasePixels(uint32_t* block, size_t capacity) noexcept {

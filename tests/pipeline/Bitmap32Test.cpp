@@ -96,6 +96,7 @@ TEST(Bitmap32, SizeAboveThePixelLimitFailsNamingTheLimit) {
 // promises zeros, and as left for SetSizeForOverwrite.
 TEST(Bitmap32, LargePictureMemoryIsReusedAndClearedWhenZerosArePromised) {
     constexpr int kWidth = 3000, kHeight = 1000; // 12 MB
+    FreeKeptPixels(); // blocks other tests left would be candidates too
     const TColor32* firstBlock = nullptr;
     {
         TBitmap32 first;
