@@ -36,7 +36,7 @@ TExifSegments ReadExifSegments(std::span<const uint8_t> jpeg);
 // The same for a file, reading only its head. A file that cannot be read keeps nothing.
 TExifSegments ReadExifSegments(const std::string& path);
 
-// Whether the path's extension (any case) names a JPEG file, the only sources whose metadata is read.
+// Whether the path's extension (any case) is one of the names of JPEG files.
 bool HasJpegExtension(const std::string& path);
 
 } // namespace lumora

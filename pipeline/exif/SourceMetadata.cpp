@@ -23,20 +23,20 @@ struct TMetadataReader {
     TSourceMetadata (*Read)(std::span<const uint8_t> file);
 };
 
-// One reader per extension. A format whose decoder hands over its pixels as stored adds its reader here, so
-// that loading turns them upright and the result carries the rest (EXIF as an APP1 segment, the profile,
-// XMP).
+constexpr TMetadataReader kJpegReader{".jpg", ReadJpegMetadata}; // for every JPEG name (HasJpegExtension)
+
+// One reader per extension besides JPEG's. A format whose decoder hands over its pixels as stored adds its
+// reader here, so that loading turns them upright and the result carries the rest (EXIF as an APP1 segment,
+// the profile, XMP).
 constexpr std::array kReaders{
-    TMetadataReader{".jpg", ReadJpegMetadata},  TMetadataReader{".jpeg", ReadJpegMetadata},
-    TMetadataReader{".jpe", ReadJpegMetadata},  TMetadataReader{".jfif", ReadJpegMetadata},
-    TMetadataReader{".png", ReadPngMetadata},
-    TMetadataReader{".tif", ReadTiffMetadata},  TMetadataReader{".tiff", ReadTiffMetadata},
-    TMetadataReader{".heic", ReadHeifMetadata}, TMetadataReader{".heif", ReadHeifMetadata},
-    TMetadataReader{".hif", ReadHeifMetadata},  TMetadataReader{".avif", ReadHeifMetadata},
-    TMetadataReader{".webp", ReadWebpMetadata},
+    TMetadataReader{".png", ReadPngMetadata},   TMetadataReader{".tif", ReadTiffMetadata},
+    TMetadataReader{".tiff", ReadTiffMetadata}, TMetadataReader{".heic", ReadHeifMetadata},
+    TMetadataReader{".heif", ReadHeifMetadata}, TMetadataReader{".hif", ReadHeifMetadata},
+    TMetadataReader{".avif", ReadHeifMetadata}, TMetadataReader{".webp", ReadWebpMetadata},
 };
 
 const TMetadataReader* FindReader(const std::string& path) {
+    if (HasJpegExtension(path)) return &kJpegReader;
     const std::string extension = AsciiLowerCase(ExtractFileExt(path));
     for (const TMetadataReader& reader : kReaders)
         if (extension == reader.Extension) return &reader;
