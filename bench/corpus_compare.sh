@@ -7,8 +7,9 @@
 #   vipsthumbnail (one process for all, if installed: libvips-tools) and ImageMagick's equivalent chain (if
 #   installed);
 #   the window's Go over the same pictures (copies, previews on), timed from the click to the batch's end.
-# Then the 24-megapixel photo alone against its floor, and lumora-batch's peak memory on it. Prints medians
-# of N runs and their ratios.
+# Then the 24-megapixel photo alone against its floor and against the least an exact result can cost (its
+# decode into a picture kept whole in fresh memory, at 4 and at 3 bytes a pixel, and nothing else), and
+# lumora-batch's peak memory on it. Prints medians of N runs and their ratios.
 # Needs djpeg/cjpeg (libjpeg-turbo-progs), python3 and GNU time; the window's timing needs a display or
 # QT_QPA_PLATFORM=offscreen.
 # Usage: bench/corpus_compare.sh [build-dir] [runs]
@@ -18,6 +19,7 @@ build=${1:-$here/build}
 runs=${2:-5}
 batch="$build/cli/lumora-batch"
 window="$build/bench/WindowGoTimer"
+held="$build/bench/HeldDecodeBound"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
@@ -66,7 +68,7 @@ median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 fresh() { rm -rf "$work/corpus/out" "$work"/corpus/*-lumora.jpg; }
 
-floor=() one=() two=() vips=() magick=() go=() one_big=() floor_big=()
+floor=() one=() two=() vips=() magick=() go=() one_big=() floor_big=() held4=() held3=()
 for _ in $(seq "$runs"); do
   floor+=("$(ms sh "$work/floor.sh" "$work"/corpus/*.jpg)")
   fresh; one+=("$(ms "$batch" --jobs 1 --subfolder out "$work"/corpus/*.jpg)")
@@ -86,6 +88,8 @@ for _ in $(seq "$runs"); do
   fi
   fresh; one_big+=("$(ms "$batch" --jobs 1 --subfolder out "$big")")
   floor_big+=("$(ms sh "$work/floor.sh" "$big")")
+  held4+=("$(ms "$held" "$big" 4)")
+  held3+=("$(ms "$held" "$big" 3)")
 done
 fresh
 peak_kb=$(/usr/bin/time -f %M "$batch" --jobs 1 --subfolder out "$big" 2>&1 >/dev/null | tail -1)
@@ -104,5 +108,8 @@ if [ ${#go[@]} -gt 0 ]; then
   echo "  the window's Go (click to end)       $g  $(ratio "$g" "$f"); times lumora-batch --jobs 1: $(ratio "$g" "$o")"
 fi
 ob=$(printf '%s\n' "${one_big[@]}" | median); fb=$(printf '%s\n' "${floor_big[@]}" | median)
+h4=$(printf '%s\n' "${held4[@]}" | median); h3=$(printf '%s\n' "${held3[@]}" | median)
 echo "the 24-megapixel photo: lumora-batch --jobs 1 $ob ms, floor $fb ms, $(ratio "$ob" "$fb")"
+echo "  its decode alone into a picture kept whole: 4 bytes a pixel $h4 ms ($(ratio "$h4" "$fb")),\
+ 3 bytes a pixel $h3 ms ($(ratio "$h3" "$fb")); lumora-batch is $(ratio "$ob" "$h4") times the first"
 echo "  peak memory $((peak_kb / 1024)) MiB (one full-size picture is 92 MiB)"

@@ -11,6 +11,8 @@
 
 #include <QGuiApplication>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -27,15 +29,8 @@ void DropQtDiagnostics(QtMsgType type, const QMessageLogContext&, const QString&
     if (type == QtFatalMsg) std::cerr << message.toStdString() << std::endl;
 }
 
-} // namespace
-
-int main(int argc, char* argv[]) {
-    InstallTemporaryFileCleanup();
-    // A batch needs no display; this also lets it run on a server.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(DropQtDiagnostics);
-    QGuiApplication application(argc, argv);
-
+// Runs the command line and returns the exit status; every file it opened is closed by then.
+int RunCommand(int argc, char* argv[]) {
     // The arguments' own bytes: Qt's decoded copies would lose a file name that is not UTF-8.
     const TBatchCommand command = ParseBatchCommandLine(std::vector<std::string>(argv, argv + argc));
     if (command.ShowHelp) {
@@ -98,4 +93,22 @@ int main(int argc, char* argv[]) {
     runner.Run(command.Jobs, listener);
     reporter.Finish();
     return reporter.Succeeded() ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    InstallTemporaryFileCleanup();
+    // A batch needs no display; this also lets it run on a server.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(DropQtDiagnostics);
+    // Never deleted, nor are the libraries' own objects: tearing Qt down reads the whole font configuration
+    // only to drop it, and with the rest takes about 9 ms, more than a small picture's whole work. Nothing
+    // is left to write once the command has run but the standard streams' buffers.
+    new QGuiApplication(argc, argv);
+    const int status = RunCommand(argc, argv);
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
