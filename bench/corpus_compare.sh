@@ -8,8 +8,8 @@
 #   installed);
 #   the window's Go over the same pictures (copies, previews on), timed from the click to the batch's end.
 # Then the 24-megapixel photo alone against its floor and against the least an exact result can cost (its
-# decode into a picture kept whole in fresh memory, at 4 and at 3 bytes a pixel, and nothing else), and
-# lumora-batch's peak memory on it. Prints medians of N runs and their ratios.
+# decode into a picture kept whole, at 4 and at 3 bytes a pixel, and nothing else), each on cold memory and on
+# memory just freed, and lumora-batch's peak memory on it. Prints medians of N runs and their ratios.
 # Needs djpeg/cjpeg (libjpeg-turbo-progs), python3 and GNU time; the window's timing needs a display or
 # QT_QPA_PLATFORM=offscreen.
 # Usage: bench/corpus_compare.sh [build-dir] [runs]
@@ -68,7 +68,7 @@ median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 fresh() { rm -rf "$work/corpus/out" "$work"/corpus/*-lumora.jpg; }
 
-floor=() one=() two=() vips=() magick=() go=() one_big=() floor_big=() held4=() held3=()
+floor=() one=() two=() vips=() magick=() go=() floor_big=()
 for _ in $(seq "$runs"); do
   floor+=("$(ms sh "$work/floor.sh" "$work"/corpus/*.jpg)")
   fresh; one+=("$(ms "$batch" --jobs 1 --subfolder out "$work"/corpus/*.jpg)")
@@ -86,10 +86,23 @@ for _ in $(seq "$runs"); do
     magick+=("$(ms sh -c 'for p; do convert "$p" -auto-level -filter Lanczos -resize 800x800 -sharpen 0x1 \
                           -quality 95 "${p%/*}/out/${p##*/}"; done' sh "$work"/corpus/*.jpg)")
   fi
-  fresh; one_big+=("$(ms "$batch" --jobs 1 --subfolder out "$big")")
+done
+
+# The 24-megapixel photo alone. Memory that no program has used for a few seconds costs this kind of machine
+# about 2 ms a MiB to hand out again, memory freed a moment ago next to nothing; so each command that keeps
+# the picture runs twice in a row after a pause, first on cold memory, then on what the first run left.
+cold_then_warm() { # cold_then_warm COLD-TIMES WARM-TIMES COMMAND...
+  local -n cold_times=$1 warm_times=$2
+  shift 2
+  sleep 3; fresh; cold_times+=("$(ms "$@")")
+  fresh; warm_times+=("$(ms "$@")")
+}
+one_cold=() one_warm=() held4_cold=() held4_warm=() held3_cold=() held3_warm=()
+for _ in $(seq "$runs"); do
   floor_big+=("$(ms sh "$work/floor.sh" "$big")")
-  held4+=("$(ms "$held" "$big" 4)")
-  held3+=("$(ms "$held" "$big" 3)")
+  cold_then_warm one_cold one_warm "$batch" --jobs 1 --subfolder out "$big"
+  cold_then_warm held4_cold held4_warm "$held" "$big" 4
+  cold_then_warm held3_cold held3_warm "$held" "$big" 3
 done
 fresh
 peak_kb=$(/usr/bin/time -f %M "$batch" --jobs 1 --subfolder out "$big" 2>&1 >/dev/null | tail -1)
@@ -107,9 +120,12 @@ if [ ${#go[@]} -gt 0 ]; then
   g=$(printf '%s\n' "${go[@]}" | median)
   echo "  the window's Go (click to end)       $g  $(ratio "$g" "$f"); times lumora-batch --jobs 1: $(ratio "$g" "$o")"
 fi
-ob=$(printf '%s\n' "${one_big[@]}" | median); fb=$(printf '%s\n' "${floor_big[@]}" | median)
-h4=$(printf '%s\n' "${held4[@]}" | median); h3=$(printf '%s\n' "${held3[@]}" | median)
-echo "the 24-megapixel photo: lumora-batch --jobs 1 $ob ms, floor $fb ms, $(ratio "$ob" "$fb")"
-echo "  its decode alone into a picture kept whole: 4 bytes a pixel $h4 ms ($(ratio "$h4" "$fb")),\
- 3 bytes a pixel $h3 ms ($(ratio "$h3" "$fb")); lumora-batch is $(ratio "$ob" "$h4") times the first"
+fb=$(printf '%s\n' "${floor_big[@]}" | median)
+echo "the 24-megapixel photo alone, floor $fb ms; on cold memory and on memory just freed (ms, times the floor):"
+for row in "lumora-batch --jobs 1:one" "its decode alone into a picture kept whole, 4 bytes a pixel:held4" \
+           "the same at 3 bytes a pixel:held3"; do
+  cold_name="${row##*:}_cold[@]" warm_name="${row##*:}_warm[@]"
+  c=$(printf '%s\n' "${!cold_name}" | median); w=$(printf '%s\n' "${!warm_name}" | median)
+  printf '  %-62s %4d %s  %4d %s\n' "${row%:*}" "$c" "$(ratio "$c" "$fb")" "$w" "$(ratio "$w" "$fb")"
+done
 echo "  peak memory $((peak_kb / 1024)) MiB (one full-size picture is 92 MiB)"
