@@ -26,7 +26,7 @@ std::string SystemErrorText(int code) {
 
 } // namespace
 
-std::vector<uint8_t> ReadFileBytes(const std::string& path, TFileStamp* stamp) {
+TFileBytes ReadFileBytes(const std::string& path, TFileStamp* stamp) {
     // Non-blocking, so that a named pipe given in place of a picture fails below instead of waiting for a
     // writer; a regular file is then read the ordinary way.
     TUniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -45,7 +45,7 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path, TFileStamp* stamp) {
         throw readError("its " + std::to_string(info.st_size) +
                         " bytes are more than any picture within the picture size limit needs");
 
-    std::vector<uint8_t> bytes(size_t(info.st_size));
+    TFileBytes bytes(size_t(info.st_size));
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t got = ::read(fd.Get(), bytes.data() + done, bytes.size() - done);

@@ -1,34 +1,25 @@
 #include "pipeline/core/PixelMemory.h"
 
+#include "pipeline/core/LargePages.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
-#include <sys/mman.h>
 #include <vector>
 
 namespace lumora {
 
 namespace {
 
-constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
 // Smaller blocks come and go through the allocator's own free lists.
-constexpr size_t kKeptFromBytes = 4 * kLargePage;
+constexpr size_t kKeptFromBytes = 4 * kLargePageBytes;
 // One more block than pictures may be in work at once (a job per core, or the window showing a picture and
 // its result while the next is read), so that a small picture taking a large block rarely leaves a large
 // one without.
 size_t KeptBlockCount() {
     return std::max<size_t>(2, std::thread::hardware_concurrency()) + 1;
-}
-
-// A camera picture spans tens of thousands of 4 KiB pages, each faulted in on its first write; in 2 MiB
-// pages it takes a few dozen faults. Where the system gives large pages only on request, ask for them.
-void AskForLargePages(void* block, size_t bytes) {
-    if (bytes < kKeptFromBytes) return;
-    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kLargePage - 1) & ~(kLargePage - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kLargePage - 1);
-    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE); // a refusal changes nothing
 }
 
 struct TKeptBlock {
@@ -101,7 +92,8 @@ uint32_t* AllocatePixels(size_t count, TPixelContents contents, size_t& capacity
     // calloc'd: a large block gets fresh zero pages from the system without a pass that writes zeros.
     auto* block = static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t)));
     if (block == nullptr) return nullptr;
-    AskForLargePages(block, bytes);
+    // A camera picture spans tens of thousands of 4 KiB pages; in 2 MiB pages it takes a few dozen faults.
+    if (bytes >= kKeptFromBytes) AskForLargePages(block, bytes);
     capacity = count;
     return block;
 }

@@ -150,7 +150,7 @@ TBitmap32 ReadPicture(const std::string& path, const TProgressHandler& onProgres
     // Only the lower-case spellings go to libtiff; "photo.TIF" is read by the general loader.
     const bool throughLibtiff = extension == ".tiff" || extension == ".tif";
     if (!throughLibtiff && !HasPictureDecoder(bare)) ThrowUnknownExtension(bare);
-    const std::vector<uint8_t> file = ReadFileBytes(path, stamp);
+    const TFileBytes file = ReadFileBytes(path, stamp);
     TBitmap32 bitmap;
     try {
         if (throughLibtiff)

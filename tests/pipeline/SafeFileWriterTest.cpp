@@ -68,7 +68,8 @@ TEST(SafeFileWriter, ReplaceWritesOnlyOverTheVersionThatWasRead) {
         TTempFolder folder;
         const std::string path = folder.Write("photo.jpg", kOld);
         TFileStamp read;
-        ASSERT_EQ(ReadFileBytes(path, &read), kOld);
+        const TFileBytes bytes = ReadFileBytes(path, &read);
+        ASSERT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), kOld);
         const std::optional<TBytes> left = c.Change(folder, path);
 
         EXPECT_EQ(ErrorText([&] { WriteFileReplacing(path, kResult, &read); }),
