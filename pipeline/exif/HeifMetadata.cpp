@@ -22,17 +22,17 @@ constexpr size_t kMaxXmpItem = size_t(16) << 20;
 // The bytes of the first metadata item of the given type (and content type, when given).
 std::optional<std::vector<uint8_t>> MetadataItem(const heif_image_handle* picture, const char* type,
                                                  std::string_view contentType, size_t maxSize) {
-    const int count = heif_image_handle_get_number_of_metadata_blocks(picture, type);
+    const int count = Heif().heif_image_handle_get_number_of_metadata_blocks(picture, type);
     if (count <= 0) return std::nullopt;
     std::vector<heif_item_id> ids(static_cast<size_t>(count));
-    const int listed = heif_image_handle_get_list_of_metadata_block_IDs(picture, type, ids.data(), count);
+    const int listed = Heif().heif_image_handle_get_list_of_metadata_block_IDs(picture, type, ids.data(), count);
     for (int i = 0; i < listed; ++i) {
-        const char* itemContentType = heif_image_handle_get_metadata_content_type(picture, ids[i]);
+        const char* itemContentType = Heif().heif_image_handle_get_metadata_content_type(picture, ids[i]);
         if (!contentType.empty() && (!itemContentType || itemContentType != contentType)) continue;
-        const size_t size = heif_image_handle_get_metadata_size(picture, ids[i]);
+        const size_t size = Heif().heif_image_handle_get_metadata_size(picture, ids[i]);
         if (size > maxSize) return std::nullopt;
         std::vector<uint8_t> item(size);
-        if (heif_image_handle_get_metadata(picture, ids[i], item.data()).code != heif_error_Ok)
+        if (Heif().heif_image_handle_get_metadata(picture, ids[i], item.data()).code != heif_error_Ok)
             return std::nullopt;
         return item;
     }
@@ -49,12 +49,12 @@ std::vector<uint8_t> ExifSegmentOfItem(std::span<const uint8_t> item) {
 }
 
 std::vector<uint8_t> ProfileOf(const heif_image_handle* picture) {
-    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(picture);
+    const heif_color_profile_type type = Heif().heif_image_handle_get_color_profile_type(picture);
     if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC) return {};
-    const size_t size = heif_image_handle_get_raw_color_profile_size(picture);
+    const size_t size = Heif().heif_image_handle_get_raw_color_profile_size(picture);
     if (size == 0 || size > kMaxIccProfileSize) return {};
     std::vector<uint8_t> profile(size);
-    if (heif_image_handle_get_raw_color_profile(picture, profile.data()).code != heif_error_Ok ||
+    if (Heif().heif_image_handle_get_raw_color_profile(picture, profile.data()).code != heif_error_Ok ||
         !IsWholeIccProfile(profile))
         return {};
     return profile;

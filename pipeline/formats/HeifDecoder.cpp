@@ -13,30 +13,30 @@ namespace lumora {
 namespace {
 
 struct TDecodingOptionsRelease {
-    void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+    void operator()(heif_decoding_options* options) const { Heif().heif_decoding_options_free(options); }
 };
 
 // Red, green, blue and alpha bytes, whatever the depth and chroma the file was coded in.
 THeifImageOwner DecodeToEightBitRgba(const heif_image_handle* handle) {
     const std::unique_ptr<heif_decoding_options, TDecodingOptionsRelease> options(
-        heif_decoding_options_alloc());
+        Heif().heif_decoding_options_alloc());
     if (!options) throw ELumoraError("Not enough memory to read a HEIF/AVIF picture");
     options->convert_hdr_to_8bit = 1;
     heif_image* image = nullptr;
     const heif_error error =
-        heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options.get());
+        Heif().heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options.get());
     THeifImageOwner owner(image);
     THeifFile::ThrowIfFailed(error);
     return owner;
 }
 
 TBitmap32 CopyRgbaPlane(const heif_image* image) {
-    const int width = heif_image_get_width(image, heif_channel_interleaved);
-    const int height = heif_image_get_height(image, heif_channel_interleaved);
+    const int width = Heif().heif_image_get_width(image, heif_channel_interleaved);
+    const int height = Heif().heif_image_get_height(image, heif_channel_interleaved);
     int stride = 0;
-    const uint8_t* plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+    const uint8_t* plane = Heif().heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
     if (!plane || width <= 0 || height <= 0 || stride < width * 4 ||
-        heif_image_get_bits_per_pixel_range(image, heif_channel_interleaved) != 8)
+        Heif().heif_image_get_bits_per_pixel_range(image, heif_channel_interleaved) != 8)
         throw ELumoraError("Cannot decode the HEIF/AVIF picture: its pixels cannot be read as 8-bit colours");
     CheckPictureSize(width, height);
     TBitmap32 bitmap;
@@ -59,11 +59,11 @@ void MakeOpaque(TBitmap32& bitmap) {
 
 // Primary pictures and thumbnails alike: the size checked before decoding, alpha drawn over black.
 TBitmap32 DecodeHandle(const heif_image_handle* handle) {
-    CheckPictureSize(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
+    CheckPictureSize(Heif().heif_image_handle_get_width(handle), Heif().heif_image_handle_get_height(handle));
     const THeifImageOwner image = DecodeToEightBitRgba(handle);
     TBitmap32 bitmap = CopyRgbaPlane(image.get());
     // Premultiplied colours are already the picture drawn over black.
-    if (heif_image_handle_is_premultiplied_alpha(handle))
+    if (Heif().heif_image_handle_is_premultiplied_alpha(handle))
         MakeOpaque(bitmap);
     else
         DrawOverBlack(bitmap);
@@ -71,21 +71,21 @@ TBitmap32 DecodeHandle(const heif_image_handle* handle) {
 }
 
 THeifImageHandleOwner LargestThumbnail(const heif_image_handle* primary) {
-    std::vector<heif_item_id> ids(size_t(std::max(0, heif_image_handle_get_number_of_thumbnails(primary))));
-    ids.resize(size_t(heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), int(ids.size()))));
+    std::vector<heif_item_id> ids(size_t(std::max(0, Heif().heif_image_handle_get_number_of_thumbnails(primary))));
+    ids.resize(size_t(Heif().heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), int(ids.size()))));
     THeifImageHandleOwner largest;
     for (const heif_item_id id : ids) {
         heif_image_handle* thumbnail = nullptr;
-        THeifFile::ThrowIfFailed(heif_image_handle_get_thumbnail(primary, id, &thumbnail));
+        THeifFile::ThrowIfFailed(Heif().heif_image_handle_get_thumbnail(primary, id, &thumbnail));
         THeifImageHandleOwner owner(thumbnail);
-        if (!largest || heif_image_handle_get_width(thumbnail) > heif_image_handle_get_width(largest.get()))
+        if (!largest || Heif().heif_image_handle_get_width(thumbnail) > Heif().heif_image_handle_get_width(largest.get()))
             largest = std::move(owner);
     }
     return largest;
 }
 
 bool IsLandscape(const heif_image_handle* handle) {
-    return heif_image_handle_get_width(handle) >= heif_image_handle_get_height(handle);
+    return Heif().heif_image_handle_get_width(handle) >= Heif().heif_image_handle_get_height(handle);
 }
 
 } // namespace

@@ -9,18 +9,6 @@ namespace lumora {
 
 namespace {
 
-// libheif wants to be initialised once before use, from one thread; pictures are read on many.
-struct TLibheifSession {
-    TLibheifSession() { heif_init(nullptr); }
-    ~TLibheifSession() { heif_deinit(); }
-    TLibheifSession(const TLibheifSession&) = delete;
-    TLibheifSession& operator=(const TLibheifSession&) = delete;
-};
-
-void StartLibheif() {
-    static const TLibheifSession session;
-}
-
 // libheif checks the sides of every image item it parses (the picture, its tiles, overlays and alpha plane)
 // against one bound, 32768 unless told otherwise; it cannot bound their area.
 constexpr int kLibheifSideBound = 32768;
@@ -35,7 +23,6 @@ void THeifFile::ThrowIfFailed(const heif_error& error) {
 }
 
 THeifFile::THeifFile(std::span<const uint8_t> data) {
-    StartLibheif();
     const int bound = int(std::min<uint64_t>(kLibheifSideBound, MaxPicturePixels()));
     Parse(data, bound);
     // No item of a real file is longer than its picture, tiles aside. Parsed again with that bound, a hostile
@@ -47,13 +34,13 @@ THeifFile::THeifFile(std::span<const uint8_t> data) {
 
 void THeifFile::Parse(std::span<const uint8_t> data, int sideBound) {
     FPrimary.reset();
-    FContext.reset(heif_context_alloc());
+    FContext.reset(Heif().heif_context_alloc());
     if (!FContext) throw ELumoraError("Not enough memory to read a HEIF/AVIF picture");
-    heif_context_set_maximum_image_size_limit(FContext.get(), sideBound);
+    Heif().heif_context_set_maximum_image_size_limit(FContext.get(), sideBound);
     ThrowIfFailed(
-        heif_context_read_from_memory_without_copy(FContext.get(), data.data(), data.size(), nullptr));
+        Heif().heif_context_read_from_memory_without_copy(FContext.get(), data.data(), data.size(), nullptr));
     heif_image_handle* primary = nullptr;
-    ThrowIfFailed(heif_context_get_primary_image_handle(FContext.get(), &primary));
+    ThrowIfFailed(Heif().heif_context_get_primary_image_handle(FContext.get(), &primary));
     FPrimary.reset(primary);
 }
 

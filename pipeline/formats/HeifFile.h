@@ -17,8 +17,8 @@ class THeifFile {
     explicit THeifFile(std::span<const uint8_t> data);
 
     const heif_image_handle* PrimaryPicture() const { return FPrimary.get(); }
-    int Width() const { return heif_image_handle_get_width(FPrimary.get()); }
-    int Height() const { return heif_image_handle_get_height(FPrimary.get()); }
+    int Width() const { return Heif().heif_image_handle_get_width(FPrimary.get()); }
+    int Height() const { return Heif().heif_image_handle_get_height(FPrimary.get()); }
 
     // Throws the error above when libheif reports one.
     static void ThrowIfFailed(const heif_error& error);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <libheif/heif.h>
+#include "pipeline/formats/HeifLibrary.h"
+
 #include <memory>
 
 namespace lumora {
@@ -9,13 +10,13 @@ namespace lumora {
 // inside libheif, so they may be released in any order.
 
 struct THeifContextRelease {
-    void operator()(heif_context* context) const { heif_context_free(context); }
+    void operator()(heif_context* context) const { Heif().heif_context_free(context); }
 };
 struct THeifImageHandleRelease {
-    void operator()(const heif_image_handle* handle) const { heif_image_handle_release(handle); }
+    void operator()(const heif_image_handle* handle) const { Heif().heif_image_handle_release(handle); }
 };
 struct THeifImageRelease {
-    void operator()(const heif_image* image) const { heif_image_release(image); }
+    void operator()(const heif_image* image) const { Heif().heif_image_release(image); }
 };
 
 using THeifContextOwner = std::unique_ptr<heif_context, THeifContextRelease>;
