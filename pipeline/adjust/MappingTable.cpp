@@ -36,6 +36,8 @@ TMappingTable::TMappingTable(const TCustomKernel& kernel, int srcLen, int dstLen
     const bool shrinking = scale < 1.0f;
     // Shrinking widens the kernel by the reduction factor so that every source pixel contributes.
     const float support = shrinking ? float(kernel.GetWidth()) * inv : float(kernel.GetWidth());
+    // Room for the most taps a destination can have, so that the table never moves while it grows.
+    FTaps.reserve(size_t(dstLen) * (size_t(2.0f * std::ceil(support)) + 2));
     for (int i = 0; i < dstLen; ++i) {
         const float center = (float(i) + 0.5f) * inv - 0.5f;
         AppendTaps(kernel, srcLen, center, support, scale, shrinking);

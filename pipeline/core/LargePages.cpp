@@ -6,28 +6,49 @@
 
 namespace lumora {
 
+namespace {
+
+uintptr_t RoundUpToLargePage(uintptr_t value) {
+    return (value + kLargePageBytes - 1) & ~uintptr_t(kLargePageBytes - 1);
+}
+
+} // namespace
+
 void AskForLargePages(void* block, size_t bytes) noexcept {
-    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kLargePageBytes - 1) & ~(kLargePageBytes - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kLargePageBytes - 1);
+    const uintptr_t start = RoundUpToLargePage(reinterpret_cast<uintptr_t>(block));
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~uintptr_t(kLargePageBytes - 1);
     if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
 void* AllocateLargePageBlock(size_t bytes) {
-    if (bytes < kLargePageBytes) {
+    if (bytes < kLargePageFromBytes) {
         if (void* block = std::malloc(bytes == 0 ? 1 : bytes)) return block;
         throw std::bad_alloc();
     }
-    // A partly used last large page would be backed by small pages.
-    if (bytes > SIZE_MAX - kLargePageBytes) throw std::bad_alloc();
-    const size_t whole = (bytes + kLargePageBytes - 1) & ~(kLargePageBytes - 1);
-    void* block = std::aligned_alloc(kLargePageBytes, whole);
-    if (block == nullptr) throw std::bad_alloc();
-    AskForLargePages(block, whole);
+    if (bytes > SIZE_MAX / 2) throw std::bad_alloc();
+    // Mapped afresh rather than taken from the allocator: memory it hands out again may already lie in small
+    // pages, which the system does not turn into a large one on request. A large page more than needed is
+    // mapped so that the block can start on a boundary; the ends beyond it are given back at once.
+    const size_t whole = RoundUpToLargePage(bytes);
+    void* mapped = ::mmap(nullptr, whole + kLargePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                          -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    const uintptr_t first = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t start = RoundUpToLargePage(first);
+    if (start > first) ::munmap(mapped, start - first);
+    if (const uintptr_t tail = first + whole + kLargePageBytes - (start + whole); tail > 0)
+        ::munmap(reinterpret_cast<void*>(start + whole), tail);
+    auto* block = reinterpret_cast<void*>(start);
+    ::madvise(block, whole, MADV_HUGEPAGE); // a refusal leaves small pages
     return block;
 }
 
-void FreeLargePageBlock(void* block) noexcept {
-    std::free(block);
+void FreeLargePageBlock(void* block, size_t bytes) noexcept {
+    if (block == nullptr) return;
+    if (bytes < kLargePageFromBytes)
+        std::free(block);
+    else
+        ::munmap(block, RoundUpToLargePage(bytes));
 }
 
 } // namespace lumora

@@ -9,16 +9,19 @@ namespace lumora {
 // virtual machines a batch often runs on a fault costs 10 to 20 µs: about 20 ms for a 5 MB photo file read
 // into fresh memory, against under 2 ms in 2 MiB pages.
 constexpr size_t kLargePageBytes = size_t(2) << 20;
+// Blocks from half a large page up take whole large pages: at most half of such a block is waste, and its
+// faults drop from hundreds to one or two.
+constexpr size_t kLargePageFromBytes = kLargePageBytes / 2;
 
 // Asks the system for large pages behind the whole 2 MiB pages inside the block. Where the system gives them
 // only on request this is what makes it; a refusal changes nothing.
 void AskForLargePages(void* block, size_t bytes) noexcept;
 
-// Blocks for AllocateLargePageBlock's caller: one of kLargePageBytes or more starts on a large-page boundary
-// and takes whole large pages, smaller ones are ordinary. Throws std::bad_alloc; the contents are
-// unspecified. Freed with FreeLargePageBlock.
+// A block of bytes. One of kLargePageFromBytes or more is fresh memory that holds zeros, starts on a
+// large-page boundary and takes whole large pages; a smaller one is an ordinary block with unspecified
+// contents. Throws std::bad_alloc. Freed with FreeLargePageBlock and the same size; null is ignored.
 void* AllocateLargePageBlock(size_t bytes);
-void FreeLargePageBlock(void* block) noexcept;
+void FreeLargePageBlock(void* block, size_t bytes) noexcept;
 
 // An allocator for buffers that may hold megabytes, such as a whole file.
 template <class T>
@@ -34,7 +37,7 @@ class TLargePageAllocator {
         if (count > size_t(-1) / sizeof(T)) throw std::bad_alloc();
         return static_cast<T*>(AllocateLargePageBlock(count * sizeof(T)));
     }
-    void deallocate(T* block, size_t) noexcept { FreeLargePageBlock(block); }
+    void deallocate(T* block, size_t count) noexcept { FreeLargePageBlock(block, count * sizeof(T)); }
 
     template <class U>
     bool operator==(const TLargePageAllocator<U>&) const noexcept {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -13,7 +14,7 @@ namespace lumora {
 
 namespace {
 
-// Smaller blocks come and go through the allocator's own free lists.
+// Smaller blocks go back to the system when they are freed.
 constexpr size_t kKeptFromBytes = 4 * kLargePageBytes;
 // One more block than pictures may be in work at once (a job per core, or the window showing a picture and
 // its result while the next is read), so that a small picture taking a large block rarely leaves a large
@@ -48,22 +49,22 @@ class TKeptBlocks {
 
     // Keeps block; the block kept longest goes back to the system when there are too many.
     void Keep(uint32_t* block, size_t capacity) noexcept {
-        uint32_t* oldest = nullptr;
+        TKeptBlock oldest{nullptr, 0};
         {
             const std::lock_guard lock(FMutex);
             if (FBlocks.size() == FLimit) {
-                oldest = FBlocks.front().Block;
+                oldest = FBlocks.front();
                 FBlocks.erase(FBlocks.begin());
             }
             FBlocks.push_back({block, capacity}); // never beyond FLimit, reserved beforehand
         }
-        std::free(oldest);
+        FreeLargePageBlock(oldest.Block, oldest.Capacity * sizeof(uint32_t));
     }
 
     void FreeAll() noexcept {
         const std::lock_guard lock(FMutex);
         for (const TKeptBlock& block : FBlocks)
-            std::free(block.Block);
+            FreeLargePageBlock(block.Block, block.Capacity * sizeof(uint32_t));
         FBlocks.clear(); // the reserved room stays for the next batch
     }
 
@@ -89,13 +90,19 @@ uint32_t* AllocatePixels(size_t count, TPixelContents contents, size_t& capacity
             return block;
         }
     }
-    // calloc'd: a large block gets fresh zero pages from the system without a pass that writes zeros.
-    auto* block = static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t)));
-    if (block == nullptr) return nullptr;
-    // A camera picture spans tens of thousands of 4 KiB pages; in 2 MiB pages it takes a few dozen faults.
-    if (bytes >= kKeptFromBytes) AskForLargePages(block, bytes);
-    capacity = count;
-    return block;
+    if (bytes < kLargePageFromBytes) {
+        auto* block = static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t)));
+        if (block != nullptr) capacity = count;
+        return block;
+    }
+    // From an 800 x 600 result up, in large pages: fresh, so already zeros.
+    try {
+        auto* block = static_cast<uint32_t*>(AllocateLargePageBlock(bytes));
+        capacity = count;
+        return block;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 void FreeKeptPixels() noexcept {
@@ -107,7 +114,7 @@ void ReleasePixels(uint32_t* block, size_t capacity) noexcept {
     if (capacity * sizeof(uint32_t) >= kKeptFromBytes)
         KeptBlocks().Keep(block, capacity);
     else
-        std::free(block);
+        FreeLargePageBlock(block, capacity * sizeof(uint32_t));
 }
 
 } // namespace lumora

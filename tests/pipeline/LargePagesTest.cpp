@@ -2,6 +2,7 @@
 #include "pipeline/core/LargePages.h"
 #include "tests/support/TempFolder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -10,18 +11,22 @@
 using namespace lumora;
 using namespace lumora::test;
 
-TEST(LargePagesTest, BlocksOfALargePageOrMoreStartOnOneAndHoldTheirSize) {
-    for (const size_t bytes : {size_t(1), size_t(4096), kLargePageBytes - 1, kLargePageBytes,
-                               kLargePageBytes + 1, 3 * kLargePageBytes + 12345}) {
+TEST(LargePagesTest, BlocksFromHalfALargePageAreFreshAndStartOnOne) {
+    for (const size_t bytes : {size_t(1), size_t(4096), kLargePageFromBytes - 1, kLargePageFromBytes,
+                               kLargePageBytes, kLargePageBytes + 1, 3 * kLargePageBytes + 12345}) {
         SCOPED_TRACE(bytes);
         void* block = AllocateLargePageBlock(bytes);
         ASSERT_NE(block, nullptr);
-        if (bytes >= kLargePageBytes) {
+        if (bytes >= kLargePageFromBytes) {
             EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % kLargePageBytes, 0u);
         }
+        const auto* bytesOf = static_cast<const uint8_t*>(block);
+        if (bytes >= kLargePageFromBytes) {
+            EXPECT_EQ(std::count(bytesOf, bytesOf + bytes, 0), ptrdiff_t(bytes)); // fresh, so zeros
+        }
         std::memset(block, 0xA5, bytes); // every byte asked for is there
-        EXPECT_EQ(static_cast<uint8_t*>(block)[bytes - 1], 0xA5);
-        FreeLargePageBlock(block);
+        EXPECT_EQ(bytesOf[bytes - 1], 0xA5);
+        FreeLargePageBlock(block, bytes);
     }
 }
 
