@@ -33,8 +33,8 @@ std::unique_ptr<TCustomResampler> LanczosResampler() {
 } // namespace
 
 TBitmap32 LoadSourcePicture(const std::string& path, const TProgressHandler& onProgress,
-                            TFileStamp* sourceStamp) {
-    TBitmap32 picture = ReadPicture(path, onProgress, sourceStamp);
+                            TFileStamp* sourceStamp, std::optional<TLevelCounts>* levels) {
+    TBitmap32 picture = ReadPicture(path, onProgress, sourceStamp, levels);
     picture.SetResampler(CubicResampler());
     return picture;
 }
@@ -50,10 +50,10 @@ namespace {
 
 // target is source itself or a new picture with source's settings.
 TBitmap32 BuildInto(const TBitmap32& source, TBitmap32&& target, const IJobOptionsSource& options,
-                    const TProgressHandler& onProgress) {
+                    const TProgressHandler& onProgress, const TLevelCounts* knownLevels) {
     if (options.Current().EnhanceColors) {
         THistogram red, green, blue;
-        StretchColors(source, target, red, green, blue, onProgress);
+        StretchColors(source, target, red, green, blue, onProgress, knownLevels);
     }
     target.SetResampler(options.Current().Sharpen ? LanczosResampler() : CubicResampler());
     return std::move(target);
@@ -62,16 +62,16 @@ TBitmap32 BuildInto(const TBitmap32& source, TBitmap32&& target, const IJobOptio
 } // namespace
 
 TBitmap32 BuildDstPicture(TBitmap32&& source, const IJobOptionsSource& options,
-                          const TProgressHandler& onProgress) {
-    return BuildInto(source, std::move(source), options, onProgress);
+                          const TProgressHandler& onProgress, const TLevelCounts* knownLevels) {
+    return BuildInto(source, std::move(source), options, onProgress, knownLevels);
 }
 
 TBitmap32 BuildDstPicture(const TBitmap32& source, const IJobOptionsSource& options,
-                          const TProgressHandler& onProgress) {
+                          const TProgressHandler& onProgress, const TLevelCounts* knownLevels) {
     if (!options.Current().EnhanceColors) return BuildDstPicture(TBitmap32(source), options, onProgress);
     TBitmap32 target;
     target.AssignSettings(source);
-    return BuildInto(source, std::move(target), options, onProgress);
+    return BuildInto(source, std::move(target), options, onProgress, knownLevels);
 }
 
 std::string SavePicture(const std::string& path, const TBitmap32& dst, const IJobOptionsSource& options,

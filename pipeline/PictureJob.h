@@ -4,8 +4,10 @@
 #include "pipeline/core/Bitmap32.h"
 #include "pipeline/core/FileStamp.h"
 #include "pipeline/core/JobOptions.h"
+#include "pipeline/core/LevelCounts.h"
 #include "pipeline/core/ProgressHandler.h"
 
+#include <optional>
 #include <string>
 
 namespace lumora {
@@ -14,22 +16,24 @@ namespace lumora {
 // around its previews; lumora-batch runs them one after another.
 
 // Reads the file into a new bitmap that resamples with the cubic kernel. sourceStamp, when given, receives
-// the stamp of the version read, for SavePicture.
+// the stamp of the version read, for SavePicture; levels, the picture's level counts for BuildDstPicture
+// when reading could count them on the way (ReadPicture).
 TBitmap32 LoadSourcePicture(const std::string& path, const TProgressHandler& onProgress,
-                            TFileStamp* sourceStamp = nullptr);
+                            TFileStamp* sourceStamp = nullptr, std::optional<TLevelCounts>* levels = nullptr);
 
 // The picture for a small preview that resamples with the cubic kernel: the file's own thumbnail when it
 // keeps one (ReadPictureThumbnail), so that a large photograph shows quickly; the picture itself otherwise.
 TBitmap32 LoadPreviewPicture(const std::string& path);
 
 // The destination picture made from the source picture, changed in place: the colours stretched when the
-// options enhance them, and the resampling kernel the options choose.
+// options enhance them, and the resampling kernel the options choose. knownLevels, when given, are the
+// source's level counts from LoadSourcePicture.
 TBitmap32 BuildDstPicture(TBitmap32&& source, const IJobOptionsSource& options,
-                          const TProgressHandler& onProgress);
+                          const TProgressHandler& onProgress, const TLevelCounts* knownLevels = nullptr);
 // The same, leaving source as it is (the window keeps showing it): the stretched colours are written to a
 // new picture instead of a copy being stretched.
 TBitmap32 BuildDstPicture(const TBitmap32& source, const IJobOptionsSource& options,
-                          const TProgressHandler& onProgress);
+                          const TProgressHandler& onProgress, const TLevelCounts* knownLevels = nullptr);
 
 // The width and height at which SavePicture writes dst: fitted within the options' size when they resize.
 TTargetSize ResultSize(const TBitmap32& dst, const TJobOptions& options);

@@ -103,7 +103,10 @@ void TBatchRunner::ReadBuildAndSave(const TBatchListener& listener, TPictureOutc
         return [index, &tell](int percent) { tell(index, percent); };
     };
     TFileStamp source;
-    TBitmap32 picture = LoadSourcePicture(outcome.Source, progressOf(listener.ReadProgress), &source);
+    // Counted while the picture is read, when the colours are to be stretched.
+    std::optional<TLevelCounts> levels;
+    TBitmap32 picture = LoadSourcePicture(outcome.Source, progressOf(listener.ReadProgress), &source,
+                                          FOptions.Current().EnhanceColors ? &levels : nullptr);
     TSharedBitmap shown; // the picture as read, kept by the listener as long as it likes
     if (listener.Read) {
         shown = std::make_shared<const TBitmap32>(std::move(picture));
@@ -114,8 +117,9 @@ void TBatchRunner::ReadBuildAndSave(const TBatchListener& listener, TPictureOutc
         return;
     }
     const TProgressHandler buildProgress = progressOf(listener.BuildProgress);
-    TBitmap32 built = shown ? BuildDstPicture(*shown, FOptions, buildProgress)
-                            : BuildDstPicture(std::move(picture), FOptions, buildProgress);
+    const TLevelCounts* knownLevels = levels ? &*levels : nullptr;
+    TBitmap32 built = shown ? BuildDstPicture(*shown, FOptions, buildProgress, knownLevels)
+                            : BuildDstPicture(std::move(picture), FOptions, buildProgress, knownLevels);
     shown.reset();
     if (!listener.Built) {
         SaveResult(std::move(built), source, outcome);

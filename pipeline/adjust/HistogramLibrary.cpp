@@ -39,47 +39,24 @@ std::vector<uint16_t> GreenBlueMap(const TChannelMap& greenMap, const TChannelMa
     return map;
 }
 
-// Level counts of one thread's rows: red in four sets counted in turn, so that alike neighbouring pixels do
-// not make each increment wait for the previous one to the same counter, and green with blue as pairs, one
-// counter for both.
-struct TThreadCounts {
-    static constexpr size_t kRedSets = 4;
-    std::array<std::array<uint32_t, 256>, kRedSets> Red{};
-    std::vector<uint32_t> GreenBlue = std::vector<uint32_t>(65536);
-
-    void CountRow(const TColor32* row, int width) {
-        int x = 0;
-        for (; x + int(kRedSets) <= width; x += int(kRedSets))
-            for (size_t s = 0; s < kRedSets; ++s)
-                CountPixel(Red[s], row[x + int(s)]);
-        for (; x < width; ++x)
-            CountPixel(Red[0], row[x]);
-    }
-
-  private:
-    void CountPixel(std::array<uint32_t, 256>& red, TColor32 c) {
-        ++red[RedComponent(c)];
-        ++GreenBlue[c & 0xFFFF];
-    }
-};
-
-void FillHistograms(THistogram& red, THistogram& green, THistogram& blue,
-                    const std::vector<TThreadCounts>& threadCounts) {
-    std::array<uint32_t, 256> redCounts{}, greenCounts{}, blueCounts{};
-    for (const TThreadCounts& counts : threadCounts) {
-        for (const auto& set : counts.Red)
-            for (size_t level = 0; level < 256; ++level)
-                redCounts[level] += set[level];
-        for (size_t pair = 0; pair < counts.GreenBlue.size(); ++pair) {
-            greenCounts[pair >> 8] += counts.GreenBlue[pair];
-            blueCounts[pair & 0xFF] += counts.GreenBlue[pair];
-        }
-    }
+void FillHistograms(THistogram& red, THistogram& green, THistogram& blue, const TLevelCounts& counts) {
     for (size_t level = 0; level < 256; ++level) {
-        red.Add(uint8_t(level), int32_t(redCounts[level]));
-        green.Add(uint8_t(level), int32_t(greenCounts[level]));
-        blue.Add(uint8_t(level), int32_t(blueCounts[level]));
+        red.Add(uint8_t(level), int32_t(counts.Red[level]));
+        green.Add(uint8_t(level), int32_t(counts.Green[level]));
+        blue.Add(uint8_t(level), int32_t(counts.Blue[level]));
     }
+}
+
+TLevelCounts CountLevels(const TBitmap32& picture, int threadCount) {
+    std::vector<TLevelCounter> counters(static_cast<size_t>(threadCount));
+    ForEachRowBand(picture.Height(), threadCount, [&](TRowBand band) {
+        for (int y = band.First; y < band.End; ++y)
+            counters[size_t(band.Thread)].CountRow(picture.ScanLine(y), picture.Width());
+    });
+    TLevelCounts counts;
+    for (const TLevelCounter& counter : counters)
+        counter.AddTo(counts);
+    return counts;
 }
 
 } // namespace
@@ -108,7 +85,7 @@ void StretchColors(TBitmap32& bitmap, THistogram& red, THistogram& green, THisto
 }
 
 void StretchColors(const TBitmap32& source, TBitmap32& target, THistogram& red, THistogram& green,
-                   THistogram& blue, const TProgressHandler& progressHandler) {
+                   THistogram& blue, const TProgressHandler& progressHandler, const TLevelCounts* knownLevels) {
     red.Clear();
     green.Clear();
     blue.Clear();
@@ -117,12 +94,7 @@ void StretchColors(const TBitmap32& source, TBitmap32& target, THistogram& red, 
     const int width = source.Width();
     const int height = source.Height();
     const int threadCount = RowThreadCount(height, int64_t(width) * height);
-    std::vector<TThreadCounts> threadCounts(static_cast<size_t>(threadCount));
-    ForEachRowBand(height, threadCount, [&](TRowBand band) {
-        for (int y = band.First; y < band.End; ++y)
-            threadCounts[size_t(band.Thread)].CountRow(source.ScanLine(y), width);
-    });
-    FillHistograms(red, green, blue, threadCounts);
+    FillHistograms(red, green, blue, knownLevels ? *knownLevels : CountLevels(source, threadCount));
 
     const TChannelMap redMap = StretchMap(red, 16);
     const std::vector<uint16_t> greenBlueMap = GreenBlueMap(StretchMap(green, 8), StretchMap(blue, 0));

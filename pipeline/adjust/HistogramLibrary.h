@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pipeline/core/Bitmap32.h"
+#include "pipeline/core/LevelCounts.h"
 #include "pipeline/core/ProgressHandler.h"
 
 #include <array>
@@ -34,8 +35,9 @@ void StretchColors(TBitmap32& bitmap, THistogram& red, THistogram& green, THisto
                    const TProgressHandler& progressHandler);
 
 // The same with the stretched pixels written to target, which takes source's size, and source left as it
-// is. target may be source itself.
+// is. target may be source itself. knownLevels, when given, are source's level counts, counted already.
 void StretchColors(const TBitmap32& source, TBitmap32& target, THistogram& red, THistogram& green,
-                   THistogram& blue, const TProgressHandler& progressHandler);
+                   THistogram& blue, const TProgressHandler& progressHandler,
+                   const TLevelCounts* knownLevels = nullptr);
 
 } // namespace lumora

@@ -1,6 +1,6 @@
 #include "pipeline/formats/JpegDecoder.h"
 
-#include "pipeline/core/BackgroundPrefault.h"
+#include "pipeline/core/DecodeCompanion.h"
 #include "pipeline/core/LumoraError.h"
 #include "pipeline/core/PictureLimits.h"
 #include "pipeline/formats/JpegErrorManager.h"
@@ -89,7 +89,7 @@ void CmykToBgra(const uint8_t* cmyk, TColor32* out, int width, bool inverted) {
     }
 }
 
-bool DecodeRows(TDecodeContext* context, TBitmap32* bitmap, uint8_t* cmykRow) {
+bool DecodeRows(TDecodeContext* context, TBitmap32* bitmap, uint8_t* cmykRow, TDecodeCompanion* companion) {
     if (setjmp(context->Errors.Jump)) return false;
     jpeg_decompress_struct& info = context->Info;
     jpeg_start_decompress(&info);
@@ -98,6 +98,7 @@ bool DecodeRows(TDecodeContext* context, TBitmap32* bitmap, uint8_t* cmykRow) {
         JSAMPROW row = cmykRow ? cmykRow : reinterpret_cast<JSAMPROW>(bitmap->ScanLine(y));
         jpeg_read_scanlines(&info, &row, 1);
         if (cmykRow) CmykToBgra(cmykRow, bitmap->ScanLine(y), bitmap->Width(), info.saw_Adobe_marker);
+        companion->RowsDone(y + 1);
     }
     jpeg_finish_decompress(&info);
     return true;
@@ -137,7 +138,9 @@ void CheckDataCanHoldFrame(const jpeg_decompress_struct& info) {
 
 } // namespace
 
-TBitmap32 DecodeJpeg(std::span<const uint8_t> data, const TProgressHandler& onProgress) {
+TBitmap32 DecodeJpeg(std::span<const uint8_t> data, const TProgressHandler& onProgress,
+                     std::optional<TLevelCounts>* levels) {
+    if (levels) levels->reset();
     auto context = std::make_unique<TDecodeContext>();
     context->OnProgress = &onProgress;
     context->Info.err = InstallJpegErrorManager(context->Errors);
@@ -155,9 +158,11 @@ TBitmap32 DecodeJpeg(std::span<const uint8_t> data, const TProgressHandler& onPr
     bitmap.SetSizeForOverwrite(int(info.image_width), int(info.image_height)); // every row is decoded or the read fails
     std::vector<uint8_t> cmykRow(cmyk ? size_t(info.image_width) * 4 : 0);
 
-    const TBackgroundPrefault prefault(bitmap.Bits(), size_t(bitmap.Width()) * size_t(bitmap.Height()) * 4);
+    TDecodeCompanion companion(bitmap, levels != nullptr);
     ReportProgress(*context, 0);
-    if (!DecodeRows(context.get(), &bitmap, cmyk ? cmykRow.data() : nullptr)) ThrowJpegError(*context);
+    if (!DecodeRows(context.get(), &bitmap, cmyk ? cmykRow.data() : nullptr, &companion))
+        ThrowJpegError(*context);
+    if (levels) *levels = companion.FinishCounting();
     ReportProgress(*context, 100);
     return bitmap;
 }

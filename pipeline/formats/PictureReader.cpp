@@ -144,7 +144,21 @@ std::optional<TBitmap32> ReadPictureThumbnail(const std::string& path) {
     }
 }
 
-TBitmap32 ReadPicture(const std::string& path, const TProgressHandler& onProgress, TFileStamp* stamp) {
+namespace {
+
+// The general loader; a JPEG picture's level counts come with it when levels asks for them.
+TBitmap32 DecodeWithLevels(std::span<const uint8_t> data, const std::string& extension,
+                           const TProgressHandler& onProgress, std::optional<TLevelCounts>* levels) {
+    const TDecoderEntry* decoder = FindDecoder(extension);
+    if (levels && decoder && decoder->Decode == ReadJpeg) return DecodeJpeg(data, onProgress, levels);
+    return DecodePicture(data, extension, onProgress);
+}
+
+} // namespace
+
+TBitmap32 ReadPicture(const std::string& path, const TProgressHandler& onProgress, TFileStamp* stamp,
+                      std::optional<TLevelCounts>* levels) {
+    if (levels) levels->reset();
     const std::string extension = ExtractFileExt(path);
     const std::string bare = extension.empty() ? extension : extension.substr(1);
     // Only the lower-case spellings go to libtiff; "photo.TIF" is read by the general loader.
@@ -156,10 +170,11 @@ TBitmap32 ReadPicture(const std::string& path, const TProgressHandler& onProgres
         if (throughLibtiff)
             AssignBottomUp(bitmap, LoadTiffBitmap(file, path));
         else
-            bitmap = DecodePicture(file, bare, onProgress);
+            bitmap = DecodeWithLevels(file, bare, onProgress, levels);
     } catch (const ELumoraError&) {
         const TDecoderEntry* other = OtherDecoderBySignature(file, bare);
         if (!other) throw;
+        if (levels) levels->reset();
         bitmap = other->Decode(file, onProgress); // the extension chose first
     }
     if (bitmap.Empty()) throw ELumoraError("The picture in '" + path + "' has no pixels");

@@ -2,6 +2,7 @@
 
 #include "pipeline/core/Bitmap32.h"
 #include "pipeline/core/FileStamp.h"
+#include "pipeline/core/LevelCounts.h"
 #include "pipeline/core/ProgressHandler.h"
 
 #include <cstdint>
@@ -14,9 +15,10 @@ namespace lumora {
 // Reads a picture file into a bitmap. Names ending in exactly ".tif" or ".tiff" go through libtiff; every
 // other name is decoded by the decoder registered for its extension, in any letter case. The pixels are
 // turned upright as the file's orientation says (ReadSourceMetadata). When stamp is given it receives the
-// stamp of the version of the file that was read.
+// stamp of the version of the file that was read. levels, when given, receives the picture's level counts
+// when they were counted while it was read (DecodeJpeg), and is emptied otherwise.
 TBitmap32 ReadPicture(const std::string& path, const TProgressHandler& onProgress,
-                      TFileStamp* stamp = nullptr);
+                      TFileStamp* stamp = nullptr, std::optional<TLevelCounts>* levels = nullptr);
 
 // The small copy of its picture that the file keeps for previews, upright as ReadPicture turns the picture,
 // when its format has one (HEIF and AVIF) and the file holds one. None otherwise, and none when the file

@@ -1,0 +1,91 @@
+#include "pipeline/core/DecodeCompanion.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace lumora {
+
+namespace {
+
+// Smaller pictures fault in and are counted quickly enough that a thread would cost more than it saves.
+constexpr size_t kMinimumBytes = size_t(8) << 20;
+// Rows taken at a time: enough to make the hand-over cheap, few enough to share the last rows out evenly.
+constexpr int kRowsAtATime = 16;
+
+// Kernels without MADV_POPULATE_WRITE refuse it, and the pages then fault in as they are written.
+void MapInPages(void* block, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(page - 1);
+    if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
+} // namespace
+
+TDecodeCompanion::TDecodeCompanion(const TBitmap32& picture, bool countLevels)
+    : FPicture(picture), FCounting(countLevels) {
+    const size_t bytes = size_t(picture.Width()) * size_t(picture.Height()) * sizeof(TColor32);
+    if (bytes < kMinimumBytes || std::thread::hardware_concurrency() < 2) return;
+    // The pages are mapped in without their contents being touched, so the decoder may write them meanwhile.
+    void* block = const_cast<TColor32*>(picture.Bits());
+    FThread = std::jthread([this, block, bytes] { Accompany(block, bytes); });
+}
+
+TDecodeCompanion::~TDecodeCompanion() {
+    if (!FThread.joinable()) return;
+    FRowsDone.store(-1, std::memory_order_release);
+    FRowsDone.notify_all();
+}
+
+void TDecodeCompanion::RowsDone(int rows) noexcept {
+    FRowsDone.store(rows, std::memory_order_release);
+    if (rows % kRowsAtATime == 0 || rows == FPicture.Height()) FRowsDone.notify_one();
+}
+
+bool TDecodeCompanion::CountNextRows(TLevelCounter& counter) {
+    int first = FNextRow.load(std::memory_order_relaxed);
+    while (true) {
+        const int done = FRowsDone.load(std::memory_order_acquire);
+        if (first >= done) return false;
+        const int end = std::min(done, first + kRowsAtATime);
+        if (FNextRow.compare_exchange_weak(first, end, std::memory_order_relaxed)) {
+            for (int y = first; y < end; ++y)
+                counter.CountRow(FPicture.ScanLine(y), FPicture.Width());
+            return true;
+        }
+    }
+}
+
+void TDecodeCompanion::Accompany(void* block, size_t bytes) {
+    MapInPages(block, bytes);
+    if (!FCounting) return;
+    const int height = FPicture.Height();
+    while (true) {
+        if (CountNextRows(FCompanionCounts)) continue;
+        const int done = FRowsDone.load(std::memory_order_acquire);
+        if (done < 0 || FNextRow.load(std::memory_order_relaxed) >= height) return;
+        if (FNextRow.load(std::memory_order_relaxed) < done) continue;
+        FRowsDone.wait(done, std::memory_order_acquire);
+    }
+}
+
+std::optional<TLevelCounts> TDecodeCompanion::FinishCounting() {
+    if (!FCounting || !FThread.joinable()) return std::nullopt;
+    TLevelCounter counter;
+    while (CountNextRows(counter)) {
+    }
+    FThread.join();
+    TLevelCounts counts;
+    counter.AddTo(counts);
+    FCompanionCounts.AddTo(counts);
+    return counts;
+}
+
+} // namespace lumora
