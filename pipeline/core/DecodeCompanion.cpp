@@ -45,6 +45,7 @@ TDecodeCompanion::~TDecodeCompanion() {
 }
 
 void TDecodeCompanion::RowsDone(int rows) noexcept {
+    if (!FThread.joinable()) return;
     FRowsDone.store(rows, std::memory_order_release);
     if (rows % kRowsAtATime == 0 || rows == FPicture.Height()) FRowsDone.notify_one();
 }

@@ -14,12 +14,6 @@ uintptr_t RoundUpToLargePage(uintptr_t value) {
 
 } // namespace
 
-void AskForLargePages(void* block, size_t bytes) noexcept {
-    const uintptr_t start = RoundUpToLargePage(reinterpret_cast<uintptr_t>(block));
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~uintptr_t(kLargePageBytes - 1);
-    if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-}
-
 void* AllocateLargePageBlock(size_t bytes) {
     if (bytes < kLargePageFromBytes) {
         if (void* block = std::malloc(bytes == 0 ? 1 : bytes)) return block;
@@ -39,7 +33,8 @@ void* AllocateLargePageBlock(size_t bytes) {
     if (const uintptr_t tail = first + whole + kLargePageBytes - (start + whole); tail > 0)
         ::munmap(reinterpret_cast<void*>(start + whole), tail);
     auto* block = reinterpret_cast<void*>(start);
-    ::madvise(block, whole, MADV_HUGEPAGE); // a refusal leaves small pages
+    // Where the system gives large pages only on request; a refusal leaves small pages.
+    ::madvise(block, whole, MADV_HUGEPAGE);
     return block;
 }
 

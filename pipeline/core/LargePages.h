@@ -13,10 +13,6 @@ constexpr size_t kLargePageBytes = size_t(2) << 20;
 // faults drop from hundreds to one or two.
 constexpr size_t kLargePageFromBytes = kLargePageBytes / 2;
 
-// Asks the system for large pages behind the whole 2 MiB pages inside the block. Where the system gives them
-// only on request this is what makes it; a refusal changes nothing.
-void AskForLargePages(void* block, size_t bytes) noexcept;
-
 // A block of bytes. One of kLargePageFromBytes or more is fresh memory that holds zeros, starts on a
 // large-page boundary and takes whole large pages; a smaller one is an ordinary block with unspecified
 // contents. Throws std::bad_alloc. Freed with FreeLargePageBlock and the same size; null is ignored.
