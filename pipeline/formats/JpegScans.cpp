@@ -1,6 +1,6 @@
 #include "pipeline/formats/JpegScans.h"
 
-#include <algorithm>
+#include <cstring>
 
 namespace lumora {
 
@@ -27,8 +27,9 @@ size_t CountJpegScans(std::span<const uint8_t> data) {
     while (true) {
         // Find the next marker: a 0xFF, any fill bytes, then the code. Bytes before it are skipped, as a
         // decoder skips them.
-        const auto next = std::find(data.begin() + std::ptrdiff_t(at), data.end(), uint8_t(0xFF));
-        at = size_t(next - data.begin());
+        if (at >= data.size()) return scans;
+        const void* next = std::memchr(data.data() + at, 0xFF, data.size() - at);
+        at = next ? size_t(static_cast<const uint8_t*>(next) - data.data()) : data.size();
         while (at < data.size() && data[at] == 0xFF)
             ++at;
         if (at >= data.size()) return scans;
