@@ -35,6 +35,7 @@ TDecodeCompanion::TDecodeCompanion(const TBitmap32& picture, bool countLevels)
     if (bytes < kMinimumBytes || std::thread::hardware_concurrency() < 2) return;
     // The pages are mapped in without their contents being touched, so the decoder may write them meanwhile.
     void* block = const_cast<TColor32*>(picture.Bits());
+    if (FCounting) FCompanionCounts.emplace();
     FThread = std::jthread([this, block, bytes] { Accompany(block, bytes); });
 }
 
@@ -69,7 +70,7 @@ void TDecodeCompanion::Accompany(void* block, size_t bytes) {
     if (!FCounting) return;
     const int height = FPicture.Height();
     while (true) {
-        if (CountNextRows(FCompanionCounts)) continue;
+        if (CountNextRows(*FCompanionCounts)) continue;
         const int done = FRowsDone.load(std::memory_order_acquire);
         if (done < 0 || FNextRow.load(std::memory_order_relaxed) >= height) return;
         if (FNextRow.load(std::memory_order_relaxed) < done) continue;
@@ -85,7 +86,7 @@ std::optional<TLevelCounts> TDecodeCompanion::FinishCounting() {
     FThread.join();
     TLevelCounts counts;
     counter.AddTo(counts);
-    FCompanionCounts.AddTo(counts);
+    FCompanionCounts->AddTo(counts);
     return counts;
 }
 

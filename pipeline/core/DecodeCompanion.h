@@ -38,7 +38,7 @@ class TDecodeCompanion {
     const bool FCounting;
     std::atomic<int> FRowsDone{0}; // -1 once stopped
     std::atomic<int> FNextRow{0};  // the first row no one counts yet
-    TLevelCounter FCompanionCounts;
+    std::optional<TLevelCounter> FCompanionCounts; // only while a companion counts: its tables are 260 KB
     std::jthread FThread;
 };
 
