@@ -45,7 +45,7 @@ TFileBytes ReadFileBytes(const std::string& path, TFileStamp* stamp) {
         throw readError("its " + std::to_string(info.st_size) +
                         " bytes are more than any picture within the picture size limit needs");
 
-    TFileBytes bytes(size_t(info.st_size));
+    TFileBytes bytes(size_t(info.st_size)); // not cleared: every byte is read over, or the read fails
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t got = ::read(fd.Get(), bytes.data() + done, bytes.size() - done);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <new>
+#include <utility>
 
 namespace lumora {
 
@@ -19,7 +20,9 @@ constexpr size_t kLargePageFromBytes = kLargePageBytes / 2;
 void* AllocateLargePageBlock(size_t bytes);
 void FreeLargePageBlock(void* block, size_t bytes) noexcept;
 
-// An allocator for buffers that may hold megabytes, such as a whole file.
+// An allocator for buffers that may hold megabytes, such as a whole file. Elements made without a value are
+// left as the memory holds them (zeros, for large blocks) rather than cleared: the file's bytes are read
+// over them at once.
 template <class T>
 class TLargePageAllocator {
   public:
@@ -34,6 +37,14 @@ class TLargePageAllocator {
         return static_cast<T*>(AllocateLargePageBlock(count * sizeof(T)));
     }
     void deallocate(T* block, size_t count) noexcept { FreeLargePageBlock(block, count * sizeof(T)); }
+    template <class U>
+    void construct(U* element) noexcept {
+        ::new (static_cast<void*>(element)) U;
+    }
+    template <class U, class... TArgs>
+    void construct(U* element, TArgs&&... args) {
+        ::new (static_cast<void*>(element)) U(std::forward<TArgs>(args)...);
+    }
 
     template <class U>
     bool operator==(const TLargePageAllocator<U>&) const noexcept {
