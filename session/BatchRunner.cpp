@@ -72,6 +72,11 @@ void TBatchRunner::Work(int rowThreads, const TBatchListener& listener) {
 TPictureOutcome TBatchRunner::Process(size_t index, const TBatchListener& listener) {
     TPictureOutcome outcome{index, FPictures[index], {}, FDestinations[index].Refusal};
     if (!outcome.Failure.empty()) return outcome;
+    if (!FDestinations[index].PassOver.empty()) {
+        outcome.Skipped = true;
+        outcome.Note = FDestinations[index].PassOver;
+        return outcome;
+    }
     if (FUpToDate == TUpToDateResults::Skip && IsUpToDateResult(FDestinations[index].Path, outcome.Source)) {
         outcome.Destination = FDestinations[index].Path;
         outcome.Skipped = true;

@@ -26,7 +26,9 @@ struct TPictureOutcome {
     std::string Destination; // where the result was written, or is when skipped; empty when it failed
     std::string Failure;     // why it was not written; empty when it was
     bool Stopped = false;    // a cancel came before it was built: neither written nor failed
-    bool Skipped = false;    // its result was up to date, and the picture was not read
+    bool Skipped = false;    // passed over without being read: its result was up to date, or as Note says
+    std::string Note{};      // why a skipped picture was passed over, when not for an up-to-date result
+    std::string Trashed{};   // replaced: where the original now lies in the Trash; empty without a backup
     int Width = 0;           // the size of the result written
     int Height = 0;
     int64_t Milliseconds = 0; // the time spent on the picture

@@ -28,6 +28,9 @@ struct TJobOptions {
     std::string Prefix;
     std::string Postfix = "-lumora";
     std::string PlaceFolderName = "Lumora";
+    // In replace mode: each original goes to the desktop's Trash before its result takes its path, so the
+    // file manager can restore it. Off only where the user chose to keep no backup.
+    bool TrashOriginals = true;
 
     // What a result carries of its source's metadata. Only lumora-batch sets these; the window carries all.
     bool StripMetadata = false; // none at all: no EXIF, colour profile, XMP, IPTC or comment

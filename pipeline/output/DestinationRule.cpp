@@ -105,4 +105,24 @@ std::vector<TDestination> PlanDestinations(const std::vector<std::string>& sourc
     return plan;
 }
 
+std::vector<size_t> ExistingForeignDestinations(const std::vector<std::string>& sources,
+                                                const std::vector<TDestination>& plan) {
+    std::vector<size_t> existing;
+    TFileIndex pictures;
+    for (size_t i = 0; i < sources.size(); ++i)
+        pictures.Add(TFileIdentity(sources[i]), i);
+    for (size_t i = 0; i < plan.size(); ++i) {
+        if (!plan[i].Refusal.empty() || !plan[i].PassOver.empty()) continue;
+        const TFileIdentity target(plan[i].Path);
+        // A picture of the batch at the destination is the original being replaced, or an earlier result.
+        if (target.Node && !pictures.Find(target)) existing.push_back(i);
+    }
+    return existing;
+}
+
+void KeepExistingDestinations(std::vector<TDestination>& plan, const std::vector<size_t>& positions) {
+    for (const size_t i : positions)
+        plan[i].PassOver = "its copy '" + plan[i].Path + "' was there already and was kept";
+}
+
 } // namespace lumora

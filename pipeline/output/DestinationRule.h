@@ -17,6 +17,7 @@ std::string NamingOptionsError(const TJobOptions& options);
 struct TDestination {
     std::string Path;    // where the result is written
     std::string Refusal; // why this picture is not written; empty when it may be
+    std::string PassOver{}; // why this picture is passed over as skipped, neither read nor failed; empty if not
 };
 
 // The destination of every picture of a batch, in list order. A destination that is a picture of the batch
@@ -24,5 +25,14 @@ struct TDestination {
 // have passed NamingOptionsError.
 std::vector<TDestination> PlanDestinations(const std::vector<std::string>& sources,
                                            const TJobOptions& options);
+
+// The pictures whose copy would overwrite a file that is already there and is none of the batch's pictures
+// (refused and passed-over pictures aside): the files a user is asked about before they are overwritten.
+// Replace mode overwrites no such file and gives none.
+std::vector<size_t> ExistingForeignDestinations(const std::vector<std::string>& sources,
+                                                const std::vector<TDestination>& plan);
+
+// Passes over the pictures at those positions, keeping the files at their destinations.
+void KeepExistingDestinations(std::vector<TDestination>& plan, const std::vector<size_t>& positions);
 
 } // namespace lumora
