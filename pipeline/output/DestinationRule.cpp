@@ -1,12 +1,7 @@
 #include "pipeline/output/DestinationRule.h"
 
 #include "pipeline/output/DestFileName.h"
-
-#include <filesystem>
-#include <map>
-#include <optional>
-#include <sys/stat.h>
-#include <unordered_map>
+#include "pipeline/output/FileIdentity.h"
 
 namespace lumora {
 
@@ -18,44 +13,6 @@ std::string NamePieceError(const char* what, const std::string& piece) {
         return std::string("The ") + what + " '" + piece + "' may not contain '/': it is a name, not a path";
     return {};
 }
-
-// A file as the file system knows it: its resolved path, and its device and inode when it exists.
-struct TFileIdentity {
-    std::string ResolvedPath;
-    std::optional<std::pair<dev_t, ino_t>> Node;
-
-    explicit TFileIdentity(const std::string& path) {
-        namespace fs = std::filesystem;
-        std::error_code error;
-        const fs::path absolute = fs::absolute(path, error);
-        const fs::path resolved = fs::weakly_canonical(absolute, error);
-        ResolvedPath = error ? absolute.lexically_normal().string() : resolved.string();
-        struct stat info {};
-        if (::stat(path.c_str(), &info) == 0) Node.emplace(info.st_dev, info.st_ino);
-    }
-};
-
-// The pictures of a batch by identity, so that two paths of one file are found as one: through ".", "..",
-// symbolic links, hard links, and file systems that ignore case alike.
-class TFileIndex {
-  public:
-    // The first picture added under this identity.
-    std::optional<size_t> Find(const TFileIdentity& file) const {
-        if (const auto found = FByPath.find(file.ResolvedPath); found != FByPath.end()) return found->second;
-        if (file.Node)
-            if (const auto found = FByNode.find(*file.Node); found != FByNode.end()) return found->second;
-        return std::nullopt;
-    }
-
-    void Add(const TFileIdentity& file, size_t index) {
-        FByPath.emplace(file.ResolvedPath, index);
-        if (file.Node) FByNode.emplace(*file.Node, index);
-    }
-
-  private:
-    std::unordered_map<std::string, size_t> FByPath;
-    std::map<std::pair<dev_t, ino_t>, size_t> FByNode;
-};
 
 } // namespace
 

@@ -17,7 +17,8 @@ std::string NamingOptionsError(const TJobOptions& options);
 struct TDestination {
     std::string Path;    // where the result is written
     std::string Refusal; // why this picture is not written; empty when it may be
-    std::string PassOver{}; // why this picture is passed over as skipped, neither read nor failed; empty if not
+    std::string
+        PassOver{}; // why this picture is passed over as skipped, neither read nor failed; empty if not
 };
 
 // The destination of every picture of a batch, in list order. A destination that is a picture of the batch
