@@ -17,18 +17,28 @@ QString Pictures(int count) {
 
 } // namespace
 
+void TBatchSummary::AddWritten(bool originalTrashed) {
+    ++Written;
+    if (originalTrashed) ++Trashed;
+}
+
 void TBatchSummary::AddNotWritten(const QString& path, const QString& reason) {
     NotWritten.append(QFileInfo(path).fileName() + QStringLiteral(": ") + reason);
 }
 
 QString BatchSummaryText(const TBatchSummary& summary) {
-    QString text = QStringLiteral("%1 written, %2 not written:\n")
-                       .arg(Pictures(summary.Written), Pictures(int(summary.NotWritten.size())));
+    QString text = QStringLiteral("%1 written, ").arg(Pictures(summary.Written));
+    if (summary.Skipped > 0) text += QStringLiteral("%1 skipped, ").arg(Pictures(summary.Skipped));
+    text += QStringLiteral("%1 not written:\n").arg(Pictures(int(summary.NotWritten.size())));
     for (const QString& line : summary.NotWritten.first(std::min(kListedInText, summary.NotWritten.size())))
         text += u'\n' + line;
     if (summary.NotWritten.size() > kListedInText)
         text += QStringLiteral("\n… and %1 more (see the details)")
                     .arg(summary.NotWritten.size() - kListedInText);
+    if (summary.Trashed > 0)
+        text +=
+            QStringLiteral("\n\nThe replaced originals are in the Trash, where the file manager can restore "
+                           "them.");
     return text;
 }
 

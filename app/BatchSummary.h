@@ -7,12 +7,15 @@ class QWidget;
 
 namespace lumora {
 
-// What a batch did with the pictures it met: how many it wrote, and each one it did not write with the
-// reason.
+// What a batch did with the pictures it met: how many it wrote (and of those, how many replaced an original
+// that went to the Trash), how many it passed over, and each one it did not write with the reason.
 struct TBatchSummary {
     int Written = 0;
+    int Trashed = 0;
+    int Skipped = 0;
     QStringList NotWritten; // "name: reason", in the order the batch met them
 
+    void AddWritten(bool originalTrashed);
     void AddNotWritten(const QString& path, const QString& reason);
 };
 

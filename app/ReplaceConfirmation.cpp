@@ -1,23 +1,36 @@
 #include "app/ReplaceConfirmation.h"
 
-#include "app/DisplayedText.h"
-
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace lumora {
 
-std::unique_ptr<QMessageBox> CreateReplaceConfirmation(QWidget* owner) {
-    auto box = std::make_unique<QMessageBox>(
-        QMessageBox::NoIcon, QStringLiteral("Replace Original"),
-        DisplayedText(
-            QStringLiteral("Do you want to replace the original file(s) \n\r with loosing all source data?")),
-        QMessageBox::Yes | QMessageBox::No, owner);
-    box->setDefaultButton(QMessageBox::Yes);
+QString ReplaceConfirmationText(int pictures, bool trashOriginals) {
+    const QString question =
+        pictures == 1
+            ? QStringLiteral("Replace the original of 1 picture with its result?")
+            : QStringLiteral("Replace the originals of %1 pictures with their results?").arg(pictures);
+    const QString where =
+        trashOriginals
+            ? QStringLiteral("The originals go to the Trash, where the file manager can restore them.")
+            : QStringLiteral("No backup is kept: the originals are lost for good.");
+    return question + QStringLiteral("\n\n") + where;
+}
+
+std::unique_ptr<QMessageBox> CreateReplaceConfirmation(QWidget* owner, int pictures, bool trashOriginals) {
+    auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, QStringLiteral("Replace Original"),
+                                             ReplaceConfirmationText(pictures, trashOriginals),
+                                             QMessageBox::Yes | QMessageBox::No, owner);
+    box->setDefaultButton(QMessageBox::No);
+    box->setEscapeButton(QMessageBox::No);
+    // A message box presses a button by its underlined letter alone: a letter typed on after Enter must not
+    // answer Yes.
+    box->button(QMessageBox::Yes)->setText(QStringLiteral("Yes"));
     return box;
 }
 
-bool AskToReplaceOriginals(QWidget* owner) {
-    return CreateReplaceConfirmation(owner)->exec() == QMessageBox::Yes;
+bool AskToReplaceOriginals(QWidget* owner, int pictures, bool trashOriginals) {
+    return CreateReplaceConfirmation(owner, pictures, trashOriginals)->exec() == QMessageBox::Yes;
 }
 
 } // namespace lumora

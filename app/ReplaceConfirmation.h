@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <memory>
 
 class QMessageBox;
@@ -7,10 +8,14 @@ class QWidget;
 
 namespace lumora {
 
-// The question asked before a batch overwrites the source files: Yes and No, Yes the default, no icon.
-std::unique_ptr<QMessageBox> CreateReplaceConfirmation(QWidget* owner);
+// The question asked before a batch overwrites the source files: Yes and No, with No the default and the
+// answer of Escape, so that only choosing Yes itself replaces photos. Its text names how many originals are
+// replaced and where they go.
+std::unique_ptr<QMessageBox> CreateReplaceConfirmation(QWidget* owner, int pictures, bool trashOriginals);
+
+QString ReplaceConfirmationText(int pictures, bool trashOriginals);
 
 // Shows the question modally; true when the answer is Yes.
-bool AskToReplaceOriginals(QWidget* owner);
+bool AskToReplaceOriginals(QWidget* owner, int pictures, bool trashOriginals);
 
 } // namespace lumora

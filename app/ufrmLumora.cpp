@@ -1,8 +1,8 @@
 #include "app/ufrmLumora.h"
 
 #include "app/ErrorBox.h"
-#include "app/Image32.h"
 #include "app/FormStorage.h"
+#include "app/Image32.h"
 #include "options/OptionNames.h"
 #include "platform/Registry.h"
 
@@ -17,7 +17,8 @@
 namespace lumora {
 
 TfrmLumora::TfrmLumora(const QStringList& commandLinePaths, QWidget* parent)
-    : QMainWindow(parent), FSession({[this](TWork work) { StartWorker(work); }, [this](const QStringList& paths) { ShowNewList(paths); },
+    : QMainWindow(parent), FSession({[this](TWork work) { StartWorker(work); },
+                                     [this](const QStringList& paths) { ShowNewList(paths); },
                                      [this] { return !iSrc->Bitmap().Empty(); }}) {
     CreateControls();
     CreateAccessories();
@@ -66,8 +67,9 @@ void TfrmLumora::FormDestroy() {
 void TfrmLumora::MirrorOptionsOnChange() {
     // Both buttons of each pair: a restored pair may be set one button at a time, with the pair's
     // exclusivity lifted in between.
-    const QList<QAbstractButton*> switches = {cbEnhanceColors, cbSharpen, cbResize,   cbWatermark,
-                                              rbCreateCopy,    rbReplace, rbNameDiff, rbPlaceFolder};
+    const QList<QAbstractButton*> switches = {cbEnhanceColors, cbSharpen,     cbResize,
+                                              cbWatermark,     rbCreateCopy,  rbReplace,
+                                              rbNameDiff,      rbPlaceFolder, cbNoBackup};
     for (QAbstractButton* option : switches)
         connect(option, &QAbstractButton::toggled, this, &TfrmLumora::UpdateOptionsMirror);
     for (QComboBox* list : {cmbResize, cmbWatermark, cmbLocation})
@@ -106,6 +108,7 @@ TJobOptions TfrmLumora::OptionControls() const {
     options.Prefix = ePrefix->text().toStdString();
     options.Postfix = ePostfix->text().toStdString();
     options.PlaceFolderName = ePlaceFolder->text().toStdString();
+    options.TrashOriginals = !cbNoBackup->isChecked();
     return options;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/BatchSummary.h"
+#include "app/ExistingCopiesQuestion.h"
 #include "app/JobOptionsMirror.h"
 #include "pipeline/core/Bitmap32.h"
 #include "pipeline/core/FileStamp.h"
@@ -11,8 +12,8 @@
 #include <QMainWindow>
 #include <atomic>
 #include <functional>
-#include <memory>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -130,6 +131,7 @@ class TfrmLumora final : public QMainWindow {
     QLabel* iReplaceBig;
     QLabel* lReplaceTitle;
     QLabel* lReplaceDesc;
+    QCheckBox* cbNoBackup; // keep no backup: the originals do not go to the Trash
 
     // Buttons
     QPushButton* bGo;
@@ -191,7 +193,10 @@ class TfrmLumora final : public QMainWindow {
     // Batch (ufrmLumoraBatch.cpp)
     void bGoClick();
     // Asks before a batch overwrites the source files; true lets it start. Tests answer it themselves.
-    std::function<bool()> ConfirmReplaceOriginals;
+    std::function<bool(int pictures, bool trashOriginals)> ConfirmReplaceOriginals;
+    // Asks what becomes of files that are already where copies would go and that no picture of the batch
+    // is; existing holds their paths. Tests answer it themselves.
+    std::function<TExistingCopies(const QStringList& existing, int copies)> AskExistingCopies;
 
     // Option panels (ufrmLumoraOptionPanels.cpp). Each handler is what the user's change runs, so a
     // settings store applies a value by setting the control and calling the handler of that change.
@@ -201,6 +206,7 @@ class TfrmLumora final : public QMainWindow {
     void cbWatermarkClick();
     void rbCreateCopyClick();
     void rbReplaceClick();
+    void cbNoBackupClick();
     void bHidePanelsClick(QWidget* control);
     void iEnhanceColorsClick();
     void iSharprenClick();
@@ -271,12 +277,13 @@ class TfrmLumora final : public QMainWindow {
     // The steps of a picture's job as the previews show them; the last two from the worker.
     void ShowPictureStarting(int index);
     void ShowSourcePicture(const TSharedBitmap& picture, const TFileStamp& stamp, TBMDExecuteThread& thread);
-    void ShowDstPicture(const TSharedBitmap& picture, TBMDExecuteThread& thread);
+    void ShowDstPicture(const TSharedBitmap& picture, const TJobOptions& builtWith,
+                        TBMDExecuteThread& thread);
     void SynchroFunc1();
     void SynchroFuncData1(const TSharedBitmap& picture, const QImage& view, const TFileStamp& stamp);
     void SynchroFunc2();
     void SynchroFuncData3(TSharedBitmap& picture);
-    void SynchroFuncData2(const TSharedBitmap& picture, const QImage& view);
+    void SynchroFuncData2(const TSharedBitmap& picture, const QImage& view, const TJobOptions& builtWith);
     void SynchroFunc3();
     void OnProgressPicture(int percentDone);
     void iSrcChange();
@@ -288,8 +295,13 @@ class TfrmLumora final : public QMainWindow {
     void thrGoStart();
     void thrGoExecute(TBMDExecuteThread& thread);
     void thrGoTerminate();
-    // Fixes the batch's destinations and its first picture; false when the batch may not start.
+    // Takes the options, fixes the batch's destinations and its first picture; false when the batch may not
+    // start.
     bool PrepareBatch();
+    // The destinations of the batch over sources with the options taken, after the questions about
+    // overwriting; empty when the user cancelled.
+    std::optional<std::vector<TDestination>> ConfirmedDestinations(const std::vector<std::string>& sources,
+                                                                   const TJobOptions& options);
     void RecordBatchOutcome(const TPictureOutcome& outcome);
 
     // Option panels and summary labels
@@ -300,19 +312,24 @@ class TfrmLumora final : public QMainWindow {
 
     TPictureSession FSession;
     bool FFileListCreated = false; // the summary of the copy waits for the list
-    std::mutex FProgressLock; // held around single progress-bar updates only
+    std::mutex FProgressLock;      // held around single progress-bar updates only
     // The value last given to each progress bar, under FProgressLock: a step reports every row, and most
     // reports leave the percentage as it was.
     std::map<const QProgressBar*, int> FProgressValues;
     TJobOptionsMirror FJobOptions;
     // The version of the file the source preview was read from: a replace writes only over that version.
     TFileStamp FSourceStamp;
+    // The options the destination preview was built with: Go saves it only when they build alike with the
+    // options taken at Go.
+    TJobOptions FDstBuildOptions;
 
     // The failure that ended the last load or rebuild, written by its worker, read after the run ended.
     std::optional<QString> FJobFailure;
     const QWidget* FSelectedOptionName = nullptr; // the highlighted name of the option whose panel shows
-    // The running batch, made at Go with the output mode that was confirmed; the picture the previews show
-    // during it; and what became of its pictures, written by the batch's worker, read after the run ended.
+    // The running batch, made at Go with the options taken then and the output mode that was confirmed; the
+    // picture the previews show during it; and what became of its pictures, written by the batch's worker,
+    // read after the run ended.
+    std::unique_ptr<TFixedJobOptions> FBatchOptions;
     std::unique_ptr<TBatchRunner> FBatch;
     int FBatchShownIndex = 0;
     TBatchSummary FBatchSummary;

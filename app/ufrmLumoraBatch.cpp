@@ -3,6 +3,7 @@
 #include "app/Image32.h"
 #include "app/ReplaceConfirmation.h"
 #include "app/ufrmLumora.h"
+#include "pipeline/PictureJob.h"
 #include "pipeline/core/PixelMemory.h"
 
 #include <QAction>
@@ -10,11 +11,17 @@
 #include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
 
 namespace lumora {
 
 void TfrmLumora::CreateBatch() {
-    ConfirmReplaceOriginals = [this] { return AskToReplaceOriginals(this); };
+    ConfirmReplaceOriginals = [this](int pictures, bool trashOriginals) {
+        return AskToReplaceOriginals(this, pictures, trashOriginals);
+    };
+    AskExistingCopies = [this](const QStringList& existing, int copies) {
+        return AskAboutExistingCopies(this, existing, copies);
+    };
     thrGo->OnStart = [this](TBMDThread&, TBMDExecuteThread&) { thrGoStart(); };
     thrGo->OnExecute = [this](TBMDThread&, TBMDExecuteThread& thread) { thrGoExecute(thread); };
     thrGo->OnTerminate = [this](TBMDThread&, TBMDExecuteThread&) { thrGoTerminate(); };
@@ -31,28 +38,63 @@ void TfrmLumora::bGoClick() {
 }
 
 bool TfrmLumora::PrepareBatch() {
-    // Where the results go is fixed now: a change of the naming during the batch cannot send results onto
-    // originals, and replacing happens only as confirmed here.
-    const TJobOptions naming = OptionControls();
-    if (const std::string error = NamingOptionsError(naming); !error.empty()) {
+    // Every option is taken now, the naming among them: a change during the batch applies to the next one,
+    // so it cannot send results onto originals, and replacing happens only as confirmed here.
+    const TJobOptions options = OptionControls();
+    if (const std::string error = NamingOptionsError(options); !error.empty()) {
         ShowErrorBox(this, QString::fromStdString(error) + QStringLiteral("; nothing was written"));
         return false;
     }
-    if (naming.Output == TOutputMode::ReplaceOriginal && !ConfirmReplaceOriginals()) return false;
     std::vector<std::string> sources;
     for (int i = 0; i < FSession.Files().Count(); ++i)
         sources.push_back(QFile::encodeName(FSession.Files()[i]).toStdString());
-    FBatch = std::make_unique<TBatchRunner>(std::move(sources), FJobOptions);
-    // The shown picture goes first, as its destination preview shows it now; the others follow in list order.
+    std::optional<std::vector<TDestination>> destinations = ConfirmedDestinations(sources, options);
+    if (!destinations) return false;
+    FBatchOptions = std::make_unique<TFixedJobOptions>(options);
+    FBatch = std::make_unique<TBatchRunner>(std::move(sources), std::move(*destinations), *FBatchOptions,
+                                            TUpToDateResults::Rewrite);
+    // The shown picture goes first, saved as its destination preview shows it when that was built as these
+    // options build; otherwise the batch reads it again.
     FBatchShownIndex = FSession.Current();
-    FBatch->TakeFirst(size_t(FBatchShownIndex), iDst->SharedBitmap(), FSourceStamp);
+    if (BuildsAlike(FDstBuildOptions, options))
+        FBatch->TakeFirst(size_t(FBatchShownIndex), iDst->SharedBitmap(), FSourceStamp);
+    else
+        FBatch->TakeFirst(size_t(FBatchShownIndex));
     FBatchSummary = {};
     return true;
+}
+
+std::optional<std::vector<TDestination>>
+TfrmLumora::ConfirmedDestinations(const std::vector<std::string>& sources, const TJobOptions& options) {
+    std::vector<TDestination> plan = PlanDestinations(sources, options);
+    const auto written = std::count_if(plan.begin(), plan.end(), [](const TDestination& destination) {
+        return destination.Refusal.empty() && destination.PassOver.empty();
+    });
+    if (options.Output == TOutputMode::ReplaceOriginal) {
+        if (!ConfirmReplaceOriginals(int(written), options.TrashOriginals)) return std::nullopt;
+        return plan;
+    }
+    const std::vector<size_t> existing = ExistingForeignDestinations(sources, plan);
+    if (existing.empty()) return plan;
+    QStringList paths;
+    for (const size_t position : existing)
+        paths.append(QFile::decodeName(QByteArray::fromStdString(plan[position].Path)));
+    switch (AskExistingCopies(paths, int(written))) {
+    case TExistingCopies::Overwrite:
+        return plan;
+    case TExistingCopies::Skip:
+        KeepExistingDestinations(plan, existing);
+        return plan;
+    case TExistingCopies::Cancel:
+        break;
+    }
+    return std::nullopt;
 }
 
 void TfrmLumora::thrGoStart() {
     bGo->setText(QStringLiteral("Stop"));
     DisableNavigation();
+    FSession.BuildOptionsTaken(true); // the batch's options are taken
     FJobFailure.reset();
 }
 
@@ -67,6 +109,8 @@ void TfrmLumora::thrGoExecute(TBMDExecuteThread& thread) {
         thread.Synchronize([&] {
             FBatchShownIndex = int(index);
             ShowPictureStarting(int(index));
+            // The batch took its options at Go: a change now waits for its end to rebuild the preview.
+            FSession.BuildOptionsTaken(true);
         });
     };
     listener.ReadProgress = [this](size_t, int percent) { OnProgressPicture(percent); };
@@ -74,10 +118,11 @@ void TfrmLumora::thrGoExecute(TBMDExecuteThread& thread) {
         stopWhenAsked();
         ShowSourcePicture(picture, stamp, thread);
         thread.Synchronize([this] { pbDst->show(); });
-        FSession.BuildOptionsTaken(true); // the build reads the options next
     };
     listener.BuildProgress = [this](size_t, int percent) { SetDstProgress(percent); };
-    listener.Built = [&](size_t, const TSharedBitmap& picture) { ShowDstPicture(picture, thread); };
+    listener.Built = [&](size_t, const TSharedBitmap& picture) {
+        ShowDstPicture(picture, FBatchOptions->Current(), thread);
+    };
     listener.Finished = [this](const TPictureOutcome& outcome) { RecordBatchOutcome(outcome); };
     FBatch->Run(1, listener);
 }
@@ -86,8 +131,10 @@ void TfrmLumora::thrGoExecute(TBMDExecuteThread& thread) {
 void TfrmLumora::RecordBatchOutcome(const TPictureOutcome& outcome) {
     if (outcome.Stopped) return;
     const QString path = QFile::decodeName(QByteArray::fromStdString(outcome.Source));
-    if (outcome.Failure.empty())
-        ++FBatchSummary.Written;
+    if (outcome.Skipped)
+        ++FBatchSummary.Skipped;
+    else if (outcome.Failure.empty())
+        FBatchSummary.AddWritten(!outcome.Trashed.empty());
     else
         FBatchSummary.AddNotWritten(path, QString::fromStdString(outcome.Failure));
     // A picture refused its destination is never read: the previews still show the one before it.
@@ -100,6 +147,7 @@ void TfrmLumora::RecordBatchOutcome(const TPictureOutcome& outcome) {
 
 void TfrmLumora::thrGoTerminate() {
     FBatch.reset();
+    FBatchOptions.reset();
     FreeKeptPixels(); // the memory kept for the batch's next pictures goes back while the window waits
     bGo->setText(QStringLiteral("Go"));
     bGo->setEnabled(true);

@@ -355,8 +355,15 @@ void TfrmLumora::CreateReplacePanel(QWidget* client) {
     pReplace = Panel(client, "pReplace", 12, 279, 405, 82);
     iReplaceBig = Picture(pReplace, "iReplaceBig", "replace", 0, 1, 32);
     lReplaceTitle = PanelTitle(pReplace, "lReplaceTitle", "替换原始", 123);
-    lReplaceDesc = Label(pReplace, "lReplaceDesc",
-                         "原始文件替换更改。 \r\n这样原始文件将被覆盖，并不能还原。", 48, 24, 293, 26);
+    lReplaceDesc = Label(pReplace, "lReplaceDesc", "", 48, 24, 293, 26); // its text follows cbNoBackup
+    // Off at every start: a backup in the Trash is the safe default, so the choice is not stored.
+    cbNoBackup = Place(new QCheckBox(QStringLiteral("不保留原始文件的备份（不放入回收站）"), pReplace),
+                       "cbNoBackup", 48, 58, 293, 17);
+    cbNoBackup->adjustSize();
+    const QString noBackup = QStringLiteral(
+        "Keep no backup: the replaced originals do not go to the Trash and cannot be restored");
+    cbNoBackup->setToolTip(noBackup);
+    cbNoBackup->setAccessibleDescription(noBackup);
 }
 
 void TfrmLumora::CreateActions() {
@@ -447,12 +454,12 @@ void TfrmLumora::NameFieldsForScreenReaders() {
 }
 
 void TfrmLumora::SetTabOrder() {
-    // Each option row is followed by the fields of its panel, which shows while the row has the focus, so that
-    // Tab reaches every field; hidden and disabled fields are passed over.
-    const QList<QWidget*> order = {cbEnhanceColors, cbSharpen,    cbResize,   eWidth,        eHeight,
-                                   cmbResize,       cbWatermark,  eCustomWatermark, cmbWatermark, cmbLocation,
-                                   rbCreateCopy,    rbNameDiff,   rbPlaceFolder, ePrefix,    ePostfix,
-                                   ePlaceFolder,    rbReplace,    bGo,        bCancel};
+    // Each option row is followed by the fields of its panel, which shows while the row has the focus, so
+    // that Tab reaches every field; hidden and disabled fields are passed over.
+    const QList<QWidget*> order = {cbEnhanceColors, cbSharpen,   cbResize,         eWidth,       eHeight,
+                                   cmbResize,       cbWatermark, eCustomWatermark, cmbWatermark, cmbLocation,
+                                   rbCreateCopy,    rbNameDiff,  rbPlaceFolder,    ePrefix,      ePostfix,
+                                   ePlaceFolder,    rbReplace,   cbNoBackup,       bGo,          bCancel};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
     cbEnhanceColors->setFocus(); // the first control in tab order takes the focus at the first activation

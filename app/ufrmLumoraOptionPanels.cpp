@@ -1,8 +1,8 @@
 // The option column: selecting an option highlights its name and shows its detail panel; the icons and
 // names lead to the options' controls; the size and watermark lists show their custom fields.
 #include "app/ClickLabel.h"
-#include "app/ufrmLumora.h"
 #include "app/FocusEnterFilter.h"
+#include "app/ufrmLumora.h"
 #include "options/OptionNames.h"
 
 #include <QAction>
@@ -74,6 +74,9 @@ void TfrmLumora::ConnectOptionHandlers() {
     connect(cmbWatermark, &QComboBox::activated, this,
             [this] { ShowUserError([this] { cmbWatermarkChange(cmbWatermark); }); });
 
+    connect(cbNoBackup, &QCheckBox::toggled, this, &TfrmLumora::cbNoBackupClick);
+    cbNoBackupClick();
+
     // Binding the checked Create copy action to its radio button selects Create copy once; the window is
     // not shown yet, so the focus stays where it is.
     rbCreateCopyClick();
@@ -132,8 +135,19 @@ void TfrmLumora::rbCreateCopyClick() {
 void TfrmLumora::rbReplaceClick() {
     bHidePanelsClick(rbReplace);
     pReplace->show();
-    SetEnabled({lReplaceTitle, lReplaceDesc}, rbReplace->isChecked());
+    SetEnabled({lReplaceTitle, lReplaceDesc, cbNoBackup}, rbReplace->isChecked());
     ShowUserError([this] { UpdateCreateCopyLabel(); });
+}
+
+// The description says where the originals go. Without a backup the design's words hold ("the original is
+// overwritten and cannot be restored"); with one, its second line says that it goes to the Trash, whence it
+// can be restored.
+void TfrmLumora::cbNoBackupClick() {
+    lReplaceDesc->setText(
+        cbNoBackup->isChecked()
+            ? QStringLiteral("原始文件替换更改。 \r\n这样原始文件将被覆盖，并不能还原。")
+            : QStringLiteral("原始文件替换更改。 \r\n原始文件将放入回收站，可以从回收站还原。"));
+    lReplaceDesc->adjustSize();
 }
 
 // An icon leads to its option's control; the focus entering it selects the option.

@@ -105,10 +105,12 @@ void TfrmLumora::BuildDstPicture(TBMDExecuteThread& thread) {
     TSharedBitmap source;
     thread.Synchronize([&] { SynchroFuncData3(source); });
     if (!source) return; // the window is going, and took nothing to build from
+    // One reading of the options for the whole build, kept with the picture it gives.
+    const TJobOptions options = FJobOptions.Current();
     FSession.BuildOptionsTaken(true);
-    const auto picture = std::make_shared<const TBitmap32>(
-        lumora::BuildDstPicture(*source, FJobOptions, [this](int percent) { SetDstProgress(percent); }));
-    ShowDstPicture(picture, thread);
+    const auto picture = std::make_shared<const TBitmap32>(lumora::BuildDstPicture(
+        *source, TFixedJobOptions(options), [this](int percent) { SetDstProgress(percent); }));
+    ShowDstPicture(picture, options, thread);
 }
 
 void TfrmLumora::ShowPictureStarting(int index) {
@@ -128,10 +130,11 @@ void TfrmLumora::ShowSourcePicture(const TSharedBitmap& picture, const TFileStam
     });
 }
 
-void TfrmLumora::ShowDstPicture(const TSharedBitmap& picture, TBMDExecuteThread& thread) {
+void TfrmLumora::ShowDstPicture(const TSharedBitmap& picture, const TJobOptions& builtWith,
+                                TBMDExecuteThread& thread) {
     const QImage view = RenderPreview(*picture, iDst->ViewSize());
     thread.Synchronize([&] {
-        SynchroFuncData2(picture, view);
+        SynchroFuncData2(picture, view, builtWith);
         SynchroFunc3();
     });
 }
@@ -166,8 +169,10 @@ void TfrmLumora::SynchroFuncData3(TSharedBitmap& picture) {
     picture = iSrc->SharedBitmap();
 }
 
-void TfrmLumora::SynchroFuncData2(const TSharedBitmap& picture, const QImage& view) {
+void TfrmLumora::SynchroFuncData2(const TSharedBitmap& picture, const QImage& view,
+                                  const TJobOptions& builtWith) {
     iDst->Assign(picture, view);
+    FDstBuildOptions = builtWith;
 }
 
 void TfrmLumora::SynchroFunc3() {

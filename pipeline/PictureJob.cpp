@@ -74,6 +74,11 @@ TBitmap32 BuildDstPicture(const TBitmap32& source, const IJobOptionsSource& opti
     return BuildInto(source, std::move(target), options, onProgress, knownLevels);
 }
 
+bool BuildsAlike(const TJobOptions& first, const TJobOptions& second) {
+    // The two options BuildInto reads.
+    return first.EnhanceColors == second.EnhanceColors && first.Sharpen == second.Sharpen;
+}
+
 std::string SavePicture(const std::string& path, const TBitmap32& dst, const IJobOptionsSource& options,
                         const TFileStamp* sourceStamp) {
     if (path.empty()) return {};

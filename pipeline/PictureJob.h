@@ -35,6 +35,10 @@ TBitmap32 BuildDstPicture(TBitmap32&& source, const IJobOptionsSource& options,
 TBitmap32 BuildDstPicture(const TBitmap32& source, const IJobOptionsSource& options,
                           const TProgressHandler& onProgress, const TLevelCounts* knownLevels = nullptr);
 
+// True when BuildDstPicture makes the same picture under both options: a destination picture built under one
+// is the one the other would build.
+bool BuildsAlike(const TJobOptions& first, const TJobOptions& second);
+
 // The width and height at which SavePicture writes dst: fitted within the options' size when they resize.
 TTargetSize ResultSize(const TBitmap32& dst, const TJobOptions& options);
 

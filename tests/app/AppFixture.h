@@ -2,21 +2,25 @@
 
 #include "app/ufrmLumora.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 namespace lumora::test {
 
-// A temporary folder with small pictures made here, and both registry roots pointed into it.
+// A temporary folder with small pictures made here, and both registry roots and the Trash pointed into it.
 class TAppFixture {
   public:
     TAppFixture() {
         UseMachineHive(Path(QStringLiteral("machine")));
         qputenv("XDG_CONFIG_HOME", Path(QStringLiteral("user")).toUtf8());
+        qputenv("XDG_DATA_HOME", Path(QStringLiteral("data")).toUtf8());
         Red = Picture(QStringLiteral("red.png"), {40, 20}, Qt::red);
         Green = Picture(QStringLiteral("green.png"), {20, 40}, Qt::green);
         Blue = Picture(QStringLiteral("blue.png"), {30, 30}, Qt::blue);
@@ -29,10 +33,13 @@ class TAppFixture {
     }
     ~TAppFixture() {
         qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_DATA_HOME");
         qunsetenv("XDG_CONFIG_DIRS");
     }
 
     QString Path(const QString& name) const { return FFolder.filePath(name); }
+    // The home trash's folder of trashed files.
+    QString TrashFiles() const { return Path(QStringLiteral("data/Trash/files")); }
     void UseMachineHive(const QString& configDir) const { qputenv("XDG_CONFIG_DIRS", configDir.toUtf8()); }
 
     QString Red, Green, Blue, NotAPicture, Folder;
@@ -56,6 +63,26 @@ inline bool WaitUntilIdle(TfrmLumora& window) {
         QCoreApplication::processEvents();
     }
     return !window.AnyWorkerRunning();
+}
+
+// Once the next modal dialog is up, runs answer on it (from the dialog's own event loop): a test thus answers
+// a question that the window asks while the test's own call is still under way.
+inline void WhenModal(std::function<void(QWidget* modal)> answer) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer = std::move(answer)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) return;
+        poll->deleteLater();
+        poll->stop();
+        answer(modal);
+    });
+    poll->start(5);
+}
+
+// Presses key where the modal dialog has its focus, as the keyboard would.
+inline void PressInModal(QWidget* modal, Qt::Key key) {
+    QWidget* focus = modal->focusWidget();
+    QTest::keyClick(focus ? focus : modal, key);
 }
 
 } // namespace lumora::test

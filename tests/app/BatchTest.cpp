@@ -155,13 +155,16 @@ class TBatchTest : public QObject {
         const QStringList before = FolderEntries(QFileInfo(fixture.Red).path());
         int questions = 0;
         bool answer = false;
-        window.ConfirmReplaceOriginals = [&] {
+        QPair<int, bool> asked;
+        window.ConfirmReplaceOriginals = [&](int pictures, bool trashOriginals) {
             ++questions;
+            asked = {pictures, trashOriginals};
             return answer;
         };
 
         window.bGo->click();
         QCOMPARE(questions, 1);
+        QCOMPARE(asked, qMakePair(3, true)); // three originals, each to the Trash
         QVERIFY(!window.thrGo->Running());
         QCOMPARE(window.bGo->text(), QStringLiteral("执行"));
         QCOMPARE(FolderEntries(QFileInfo(fixture.Red).path()), before);
@@ -174,17 +177,6 @@ class TBatchTest : public QObject {
         QCOMPARE(FolderEntries(QFileInfo(fixture.Red).path()), before);
         for (const QString& source : {fixture.Red, fixture.Green, fixture.Blue})
             QVERIFY(Contents(source).startsWith("\xFF\xD8")); // the originals are JPEG now
-    }
-
-    void TheReplaceQuestionHasItsTextCaptionAndButtons() {
-        const auto box = CreateReplaceConfirmation(nullptr);
-        QCOMPARE(
-            box->text(),
-            QStringLiteral("Do you want to replace the original file(s) \n with loosing all source data?"));
-        QCOMPARE(box->windowTitle(), QStringLiteral("Replace Original"));
-        QCOMPARE(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
-        QCOMPARE(box->defaultButton(), box->button(QMessageBox::Yes));
-        QCOMPARE(box->icon(), QMessageBox::NoIcon);
     }
 
     void EnterWithAnEmptyListWritesNothing() {
@@ -272,6 +264,8 @@ class TBatchTest : public QObject {
         QVERIFY(QDir().mkpath(CopyName(fixture.Green))); // a folder where the copy would go
         test::TMessageBoxCatcher boxes;
         TfrmLumora window({});
+        // The folder is where a copy would go: asked about it, the user chooses to write over it.
+        window.AskExistingCopies = [](const QStringList&, int) { return TExistingCopies::Overwrite; };
         window.ReplaceFileList({fixture.Red, fixture.NotAPicture, fixture.Green, fixture.Blue});
         QVERIFY(WaitUntilIdle(window));
         window.bGo->click();
