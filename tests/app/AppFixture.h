@@ -11,16 +11,16 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 namespace lumora::test {
 
-// A temporary folder with small pictures made here, and both registry roots and the Trash pointed into it.
+// A temporary folder with small pictures made here, and both registry roots pointed into it.
 class TAppFixture {
   public:
     TAppFixture() {
         UseMachineHive(Path(QStringLiteral("machine")));
         qputenv("XDG_CONFIG_HOME", Path(QStringLiteral("user")).toUtf8());
-        qputenv("XDG_DATA_HOME", Path(QStringLiteral("data")).toUtf8());
         Red = Picture(QStringLiteral("red.png"), {40, 20}, Qt::red);
         Green = Picture(QStringLiteral("green.png"), {20, 40}, Qt::green);
         Blue = Picture(QStringLiteral("blue.png"), {30, 30}, Qt::blue);
@@ -33,13 +33,23 @@ class TAppFixture {
     }
     ~TAppFixture() {
         qunsetenv("XDG_CONFIG_HOME");
-        qunsetenv("XDG_DATA_HOME");
         qunsetenv("XDG_CONFIG_DIRS");
+        if (FDataHomeBefore)
+            qputenv("XDG_DATA_HOME", *FDataHomeBefore);
+        else if (FOwnTrash)
+            qunsetenv("XDG_DATA_HOME");
     }
 
     QString Path(const QString& name) const { return FFolder.filePath(name); }
-    // The home trash's folder of trashed files.
-    QString TrashFiles() const { return Path(QStringLiteral("data/Trash/files")); }
+    // Points the home trash into the folder, for tests that may replace originals; the data home is given
+    // back at the end. Returns the trash's folder.
+    QString UseOwnTrash() {
+        if (!FOwnTrash && qEnvironmentVariableIsSet("XDG_DATA_HOME"))
+            FDataHomeBefore = qgetenv("XDG_DATA_HOME");
+        FOwnTrash = true;
+        qputenv("XDG_DATA_HOME", Path(QStringLiteral("data")).toUtf8());
+        return Path(QStringLiteral("data/Trash"));
+    }
     void UseMachineHive(const QString& configDir) const { qputenv("XDG_CONFIG_DIRS", configDir.toUtf8()); }
 
     QString Red, Green, Blue, NotAPicture, Folder;
@@ -54,6 +64,8 @@ class TAppFixture {
     }
 
     QTemporaryDir FFolder;
+    bool FOwnTrash = false;
+    std::optional<QByteArray> FDataHomeBefore; // given back at the end when UseOwnTrash changed it
 };
 
 // True once no worker runs and nothing that was held back is waiting to start.

@@ -147,6 +147,7 @@ class TBatchTest : public QObject {
 
     void ReplacingAsksFirstAndNoWritesNothing() {
         TAppFixture fixture;
+        fixture.UseOwnTrash();
         TfrmLumora window({});
         ListThree(window, fixture);
         window.aReplaceOriginal->trigger();

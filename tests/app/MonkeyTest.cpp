@@ -92,8 +92,9 @@ struct TStartedBatch {
 
 class TMonkey {
   public:
-    TMonkey(TPhotos& photos, const TAppFixture& fixture, bool replaceMode, unsigned seed)
-        : FPhotos(photos), FFixture(fixture), FReplaceMode(replaceMode), FRandom(seed) {
+    // trash: the home trash the window uses.
+    TMonkey(TPhotos& photos, const QString& trash, bool replaceMode, unsigned seed)
+        : FPhotos(photos), FTrash(trash), FReplaceMode(replaceMode), FRandom(seed) {
         QObject::connect(&FAnswerer, &QTimer::timeout, [this] { AnswerModal(); });
         FAnswerer.start(3);
         Start();
@@ -102,7 +103,7 @@ class TMonkey {
     // Runs one sequence from the folder as it was made; returns what went wrong, empty when nothing did.
     QStringList Sequence() {
         FPhotos.Restore();
-        QDir(FFixture.Path("data/Trash")).removeRecursively();
+        QDir(FTrash).removeRecursively();
         FBatches.clear();
         FErrors.clear();
         FYesChosen = FOverwriteChosen = false;
@@ -292,12 +293,12 @@ class TMonkey {
             mayWrite.unite(batch.MayWrite);
         for (const QString& path : test::ChangedFiles(before, after))
             if (!mayWrite.contains(path)) FErrors.append(QStringLiteral("changed outside the plan: ") + path);
-        const TFolderSnapshot trash = test::Snapshot(FFixture.Path("data/Trash/files"));
+        const TFolderSnapshot trash = test::Snapshot(FTrash + QStringLiteral("/files"));
         for (const TStartedBatch& batch : FBatches) {
             for (auto original = batch.Replacing.begin(); original != batch.Replacing.end(); ++original) {
                 if (after.value(original.key()) == original.value() || !batch.ToTrash) continue;
                 // Until the Trash is there, a replaced original cannot be looked for in it.
-                if (!QDir(FFixture.Path("data/Trash")).exists()) {
+                if (!QDir(FTrash).exists()) {
                     ++TrashChecksPending;
                     continue;
                 }
@@ -310,7 +311,7 @@ class TMonkey {
     size_t Pick(size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(FRandom); }
 
     TPhotos& FPhotos;
-    const TAppFixture& FFixture;
+    const QString FTrash;
     const bool FReplaceMode;
     std::mt19937 FRandom;
     std::unique_ptr<TfrmLumora> FWindow;
@@ -339,7 +340,7 @@ class TMonkeyTest : public QObject {
         QFETCH(unsigned, seed);
         TAppFixture fixture;
         TPhotos photos(fixture.Path(QStringLiteral("photos")));
-        TMonkey monkey(photos, fixture, replaceMode, seed);
+        TMonkey monkey(photos, fixture.UseOwnTrash(), replaceMode, seed);
         QElapsedTimer clock;
         clock.start();
         int sequences = 0;

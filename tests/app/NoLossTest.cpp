@@ -118,6 +118,7 @@ class TNoLossTest : public QObject {
     // The loss this guards against: a watermark text typed, Enter to finish it, and Enter again.
     void EnterEnterAfterTypingAWatermarkTextReplacesNothing() {
         TAppFixture fixture;
+        const QString trash = fixture.UseOwnTrash();
         TfrmLumora window({fixture.Red, fixture.Green});
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -141,6 +142,7 @@ class TNoLossTest : public QObject {
         QVERIFY2(asked.startsWith(QStringLiteral("Replace the originals of 2 pictures")), qPrintable(asked));
         QCOMPARE(test::Snapshot(fixture.Path(QString())), before);
         QCOMPARE(window.bGo->text(), QStringLiteral("执行")); // no batch ran
+        QVERIFY(!QDir(trash).exists());
     }
 
     void TheExistingCopiesQuestionNamesHowManyAndWhich() {
@@ -232,6 +234,30 @@ class TNoLossTest : public QObject {
         summary.Skipped = skipped;
         summary.AddNotWritten(QStringLiteral("/photos/x.png"), QStringLiteral("bad"));
         QCOMPARE(BatchSummaryText(summary), text);
+    }
+
+    // red-lumora.jpg in the list is red.png's copy from an earlier run: passed over, and counted as skipped,
+    // not as a failure, in the summary that the unreadable notes call for.
+    void AnEarlierResultInTheListIsCountedAsSkipped() {
+        TAppFixture fixture;
+        QVERIFY(QImage(fixture.Red).save(CopyName(fixture.Red)));
+        const QByteArray earlier = Contents(CopyName(fixture.Red));
+        TfrmLumora window({});
+        window.ReplaceFileList({fixture.Red, CopyName(fixture.Red), fixture.NotAPicture});
+        QVERIFY(WaitUntilIdle(window));
+        QString summary;
+        test::WhenModal([&](QWidget* modal) {
+            summary = qobject_cast<QMessageBox*>(modal)->text();
+            test::PressInModal(modal, Qt::Key_Return);
+        });
+        window.bGo->click();
+        QVERIFY(WaitUntilIdle(window));
+        QTRY_VERIFY(!summary.isEmpty());
+        QVERIFY2(summary.startsWith(
+                     QStringLiteral("1 picture written, 1 picture skipped, 1 picture not written:")),
+                 qPrintable(summary));
+        QVERIFY(Contents(CopyName(fixture.Red)) != earlier); // written again from red.png
+        QVERIFY(!QFile::exists(CopyName(CopyName(fixture.Red))));
     }
 
     // Off at each start, whatever the last run chose; it fits its panel; ticked, the question says so.
