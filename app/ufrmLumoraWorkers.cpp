@@ -105,9 +105,10 @@ void TfrmLumora::BuildDstPicture(TBMDExecuteThread& thread) {
     TSharedBitmap source;
     thread.Synchronize([&] { SynchroFuncData3(source); });
     if (!source) return; // the window is going, and took nothing to build from
-    // One reading of the options for the whole build, kept with the picture it gives.
-    const TJobOptions options = FJobOptions.Current();
+    // One reading of the options for the whole build, kept with the picture it gives. Marked as taken first,
+    // so that a change from now on waits for a rebuild of its own.
     FSession.BuildOptionsTaken(true);
+    const TJobOptions options = FJobOptions.Current();
     const auto picture = std::make_shared<const TBitmap32>(lumora::BuildDstPicture(
         *source, TFixedJobOptions(options), [this](int percent) { SetDstProgress(percent); }));
     ShowDstPicture(picture, options, thread);
