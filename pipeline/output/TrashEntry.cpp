@@ -80,7 +80,8 @@ std::string InfoText(const std::string& original, const std::string& topDir) {
 // info file's name would pass the longest name a folder takes.
 std::string EntryName(const std::string& name, int number) {
     static constexpr size_t kRoom = NAME_MAX - kInfoSuffix.size();
-    const std::string count = number > 1 ? "." + std::to_string(number) : "";
+    std::string count;
+    if (number > 1) count.append(".").append(std::to_string(number));
     const size_t dot = name.rfind('.');
     const bool extended = dot != std::string::npos && dot > 0 && name.size() - dot + count.size() < kRoom / 2;
     std::string stem = extended ? name.substr(0, dot) : name;
