@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,7 +106,7 @@ void SyncFolder(int folderFd, const std::string& path) {
 TTrashEntry::TTrashEntry(int folderFd, const std::string& name, const std::string& path, TLinkAt linkAt) try {
     const std::string folder = FolderPathOf(folderFd);
     FTrash = OpenTrashFor(folder, DeviceOf(folderFd));
-    const std::string text = InfoText(folder + (folder.ends_with('/') ? "" : "/") + name, FTrash.TopDir);
+    const std::string text = InfoText((std::filesystem::path(folder) / name).string(), FTrash.TopDir);
     for (int number = 1;; ++number) {
         if (number > kMostNumbers)
             throw ELumoraError("'" + FTrash.Path + "' holds too many files of that name");

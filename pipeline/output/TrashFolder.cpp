@@ -21,7 +21,7 @@ namespace {
 // The folder name in parent, made for the user alone when missing. It must be a real folder of the user's
 // own: on a volume anyone can write to, another user could have put a link or a folder of theirs there.
 TUniqueFd OpenOwnFolder(int parentFd, const std::string& parentPath, const std::string& name) {
-    const std::string path = parentPath + (parentPath.ends_with('/') ? "" : "/") + name;
+    const std::string path = (std::filesystem::path(parentPath) / name).string();
     if (::mkdirat(parentFd, name.c_str(), 0700) != 0 && errno != EEXIST)
         ThrowCannotUse(path, std::strerror(errno));
     TUniqueFd folder(::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -36,7 +36,7 @@ TTrashFolder OpenTrashIn(int parentFd, const std::string& parentPath, const std:
                          std::string topDir) {
     const TUniqueFd trash = OpenOwnFolder(parentFd, parentPath, name);
     TTrashFolder folder;
-    folder.Path = parentPath + (parentPath.ends_with('/') ? "" : "/") + name;
+    folder.Path = (std::filesystem::path(parentPath) / name).string();
     folder.TopDir = std::move(topDir);
     folder.Files = OpenOwnFolder(trash.Get(), folder.Path, "files");
     folder.Info = OpenOwnFolder(trash.Get(), folder.Path, "info");
