@@ -47,8 +47,8 @@ class TAppFixture {
         if (!FOwnTrash && qEnvironmentVariableIsSet("XDG_DATA_HOME"))
             FDataHomeBefore = qgetenv("XDG_DATA_HOME");
         FOwnTrash = true;
-        qputenv("XDG_DATA_HOME", Path(QStringLiteral("data")).toUtf8());
-        return Path(QStringLiteral("data/Trash"));
+        qputenv("XDG_DATA_HOME", FDataHome.path().toUtf8());
+        return FDataHome.filePath(QStringLiteral("Trash"));
     }
     void UseMachineHive(const QString& configDir) const { qputenv("XDG_CONFIG_DIRS", configDir.toUtf8()); }
 
@@ -64,6 +64,7 @@ class TAppFixture {
     }
 
     QTemporaryDir FFolder;
+    QTemporaryDir FDataHome;
     bool FOwnTrash = false;
     std::optional<QByteArray> FDataHomeBefore; // given back at the end when UseOwnTrash changed it
 };

@@ -147,7 +147,7 @@ class TBatchTest : public QObject {
 
     void ReplacingAsksFirstAndNoWritesNothing() {
         TAppFixture fixture;
-        fixture.UseOwnTrash();
+        const QString trash = fixture.UseOwnTrash();
         TfrmLumora window({});
         ListThree(window, fixture);
         window.aReplaceOriginal->trigger();
@@ -178,6 +178,7 @@ class TBatchTest : public QObject {
         QCOMPARE(FolderEntries(QFileInfo(fixture.Red).path()), before);
         for (const QString& source : {fixture.Red, fixture.Green, fixture.Blue})
             QVERIFY(Contents(source).startsWith("\xFF\xD8")); // the originals are JPEG now
+        QCOMPARE(Contents(QDir(trash).filePath(QStringLiteral("files/red.png"))), red); // whole in the Trash
     }
 
     void EnterWithAnEmptyListWritesNothing() {

@@ -131,7 +131,7 @@ class TMonkey {
     // What the sequences came to, to see that they reach the questions and the batches.
     int BatchesStarted = 0;
     int QuestionsAnswered = 0;
-    int TrashChecksPending = 0;
+    int TrashedOriginals = 0; // replaced originals looked for in the Trash
 
   private:
     void Start() {
@@ -297,11 +297,7 @@ class TMonkey {
         for (const TStartedBatch& batch : FBatches) {
             for (auto original = batch.Replacing.begin(); original != batch.Replacing.end(); ++original) {
                 if (after.value(original.key()) == original.value() || !batch.ToTrash) continue;
-                // Until the Trash is there, a replaced original cannot be looked for in it.
-                if (!QDir(FTrash).exists()) {
-                    ++TrashChecksPending;
-                    continue;
-                }
+                ++TrashedOriginals;
                 if (!trash.values().contains(original.value()))
                     FErrors.append(QStringLiteral("replaced, not in the Trash whole: ") + original.key());
             }
@@ -349,10 +345,10 @@ class TMonkeyTest : public QObject {
             QVERIFY2(errors.isEmpty(),
                      qPrintable(QStringLiteral("sequence %1: %2").arg(sequences).arg(errors.join(u'\n'))));
         }
-        qInfo("%d sequences in %lld ms: %d questions answered, %d batches started; %d replaced originals "
-              "not yet looked for in the Trash",
+        qInfo("%d sequences in %lld ms: %d questions answered, %d batches started, %d replaced originals "
+              "looked for in the Trash",
               sequences, clock.elapsed(), monkey.QuestionsAnswered, monkey.BatchesStarted,
-              monkey.TrashChecksPending);
+              monkey.TrashedOriginals);
         QVERIFY(sequences >= 20);
     }
 };
