@@ -58,6 +58,13 @@ void TBatchReporter::Failed(const std::string& source, const std::string& reason
     FErr << "lumora-batch: " << PrintableText(source) << ": " << PrintableText(reason) << std::endl;
 }
 
+void TBatchReporter::PassedOver(const std::string& source, const std::string& note) {
+    Skipped();
+    if (FStyle == TStyle::Quiet) return;
+    ClearProgressLine();
+    FErr << "lumora-batch: " << PrintableText(source) << ": skipped: " << PrintableText(note) << std::endl;
+}
+
 void TBatchReporter::RunFailed(const std::string& reason) {
     FRunFailed = true;
     ClearProgressLine();
