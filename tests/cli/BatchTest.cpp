@@ -476,7 +476,8 @@ TEST(LumoraBatch, SlurmArrayScriptSharesTheListOutOverItsTasks) {
                                {"SLURM_ARRAY_TASK_MAX", "4"},
                                {"SLURM_ARRAY_TASK_COUNT", "3"}});
     EXPECT_EQ(gaps.ExitCode, 2);
-    EXPECT_NE(gaps.Err.find("the array's task numbers have gaps"), std::string::npos) << gaps.Err;
+    EXPECT_NE(gaps.Err.find("the array's task numbers (0 to 4, 3 tasks) have gaps"), std::string::npos)
+        << gaps.Err;
 }
 
 // A run stopped halfway, run again with --skip-existing over the same list (here from standard input, after
