@@ -62,7 +62,8 @@ void TBatchReporter::PassedOver(const std::string& source, const std::string& no
     Skipped();
     if (FStyle == TStyle::Quiet) return;
     ClearProgressLine();
-    FErr << "lumora-batch: " << PrintableText(source) << ": skipped: " << PrintableText(note) << std::endl;
+    // Marked as a note: a script reading standard error must not take it for a failure.
+    FErr << "lumora-batch: note: " << PrintableText(source) << ": " << PrintableText(note) << std::endl;
 }
 
 void TBatchReporter::RunFailed(const std::string& reason) {

@@ -9,8 +9,7 @@ using namespace lumora;
 // standard output carries no result line for it, and the run still succeeds.
 TEST(BatchReporter, APicturePassedOverIsANoteNotAFailure) {
     const std::pair<TBatchReporter::TStyle, std::string> cases[] = {
-        {TBatchReporter::TStyle::Pipe,
-         "lumora-batch: d/a-lumora.jpg: skipped: it is the result of 'd/a.jpg'\n"},
+        {TBatchReporter::TStyle::Pipe, "lumora-batch: note: d/a-lumora.jpg: it is the result of 'd/a.jpg'\n"},
         {TBatchReporter::TStyle::Quiet, ""},
     };
     for (const auto& [style, err] : cases) {

@@ -532,6 +532,57 @@ TEST(LumoraBatch, ARerunWithSkipExistingFinishesWhatAStoppedRunLeft) {
     EXPECT_FALSE(std::filesystem::exists(folder / "first-new.jpg"));
 }
 
+// The resume recipe of the manual page, run as written a second time: the copies of the first run are in the
+// list now. Each is passed over as skipped with a note saying whose copy it is, in the report (without a
+// destination) and on standard error; nothing fails, and the photos stay as they were.
+TEST(LumoraBatch, ARerunOverItsOwnCopiesReportsThemAsSkippedWithANote) {
+    TTempFolder folder;
+    std::filesystem::create_directory(folder / "photos");
+    for (const char* photo : {"a.jpg", "b.jpg"})
+        std::filesystem::copy_file(std::string(LUMORA_SAMPLES_DIR) + "/exif-org_sony-d700.jpg",
+                                   folder / ("photos/" + std::string(photo)));
+    const auto photos = FilesIn(folder / "photos");
+    const auto runRecipe = [&] {
+        QProcess process;
+        process.setWorkingDirectory(Q(folder.Path()));
+        process.start("/bin/sh", {"-c",
+                                  "find photos -name '*.jpg' -print0 | sort -z | \"$0\" -0 --files-from - "
+                                  "--skip-existing --report report.jsonl",
+                                  LUMORA_BATCH_EXE});
+        EXPECT_TRUE(process.waitForFinished(120000));
+        return TRun{process.exitCode(), process.readAllStandardOutput().toStdString(),
+                    process.readAllStandardError().toStdString()};
+    };
+    const TRun first = runRecipe();
+    ASSERT_EQ(first.ExitCode, 0) << first.Err;
+    const TRun again = runRecipe();
+    EXPECT_EQ(again.ExitCode, 0) << again.Err;
+    EXPECT_EQ(again.Out, "");
+    const auto note = [](const char* photo) {
+        return "lumora-batch: note: photos/" + std::string(photo) +
+               "-lumora.jpg: passed over: it is the copy of 'photos/" + photo +
+               ".jpg' that an earlier run wrote\n";
+    };
+    EXPECT_EQ(again.Err, note("a") + note("b"));
+    const auto bytes = ReadAll(folder / "report.jsonl");
+    std::vector<QJsonObject> lines;
+    for (const QByteArray& line :
+         QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())).split('\n'))
+        if (!line.isEmpty()) lines.push_back(QJsonDocument::fromJson(line).object());
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0]["source"].toString(), "photos/a-lumora.jpg");
+    EXPECT_EQ(lines[0]["status"].toString(), "skipped");
+    EXPECT_FALSE(lines[0].contains("destination"));
+    EXPECT_TRUE(lines[0]["note"].toString().contains("photos/a.jpg"))
+        << lines[0]["note"].toString().toStdString();
+    EXPECT_EQ(lines[1]["source"].toString(), "photos/a.jpg");
+    EXPECT_EQ(lines[1]["status"].toString(), "skipped");
+    EXPECT_EQ(lines[1]["destination"].toString(), "photos/a-lumora.jpg");
+    EXPECT_FALSE(lines[1].contains("note"));
+    for (const auto& [name, content] : photos)
+        EXPECT_EQ(ReadAll(folder / ("photos/" + name)), content) << name;
+}
+
 // A phone's HEIC as heif-enc makes it from the phone's JPEG: its EXIF (camera, Orientation 6) and ICC profile
 // copied in, no rotation of the file's own. The result keeps the camera and the profile, shows the picture as
 // HEIF readers show it (an EXIF Orientation inside HEIF is not applied again) and says it is upright.
