@@ -60,8 +60,8 @@ TUniqueFd OpenReportFile(const std::string& path, const TBatchFiles& files) {
     if (!exists && errno != ENOENT) CannotWrite(path, errno);
     if (exists && !S_ISREG(found.st_mode))
         Refuse(path, "is " + KindOf(found.st_mode) + ", not a regular file");
-    struct stat link {};
-    if (!exists && ::lstat(path.c_str(), &link) == 0)
+    struct stat entry {};
+    if (!exists && ::lstat(path.c_str(), &entry) == 0)
         Refuse(path, "is a symbolic link to a file that is not there");
     RefuseBatchFile(path, files);
 
