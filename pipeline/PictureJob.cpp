@@ -74,8 +74,8 @@ TBitmap32 BuildDstPicture(const TBitmap32& source, const IJobOptionsSource& opti
     return BuildInto(source, std::move(target), options, onProgress, knownLevels);
 }
 
-std::string SavePicture(const std::string& path, const TBitmap32& dst, const IJobOptionsSource& options,
-                        const TFileStamp* sourceStamp) {
+TSavedPicture SavePicture(const std::string& path, const TBitmap32& dst, const IJobOptionsSource& options,
+                          const TFileStamp* sourceStamp) {
     if (path.empty()) return {};
     const TJobOptions naming = options.Current();
     if (std::string error = NamingOptionsError(naming); !error.empty()) throw ELumoraError(error);
@@ -92,9 +92,9 @@ TTargetSize ResultSize(const TBitmap32& dst, const TJobOptions& options) {
 namespace {
 
 // ownDst is dst itself when the caller gave it away, so the steps can change it in place; otherwise null.
-std::string WritePicture(const std::string& path, const TBitmap32& dst, TBitmap32* ownDst,
-                         const IJobOptionsSource& options, const std::string& destination,
-                         const TFileStamp* sourceStamp) {
+TSavedPicture WritePicture(const std::string& path, const TBitmap32& dst, TBitmap32* ownDst,
+                           const IJobOptionsSource& options, const std::string& destination,
+                           const TFileStamp* sourceStamp) {
     if (dst.Empty()) throw ELumoraError("The picture of '" + path + "' is empty; nothing was written");
 
     // The output picture is made only when a step changes pixels; until then dst itself is what is written.
@@ -125,24 +125,28 @@ std::string WritePicture(const std::string& path, const TBitmap32& dst, TBitmap3
     // Encoded completely in memory, the source's metadata included, before anything is written.
     const TBitmap32& result = output ? *output : dst;
     std::vector<uint8_t> file = EncodeJpeg(result);
-    const TJobOptions carry = options.Current();
-    if (!carry.StripMetadata)
+    const TJobOptions values = options.Current();
+    if (!values.StripMetadata)
         file = AddSourceMetadata(path, std::move(file), result.Width(), result.Height(),
-                                 carry.StripGps ? TLocation::Removed : TLocation::Kept);
+                                 values.StripGps ? TLocation::Removed : TLocation::Kept);
     CreateFolderOf(destination);
-    WriteFileReplacing(destination, file, destination == path ? sourceStamp : nullptr);
-    return destination;
+    if (destination != path) {
+        WriteFileReplacing(destination, file); // a copy: what it replaces is an earlier result, never trashed
+        return {destination, {}};
+    }
+    const TReplacedFile original = values.TrashOriginals ? TReplacedFile::Trashed : TReplacedFile::Dropped;
+    return {destination, WriteFileReplacing(destination, file, sourceStamp, original)};
 }
 
 } // namespace
 
-std::string SavePicture(const std::string& path, const TBitmap32& dst, const IJobOptionsSource& options,
-                        const std::string& destination, const TFileStamp* sourceStamp) {
+TSavedPicture SavePicture(const std::string& path, const TBitmap32& dst, const IJobOptionsSource& options,
+                          const std::string& destination, const TFileStamp* sourceStamp) {
     return WritePicture(path, dst, nullptr, options, destination, sourceStamp);
 }
 
-std::string SavePicture(const std::string& path, TBitmap32&& dst, const IJobOptionsSource& options,
-                        const std::string& destination, const TFileStamp* sourceStamp) {
+TSavedPicture SavePicture(const std::string& path, TBitmap32&& dst, const IJobOptionsSource& options,
+                          const std::string& destination, const TFileStamp* sourceStamp) {
     return WritePicture(path, dst, &dst, options, destination, sourceStamp);
 }
 

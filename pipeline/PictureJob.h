@@ -38,20 +38,27 @@ TBitmap32 BuildDstPicture(const TBitmap32& source, const IJobOptionsSource& opti
 // The width and height at which SavePicture writes dst: fitted within the options' size when they resize.
 TTargetSize ResultSize(const TBitmap32& dst, const TJobOptions& options);
 
-// Writes the destination picture of the source at path as JPEG to its planned destination (PlanDestinations);
-// returns the path written. An empty picture fails before any file is touched. When the destination is the
-// source itself (replacing) and sourceStamp is given, a source that is no longer the version read is kept and
-// the save fails.
-std::string SavePicture(const std::string& path, const TBitmap32& dst, const IJobOptionsSource& options,
-                        const std::string& destination, const TFileStamp* sourceStamp);
+// What SavePicture wrote, and in replace mode where the original went.
+struct TSavedPicture {
+    std::string Destination; // the path written
+    std::string Trashed;     // where the replaced original lies in the Trash; empty when none went there
+};
+
+// Writes the destination picture of the source at path as JPEG to its planned destination (PlanDestinations).
+// An empty picture fails before any file is touched. When the destination is the source itself (replacing),
+// the original goes to the Trash first unless the options keep no backup, and the save fails with the
+// original kept where it cannot; when sourceStamp is given, a source that is no longer the version read is
+// kept and the save fails.
+TSavedPicture SavePicture(const std::string& path, const TBitmap32& dst, const IJobOptionsSource& options,
+                          const std::string& destination, const TFileStamp* sourceStamp);
 // The same for a picture the caller gives away: the steps that change pixels work on it in place, so a large
 // picture is not held twice.
-std::string SavePicture(const std::string& path, TBitmap32&& dst, const IJobOptionsSource& options,
-                        const std::string& destination, const TFileStamp* sourceStamp);
+TSavedPicture SavePicture(const std::string& path, TBitmap32&& dst, const IJobOptionsSource& options,
+                          const std::string& destination, const TFileStamp* sourceStamp);
 
 // The same for a picture saved on its own: its destination is planned as for a batch of one, and a refused
-// one fails. An empty path writes nothing and returns an empty path.
-std::string SavePicture(const std::string& path, const TBitmap32& dst, const IJobOptionsSource& options,
-                        const TFileStamp* sourceStamp = nullptr);
+// one fails. An empty path writes nothing and returns an empty destination.
+TSavedPicture SavePicture(const std::string& path, const TBitmap32& dst, const IJobOptionsSource& options,
+                          const TFileStamp* sourceStamp = nullptr);
 
 } // namespace lumora

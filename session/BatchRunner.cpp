@@ -138,8 +138,10 @@ void TBatchRunner::ReadBuildAndSave(const TBatchListener& listener, TPictureOutc
 template <typename Picture>
 void TBatchRunner::SaveResult(Picture&& picture, const TFileStamp& source, TPictureOutcome& outcome) const {
     const TTargetSize size = ResultSize(picture, FOptions.Current());
-    outcome.Destination = SavePicture(outcome.Source, std::forward<Picture>(picture), FOptions,
+    TSavedPicture saved = SavePicture(outcome.Source, std::forward<Picture>(picture), FOptions,
                                       FDestinations[outcome.Index].Path, &source);
+    outcome.Destination = std::move(saved.Destination);
+    outcome.Trashed = std::move(saved.Trashed);
     outcome.Width = size.Width;
     outcome.Height = size.Height;
 }

@@ -2,18 +2,18 @@
 
 #include "pipeline/core/LumoraError.h"
 #include "pipeline/core/UniqueFd.h"
-#include "pipeline/output/TemporaryFileCleanup.h"
+#include "pipeline/output/LeftoverTemporaryFiles.h"
+#include "pipeline/output/ProvisionalName.h"
+#include "pipeline/output/TrashEntry.h"
+#include "pipeline/output/WholeWrite.h"
 
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
-#include <string_view>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -37,68 +37,18 @@ mode_t NewFileMode() {
     return mode;
 }
 
-void WriteAll(int fd, std::span<const uint8_t> bytes, const std::string& path) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0) ThrowWriteError(path, errno);
-        done += size_t(written);
-    }
-}
-
-// ".NAME.lumora-XXXXXX" with six random letters or digits: hidden, and recognisable as ours. NAME is cut
-// short where the whole would pass the longest name a folder takes, so any legal destination can be written.
-std::string TemporaryNameFor(const std::string& name) {
-    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    static constexpr size_t kLongestName = NAME_MAX;
-    static constexpr size_t kAddedLength =
-        std::string_view(".").size() + std::string_view(".lumora-").size() + 6;
-    unsigned char random[6] = {};
-    while (::getrandom(random, sizeof random, 0) != ssize_t(sizeof random)) {
-    }
-    std::string temporary(1, '.');
-    temporary.append(name, 0, kLongestName - kAddedLength).append(".lumora-");
-    for (const unsigned char r : random)
-        temporary += kLetters[r % (sizeof kLetters - 1)];
-    return temporary;
-}
-
-// A name beside the destination that the file being written carries until it is renamed into place. It
-// is listed for the signal cleanup before the file gets it, and removed again unless the rename took it.
-class TTemporaryName {
-  public:
-    TTemporaryName(int folderFd, const std::string& name)
-        : FFolderFd(folderFd), FName(TemporaryNameFor(name)), FRegistration(folderFd, FName) {}
-    ~TTemporaryName() {
-        if (FTaken) ::unlinkat(FFolderFd, FName.c_str(), 0);
-    }
-    TTemporaryName(const TTemporaryName&) = delete;
-    TTemporaryName& operator=(const TTemporaryName&) = delete;
-
-    const char* Name() const { return FName.c_str(); }
-    void Taken() { FTaken = true; }
-    void Renamed() { FTaken = false; }
-
-  private:
-    int FFolderFd;
-    std::string FName;
-    TTemporaryFileRegistration FRegistration;
-    bool FTaken = false;
-};
-
-// Gives a file a fresh temporary name through give (which returns false with errno set on failure), trying
-// again with another name while the name is taken.
+// Gives the file a fresh temporary name through give (which returns 0 once the name leads to the file, or
+// the errno of its failure), trying again with another name while the name is taken.
 template <typename TGive>
-void GiveTemporaryName(std::optional<TTemporaryName>& temporary, int folderFd, const std::string& name,
+void GiveTemporaryName(std::optional<TProvisionalName>& temporary, int folderFd, const std::string& name,
                        const std::string& path, TGive give) {
     for (int attempt = 0;; ++attempt) {
-        temporary.emplace(folderFd, name);
-        if (give(temporary->Name())) break;
-        const int code = errno;
+        temporary.emplace(folderFd, TemporaryNameFor(name));
+        const int code = give(temporary->Name());
+        if (code == 0) break;
         if (code != EEXIST || attempt == 100) ThrowWriteError(path, code);
     }
-    temporary->Taken();
+    temporary->Made();
 }
 
 // A file without a name (O_TMPFILE): should the program be killed while writing it, nothing is left.
@@ -106,7 +56,15 @@ void GiveTemporaryName(std::optional<TTemporaryName>& temporary, int folderFd, c
 TUniqueFd OpenNamelessFile(int folderFd, const std::string& path) {
     TUniqueFd fd(::openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
     if (!fd && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) ThrowWriteError(path, errno);
+    if (fd) HoldNamelessFile(fd.Get());
     return fd;
+}
+
+// A new file under the temporary name, held; EEXIST also where a cleanup of leftovers took the name first.
+int CreateNamedFile(TUniqueFd& file, int folderFd, const std::string& temporaryName) {
+    file.Reset(::openat(folderFd, temporaryName.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
+    if (!file) return errno;
+    return HoldNamedFile(file.Get(), folderFd, temporaryName) ? 0 : EEXIST;
 }
 
 // Test hook: lumora-batch's signal test sets LUMORA_TEST_WRITE_DELAY_MS so that the finished file waits
@@ -132,44 +90,53 @@ void CheckStillTheSameFile(int folderFd, const std::string& name, const std::str
 
 } // namespace
 
-void WriteFileReplacing(const std::string& path, std::span<const uint8_t> bytes,
-                        const TFileStamp* mustStillBe) {
+std::string WriteFileReplacing(const std::string& path, std::span<const uint8_t> bytes,
+                               const TFileStamp* mustStillBe, TReplacedFile replaced) {
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const TUniqueFd folderFd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!folderFd) ThrowWriteError(path, errno);
+    RemoveLeftoverTemporaryFilesOnce(folderFd.Get());
 
     struct stat existing {};
     const bool exists = ::fstatat(folderFd.Get(), name.c_str(), &existing, 0) == 0;
     const mode_t mode = exists ? (existing.st_mode & 07777) : NewFileMode();
 
-    std::optional<TTemporaryName> temporary;
+    // The file stays open, and so held, until it has been renamed into place: a file of ours that nobody
+    // holds is a leftover that the next write into the folder removes.
+    std::optional<TProvisionalName> temporary;
     TUniqueFd file = OpenNamelessFile(folderFd.Get(), path);
     const bool nameless = bool(file);
     if (!nameless)
-        GiveTemporaryName(temporary, folderFd.Get(), name, path, [&](const char* temporaryName) {
-            file.Reset(
-                ::openat(folderFd.Get(), temporaryName, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
-            return bool(file);
+        GiveTemporaryName(temporary, folderFd.Get(), name, path, [&](const std::string& temporaryName) {
+            return CreateNamedFile(file, folderFd.Get(), temporaryName);
         });
     if (::fchmod(file.Get(), mode) != 0) ThrowWriteError(path, errno);
-    WriteAll(file.Get(), bytes, path);
+    if (!WriteWhole(file.Get(), bytes)) ThrowWriteError(path, errno);
     if (::fsync(file.Get()) != 0) ThrowWriteError(path, errno);
     // linkat cannot replace a file, so the finished file gets a temporary name first, then the rename puts
     // it in place. /proc names the open file without the privilege that AT_EMPTY_PATH needs.
     if (nameless)
-        GiveTemporaryName(temporary, folderFd.Get(), name, path, [&](const char* temporaryName) {
+        GiveTemporaryName(temporary, folderFd.Get(), name, path, [&](const std::string& temporaryName) {
             const std::string open = "/proc/self/fd/" + std::to_string(file.Get());
-            return ::linkat(AT_FDCWD, open.c_str(), folderFd.Get(), temporaryName, AT_SYMLINK_FOLLOW) == 0;
+            const bool linked = ::linkat(AT_FDCWD, open.c_str(), folderFd.Get(), temporaryName.c_str(),
+                                         AT_SYMLINK_FOLLOW) == 0;
+            return linked ? 0 : errno;
         });
-    if (!file.Close()) ThrowWriteError(path, errno);
 
     PauseBeforeRenameWhenTesting();
     if (mustStillBe) CheckStillTheSameFile(folderFd.Get(), name, path, *mustStillBe);
-    if (::renameat(folderFd.Get(), temporary->Name(), folderFd.Get(), name.c_str()) != 0)
+    std::optional<TTrashEntry> trashed;
+    if (replaced == TReplacedFile::Trashed && exists) trashed.emplace(folderFd.Get(), name, path);
+    if (trashed && !trashed->Unlist())
+        throw ELumoraError("The program is ending; '" + path + "' was kept as it was");
+    if (::renameat(folderFd.Get(), temporary->Name().c_str(), folderFd.Get(), name.c_str()) != 0)
         ThrowWriteError(path, errno);
-    temporary->Renamed();
+    temporary->Keep();
+    if (!trashed) return {};
+    trashed->Keep();
+    return trashed->Path();
 }
 
 void CreateFolderOf(const std::string& path) {

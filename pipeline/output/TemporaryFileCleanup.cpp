@@ -23,8 +23,8 @@ struct TSlot {
     char Name[NAME_MAX + 1] = {};
 };
 
-// Far more than the files written at once (one per worker).
-std::array<TSlot, 64> gSlots;
+// Far more than the names listed at once (three per worker: the temporary file and a trash entry's two).
+std::array<TSlot, 256> gSlots;
 
 constexpr std::array kCleanedSignals{SIGINT, SIGTERM, SIGHUP};
 
@@ -75,10 +75,16 @@ TTemporaryFileRegistration::TTemporaryFileRegistration(int folderFd, const std::
 }
 
 TTemporaryFileRegistration::~TTemporaryFileRegistration() {
-    if (FSlot < 0) return;
+    Withdraw();
+}
+
+bool TTemporaryFileRegistration::Withdraw() {
+    if (FSlot < 0) return true;
     // A slot a handler has claimed stays claimed: the program is ending.
     int listed = kListed;
-    gSlots[size_t(FSlot)].State.compare_exchange_strong(listed, kFree);
+    const bool withdrawn = gSlots[size_t(FSlot)].State.compare_exchange_strong(listed, kFree);
+    FSlot = -1;
+    return withdrawn;
 }
 
 } // namespace lumora

@@ -20,6 +20,10 @@ class TTemporaryFileRegistration {
     TTemporaryFileRegistration(const TTemporaryFileRegistration&) = delete;
     TTemporaryFileRegistration& operator=(const TTemporaryFileRegistration&) = delete;
 
+    // Takes the name off the list now. False when a signal came first and removed the file: the program is
+    // ending, and nothing that counts on the file may follow.
+    bool Withdraw();
+
   private:
     int FSlot;
 };

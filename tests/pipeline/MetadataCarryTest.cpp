@@ -69,7 +69,7 @@ std::vector<uint8_t> Processed(const TTempFolder& folder, const std::string& nam
     const TFixedJobOptions options(values);
     const std::string source = folder.Write(name, file);
     const std::string result =
-        SavePicture(source, BuildDstPicture(LoadSourcePicture(source, {}), options, {}), options);
+        SavePicture(source, BuildDstPicture(LoadSourcePicture(source, {}), options, {}), options).Destination;
     if (written) *written = result;
     return ReadAll(result);
 }

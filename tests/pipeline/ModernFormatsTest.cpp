@@ -202,7 +202,7 @@ TEST(ModernFormats, APortraitHeicIsTurnedOnceAndItsResultSaysUpright) {
     values.EnhanceColors = values.Sharpen = false;
     const TFixedJobOptions options(values);
     const std::string written =
-        SavePicture(source, BuildDstPicture(LoadSourcePicture(source, {}), options, {}), options);
+        SavePicture(source, BuildDstPicture(LoadSourcePicture(source, {}), options, {}), options).Destination;
     TExifSegments segments = ReadExifSegments(written);
     ASSERT_FALSE(segments.Exif.empty());
     const TExifBlock block(std::span<uint8_t>(segments.Exif).subspan(2));
@@ -241,7 +241,8 @@ TEST(ModernFormats, TheCamerasExifReachesTheResultAndDatesTheWatermark) {
         EXPECT_EQ(*date, QDateTime(QDate(2021, 7, 4), QTime(10, 11, 12))) << name;
 
         const std::string written =
-            SavePicture(source, BuildDstPicture(LoadSourcePicture(source, {}), options, {}), options);
+            SavePicture(source, BuildDstPicture(LoadSourcePicture(source, {}), options, {}), options)
+                .Destination;
         EXPECT_EQ(Shell("exiftool -s3 -Make -Model -DateTimeOriginal '" + written + "'"),
                   "Lumix\nDMC-TZ7\n2021:07:04 10:11:12\n")
             << name;

@@ -144,7 +144,7 @@ TEST(Orientation, APortraitPhotoGetsItsWatermarkInTheCornerAsSeen) {
     values.WatermarkPlace = TWatermarkPlace::BottomRight;
     const TFixedJobOptions options(values);
     const std::string written =
-        SavePicture(source, BuildDstPicture(LoadSourcePicture(source, {}), options, {}), options);
+        SavePicture(source, BuildDstPicture(LoadSourcePicture(source, {}), options, {}), options).Destination;
 
     const TBitmap32 result = ReadPicture(written, {});
     ASSERT_EQ(result.Width(), kSeenWidth);

@@ -1,5 +1,6 @@
 #include "ErrorText.h"
 #include "PictureFixtures.h"
+#include "TrashHome.h"
 #include "pipeline/PictureJob.h"
 #include "pipeline/core/LumoraError.h"
 #include "pipeline/output/SafeFileWriter.h"
@@ -31,7 +32,7 @@ bool IsJpeg(const std::vector<uint8_t>& bytes) {
 // The whole chain as lumora-batch and the window's batch run it.
 std::string LoadBuildSave(const std::string& path, const TJobOptions& values) {
     const TFixedJobOptions options(values);
-    return SavePicture(path, BuildDstPicture(LoadSourcePicture(path, {}), options, {}), options);
+    return SavePicture(path, BuildDstPicture(LoadSourcePicture(path, {}), options, {}), options).Destination;
 }
 
 } // namespace
@@ -59,19 +60,41 @@ TEST(SavePicture, SubfolderIsCreated) {
     EXPECT_TRUE(IsJpeg(ReadAll(folder / "web/scan.jpg")));
 }
 
-TEST(SavePicture, ReplaceModeKeepsTheNameAndThePermissions) {
+// Replacing puts the original into the Trash unless the options keep no backup; a copy never goes there.
+TEST(SavePicture, ReplaceModeKeepsTheNameAndThePermissionsAndTrashesTheOriginalWhenAsked) {
+    const std::vector<uint8_t> png = EncodeWithQt(QImage(5, 5, QImage::Format_RGB32), "png");
+    for (const bool trash : {true, false}) {
+        SCOPED_TRACE(trash ? "with the Trash" : "without a backup");
+        const TTrashHome home;
+        TTempFolder folder;
+        const std::string source = folder.Write("photo.png", png);
+        ::chmod(source.c_str(), 0640);
+        TJobOptions values;
+        values.Output = TOutputMode::ReplaceOriginal;
+        values.TrashOriginals = trash;
+        const TFixedJobOptions options(values);
+        const TSavedPicture saved =
+            SavePicture(source, BuildDstPicture(LoadSourcePicture(source, {}), options, {}), options);
+
+        EXPECT_EQ(saved.Destination, source);
+        EXPECT_EQ(saved.Trashed, trash ? home.Files() + "/photo.png" : "");
+        EXPECT_TRUE(IsJpeg(ReadAll(source)));
+        struct stat info {};
+        ASSERT_EQ(::stat(source.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0640u);
+        EXPECT_EQ(FolderContents(folder.Path()), std::vector<std::string>{"photo.png"});
+        if (trash) {
+            EXPECT_EQ(ReadAll(saved.Trashed), png);
+        }
+        EXPECT_EQ(fs::exists(home.Trash()), trash);
+    }
+
+    const TTrashHome home;
     TTempFolder folder;
-    const std::string source =
-        folder.Write("photo.png", EncodeWithQt(QImage(5, 5, QImage::Format_RGB32), "png"));
-    ::chmod(source.c_str(), 0640);
-    TJobOptions options;
-    options.Output = TOutputMode::ReplaceOriginal;
-    EXPECT_EQ(LoadBuildSave(source, options), source);
-    EXPECT_TRUE(IsJpeg(ReadAll(source)));
-    struct stat info {};
-    ASSERT_EQ(::stat(source.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0640u);
-    EXPECT_EQ(FolderContents(folder.Path()), std::vector<std::string>{"photo.png"});
+    const std::string source = folder.Write("photo.png", png);
+    LoadBuildSave(source, {});
+    LoadBuildSave(source, {}); // the second copy replaces the first
+    EXPECT_FALSE(fs::exists(home.Trash()));
 }
 
 // In replace mode a source that another program replaced after it was read is kept, and the save fails; a
@@ -84,6 +107,7 @@ TEST(SavePicture, ReplaceModeWritesOnlyOverTheSourceAsItWasRead) {
     for (const char* format : {"png", "tif"}) {
         for (const bool replacedMeanwhile : {false, true}) {
             SCOPED_TRACE(std::string(format) + (replacedMeanwhile ? ", replaced meanwhile" : ", unchanged"));
+            const TTrashHome home;
             TTempFolder folder;
             const std::string source =
                 folder.Write(std::string("photo.") + format, EncodeWithQt(image, format));
@@ -92,12 +116,14 @@ TEST(SavePicture, ReplaceModeWritesOnlyOverTheSourceAsItWasRead) {
             const std::vector<uint8_t> newer = EncodeWithQt(image.scaled(7, 7), format);
             if (replacedMeanwhile) fs::rename(folder.Write("newer", newer), source);
 
-            EXPECT_EQ(SavePicture(source, picture, copyOptions, &read), folder / "photo-lumora.jpg");
+            EXPECT_EQ(SavePicture(source, picture, copyOptions, &read).Destination,
+                      folder / "photo-lumora.jpg");
             if (replacedMeanwhile) {
                 EXPECT_THROW(SavePicture(source, picture, replaceOptions, &read), ELumoraError);
                 EXPECT_EQ(ReadAll(source), newer);
+                EXPECT_FALSE(fs::exists(home.Trash())) << "the newer file is not trashed either";
             } else {
-                EXPECT_EQ(SavePicture(source, picture, replaceOptions, &read), source);
+                EXPECT_EQ(SavePicture(source, picture, replaceOptions, &read).Destination, source);
                 EXPECT_TRUE(IsJpeg(ReadAll(source)));
             }
         }
@@ -105,6 +131,7 @@ TEST(SavePicture, ReplaceModeWritesOnlyOverTheSourceAsItWasRead) {
 }
 
 TEST(SavePicture, AFailedSaveLeavesTheOriginalWholeAndNoStrayFile) {
+    const TTrashHome home;
     TTempFolder folder;
     const std::vector<uint8_t> original{1, 2, 3, 4, 5};
     const std::string source = folder.Write("wide.png", original);
@@ -119,12 +146,13 @@ TEST(SavePicture, AFailedSaveLeavesTheOriginalWholeAndNoStrayFile) {
     EXPECT_THROW(SavePicture(source, TBitmap32(), options), ELumoraError);
     EXPECT_EQ(ReadAll(source), original);
     EXPECT_EQ(FolderContents(folder.Path()), std::vector<std::string>{"wide.png"});
+    EXPECT_FALSE(fs::exists(home.Trash()));
 }
 
 TEST(SavePicture, AnEmptyPathWritesNothing) {
     TTempFolder folder;
     const TFixedJobOptions options({});
-    EXPECT_EQ(SavePicture("", GradientPicture(2, 2), options), "");
+    EXPECT_EQ(SavePicture("", GradientPicture(2, 2), options).Destination, "");
     EXPECT_TRUE(FolderContents(folder.Path()).empty());
 }
 
