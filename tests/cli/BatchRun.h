@@ -60,13 +60,32 @@ inline std::map<std::string, std::vector<uint8_t>> FilesIn(const std::string& fo
     return files;
 }
 
-// Points the current user's registry into a folder while it lives.
-class TUserRegistryIn {
+// Sets an environment variable of this process, and so of the programs it starts, while it lives.
+class TEnvironmentIn {
   public:
-    explicit TUserRegistryIn(const std::string& folder) {
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(folder));
+    TEnvironmentIn(const char* name, const std::string& value)
+        : FName(name), FOld(qgetenv(name)), FWasSet(qEnvironmentVariableIsSet(name)) {
+        qputenv(name, QByteArray::fromStdString(value));
     }
-    ~TUserRegistryIn() { qunsetenv("XDG_CONFIG_HOME"); }
+    ~TEnvironmentIn() {
+        if (FWasSet)
+            qputenv(FName, FOld);
+        else
+            qunsetenv(FName);
+    }
+    TEnvironmentIn(const TEnvironmentIn&) = delete;
+    TEnvironmentIn& operator=(const TEnvironmentIn&) = delete;
+
+  private:
+    const char* FName;
+    QByteArray FOld;
+    bool FWasSet;
+};
+
+// Points the current user's registry into a folder while it lives.
+class TUserRegistryIn : public TEnvironmentIn {
+  public:
+    explicit TUserRegistryIn(const std::string& folder) : TEnvironmentIn("XDG_CONFIG_HOME", folder) {}
 };
 
 } // namespace lumora::test

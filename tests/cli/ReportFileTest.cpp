@@ -104,3 +104,25 @@ TEST(ReportFile, ReplacesAnEarlierReportOrMakesANewOne) {
     EXPECT_EQ(RunBatch({"--report", "report.jsonl", "a.jpg"}, folder.Path()).ExitCode, 0);
     EXPECT_EQ(ReportLines(report).size(), 1u);
 }
+
+// A replaced original's line names where it now lies in the Trash, whole; without a backup there is none.
+TEST(ReportFile, NamesWhereAReplacedOriginalWent) {
+    const TBatchFolder folder;
+    const TEnvironmentIn dataHome("XDG_DATA_HOME", folder.Path() + "/data"); // the home trash, on this volume
+    const auto original = ReadAll(folder.Path() + "/a.jpg");
+    TRun run = RunBatch({"--replace", "--report", "report.jsonl", "a.jpg"}, folder.Path());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    std::vector<QJsonObject> lines = ReportLines(folder.Path() + "/report.jsonl");
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string trashed = lines[0]["trashed"].toString().toStdString();
+    EXPECT_EQ(trashed.rfind(folder.Path() + "/data/Trash/files/", 0), 0u) << trashed;
+    EXPECT_EQ(ReadAll(trashed), original);
+
+    run = RunBatch({"--replace", "--no-trash", "--report", "report.jsonl", "b.jpg"}, folder.Path());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    lines = ReportLines(folder.Path() + "/report.jsonl");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["status"].toString(), "written");
+    EXPECT_FALSE(lines[0].contains("trashed"));
+    EXPECT_EQ(NamesIn(folder.Path() + "/data/Trash/files"), std::vector<std::string>{"a.jpg"});
+}
