@@ -3,6 +3,8 @@
 #include "pipeline/output/DestFileName.h"
 #include "pipeline/output/FileIdentity.h"
 
+#include <optional>
+
 namespace lumora {
 
 namespace {
@@ -34,30 +36,52 @@ std::string NamingOptionsError(const TJobOptions& options) {
 
 std::vector<TDestination> PlanDestinations(const std::vector<std::string>& sources,
                                            const TJobOptions& options) {
-    TFileIndex originals;
     const bool replacing = options.Output == TOutputMode::ReplaceOriginal;
-    if (!replacing)
+    std::vector<TDestination> plan;
+    std::vector<TFileIdentity> targets;
+    plan.reserve(sources.size());
+    targets.reserve(sources.size());
+    for (const std::string& source : sources) {
+        plan.push_back({GetDestFileName(source, options), {}});
+        targets.emplace_back(plan.back().Path);
+    }
+
+    // In copy mode, a picture of the list that another picture's copy would take is that copy from an
+    // earlier run (a folder opened again, a rerun over a find): it is passed over, and its source goes on.
+    TFileIndex originals;
+    std::vector<size_t> firstOfFile(sources.size());
+    std::vector<std::optional<size_t>> resultOf(sources.size());
+    if (!replacing) {
+        for (size_t i = 0; i < sources.size(); ++i) {
+            const TFileIdentity file(sources[i]);
+            firstOfFile[i] = originals.Find(file).value_or(i);
+            originals.Add(file, i);
+        }
         for (size_t i = 0; i < sources.size(); ++i)
-            originals.Add(TFileIdentity(sources[i]), i);
+            if (const auto original = originals.Find(targets[i]); original && *original != firstOfFile[i])
+                if (!resultOf[*original]) resultOf[*original] = i;
+    }
 
     TFileIndex taken; // the destinations granted so far
-    std::vector<TDestination> plan;
-    plan.reserve(sources.size());
     for (size_t i = 0; i < sources.size(); ++i) {
-        TDestination destination{GetDestFileName(sources[i], options), {}};
-        const TFileIdentity target(destination.Path);
-        if (const auto original = originals.Find(target))
+        TDestination& destination = plan[i];
+        if (const auto source = resultOf[firstOfFile[i]]; !replacing && source) {
+            destination.PassOver =
+                "passed over: it is the copy of '" + sources[*source] + "' that an earlier run wrote";
+            continue;
+        }
+        const auto original = originals.Find(targets[i]);
+        if (original && !resultOf[*original])
             destination.Refusal = "not written: its copy '" + destination.Path +
                                   "' would overwrite the original '" + sources[*original] + "'";
-        else if (const auto earlier = taken.Find(target); earlier && replacing)
+        else if (const auto earlier = taken.Find(targets[i]); earlier && replacing)
             destination.Refusal = "not written: it is the same file as '" + sources[*earlier] +
                                   "', which is replaced once already";
         else if (earlier)
             destination.Refusal = "not written: its result would go to '" + destination.Path +
                                   "', where the result of '" + sources[*earlier] + "' goes";
         else
-            taken.Add(target, i);
-        plan.push_back(std::move(destination));
+            taken.Add(targets[i], i);
     }
     return plan;
 }

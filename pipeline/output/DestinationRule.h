@@ -15,15 +15,15 @@ namespace lumora {
 std::string NamingOptionsError(const TJobOptions& options);
 
 struct TDestination {
-    std::string Path;    // where the result is written
-    std::string Refusal; // why this picture is not written; empty when it may be
-    std::string
-        PassOver{}; // why this picture is passed over as skipped, neither read nor failed; empty if not
+    std::string Path;       // where the result is written
+    std::string Refusal;    // why this picture is not written; empty when it may be
+    std::string PassOver{}; // why it is passed over as skipped, neither read nor failed; empty if not
 };
 
-// The destination of every picture of a batch, in list order. A destination that is a picture of the batch
-// (in copy mode), or that an earlier picture of the list already takes, is refused. The naming options must
-// have passed NamingOptionsError.
+// The destination of every picture of a batch, in list order. In copy mode, a picture that is the copy of
+// another picture of the list (from an earlier run) is passed over, and that picture's copy is written over
+// it; any other destination that is a picture of the batch, or that an earlier picture of the list already
+// takes, is refused. The naming options must have passed NamingOptionsError.
 std::vector<TDestination> PlanDestinations(const std::vector<std::string>& sources,
                                            const TJobOptions& options);
 

@@ -342,7 +342,8 @@ TEST(LumoraBatch, OriginalsSurviveEveryNamingAndCollision) {
         {{"--postfix", "/../../zz"}, {"x.jpg"}, 2, "The postfix '/../../zz' may not contain '/'", {}},
         {{}, {"x.jpg", "x.png"}, 1, "where the result of", {"x-lumora.jpg"}},
         {{}, {"x.jpg", "./x.jpg"}, 1, "where the result of", {"x-lumora.jpg"}},
-        {{"--prefix", "x", "--postfix", ""}, {"x.png", "xx.jpg"}, 1, copyOntoItself, {"xxx.jpg"}},
+        // xx.jpg is x.png's copy from an earlier run: passed over, and written again from x.png.
+        {{"--prefix", "x", "--postfix", ""}, {"x.png", "xx.jpg"}, 0, "", {}},
         {{"--subfolder", "Back"}, {"x.jpg"}, 1, copyOntoItself, {}}, // Back leads to d itself
         {{"--replace"}, {"x.png", "x.png"}, 1, "it is the same file as", {}},
     };

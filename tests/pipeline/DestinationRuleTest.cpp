@@ -67,22 +67,17 @@ TEST(PlanDestinations, RefusesACopyOntoAnyPictureOfTheBatchAndASecondPictureForO
     TTempFolder folder;
     const std::string jpeg = folder.Write("x.jpg", {1});
     const std::string png = folder.Write("x.png", {2});
-    const std::string done = folder.Write("y-lumora.jpg", {3}); // a picture that is also y.png's copy
-    const std::string y = folder.Write("y.png", {4});
     std::filesystem::create_symlink("x.jpg", folder / "link.jpg");
     std::filesystem::create_directory(folder / "sub");
     const std::string dotted = folder.Path() + "/sub/../x.png";
 
-    const auto plan = PlanDestinations({jpeg, png, dotted, y, done}, TJobOptions());
-    ASSERT_EQ(plan.size(), 5u);
+    const auto plan = PlanDestinations({jpeg, png, dotted}, TJobOptions());
+    ASSERT_EQ(plan.size(), 3u);
     EXPECT_EQ(plan[0].Path, folder / "x-lumora.jpg");
     EXPECT_EQ(plan[0].Refusal, "");
     EXPECT_EQ(plan[1].Refusal, "not written: its result would go to '" + (folder / "x-lumora.jpg") +
                                    "', where the result of '" + jpeg + "' goes");
     EXPECT_NE(plan[2].Refusal.find("where the result of '" + jpeg + "' goes"), std::string::npos);
-    EXPECT_EQ(plan[3].Refusal, "not written: its copy '" + (folder / "y-lumora.jpg") +
-                                   "' would overwrite the original '" + done + "'");
-    EXPECT_EQ(plan[4].Refusal, "");
 
     // A subfolder that leads back to the picture's own folder would put the copy on the original.
     std::filesystem::create_directory_symlink(".", folder / "Back");
@@ -98,4 +93,89 @@ TEST(PlanDestinations, RefusesACopyOntoAnyPictureOfTheBatchAndASecondPictureForO
     EXPECT_EQ(replaced[1].Refusal, "");
     EXPECT_EQ(replaced[2].Refusal,
               "not written: it is the same file as '" + jpeg + "', which is replaced once already");
+}
+
+namespace {
+
+struct TEarlierResultCase {
+    const char* Name;
+    std::vector<const char*> Files; // the list, each file made in the folder
+    TJobOptions Naming;
+    std::vector<const char*> Expected; // per picture: "write", "pass" (an earlier result) or "refuse"
+};
+
+class EarlierResults : public testing::TestWithParam<TEarlierResultCase> {};
+
+} // namespace
+
+// A rerun over a folder that holds the copies of a run before finds them in its list: they are passed over
+// and written again from their originals, never refused as originals nor processed into copies of copies.
+TEST_P(EarlierResults, ArePassedOverAndTheirOriginalsWrittenAgain) {
+    TTempFolder folder;
+    std::filesystem::create_directory(folder / "Lumora");
+    std::vector<std::string> list;
+    for (const char* name : GetParam().Files)
+        list.push_back(std::filesystem::exists(folder / name) ? folder / name : folder.Write(name, {1}));
+    const auto plan = PlanDestinations(list, GetParam().Naming);
+    ASSERT_EQ(plan.size(), GetParam().Expected.size());
+    for (size_t i = 0; i < plan.size(); ++i) {
+        const std::string expected = GetParam().Expected[i];
+        const std::string got = !plan[i].PassOver.empty()  ? "pass"
+                                : !plan[i].Refusal.empty() ? "refuse"
+                                                           : "write";
+        EXPECT_EQ(got, expected) << list[i] << ": " << plan[i].Refusal << plan[i].PassOver;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EarlierResults,
+    testing::Values(
+        TEarlierResultCase{
+            "Postfix", {"a.jpg", "a-lumora.jpg", "b.jpg"}, TJobOptions(), {"write", "pass", "write"}},
+        TEarlierResultCase{"ResultListedFirst", {"a-lumora.jpg", "a.jpg"}, TJobOptions(), {"pass", "write"}},
+        // The copies of copies a faulty run made are passed over as well, and left as they are.
+        TEarlierResultCase{"Chain",
+                           {"a.jpg", "a-lumora.jpg", "a-lumora-lumora.jpg"},
+                           TJobOptions(),
+                           {"write", "pass", "pass"}},
+        TEarlierResultCase{"Prefix", {"web_a.jpg", "a.png"}, Naming("web_", ""), {"pass", "write"}},
+        TEarlierResultCase{
+            "Subfolder", {"a.jpg", "Lumora/a.jpg"}, Naming("", "", "Lumora"), {"write", "pass"}},
+        // Two pictures for one copy: the first writes it, the second is refused as before.
+        TEarlierResultCase{
+            "TwoSources", {"a.jpg", "a.png", "a-lumora.jpg"}, TJobOptions(), {"write", "refuse", "pass"}},
+        // A file named twice is passed over both times.
+        TEarlierResultCase{"ResultNamedTwice",
+                           {"a-lumora.jpg", "a.jpg", "a-lumora.jpg"},
+                           TJobOptions(),
+                           {"pass", "write", "pass"}},
+        TEarlierResultCase{"ReplaceHasNone",
+                           {"a.jpg", "a-lumora.jpg"},
+                           [] {
+                               TJobOptions replace;
+                               replace.Output = TOutputMode::ReplaceOriginal;
+                               return replace;
+                           }(),
+                           {"write", "write"}}),
+    [](const testing::TestParamInfo<TEarlierResultCase>& naming) { return naming.param.Name; });
+
+TEST(ExistingForeignDestinations, NamesOnlyCopiesOntoFilesOutsideTheBatch) {
+    TTempFolder folder;
+    const std::string a = folder.Write("a.jpg", {1});
+    const std::string b = folder.Write("b.jpg", {2});
+    const std::string c = folder.Write("c.jpg", {3});
+    folder.Write("a-lumora.jpg", {4}); // a file the batch did not make, and not in the list
+    const std::string earlier = folder.Write("b-lumora.jpg", {5});
+    std::vector<std::string> list{a, b, earlier, c};
+    auto plan = PlanDestinations(list, TJobOptions());
+    const std::vector<size_t> existing = ExistingForeignDestinations(list, plan);
+    EXPECT_EQ(existing, std::vector<size_t>{0});
+
+    KeepExistingDestinations(plan, existing);
+    EXPECT_NE(plan[0].PassOver.find("a-lumora.jpg' was there already and was kept"), std::string::npos);
+    EXPECT_EQ(plan[1].PassOver, "");
+
+    TJobOptions replace;
+    replace.Output = TOutputMode::ReplaceOriginal;
+    EXPECT_TRUE(ExistingForeignDestinations(list, PlanDestinations(list, replace)).empty());
 }

@@ -1,7 +1,6 @@
 #include "session/BatchRunner.h"
 
 #include "pipeline/PictureJob.h"
-
 #include "tests/support/TempFolder.h"
 
 #include <QImage>
@@ -9,8 +8,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <gtest/gtest.h>
+#include <iterator>
 
 using namespace lumora;
 using namespace lumora::test;
@@ -204,4 +203,33 @@ TEST(BatchRunner, SkipsUpToDateResultsOnly) {
                   skipped ? std::pair(0, 0) : std::pair(6, 4))
             << i;
     }
+}
+
+// An earlier run's copy in the list is passed over unread, and its original writes it again; a copy the
+// user chose to keep is passed over the same way and stays as it was.
+TEST(BatchRunner, PassesOverEarlierResultsAndKeptCopiesWithoutReadingThem) {
+    TTempFolder folder;
+    const std::string a = SavePng(folder, "a.png"), b = SavePng(folder, "b.png");
+    const std::string earlier = folder.Write("a-lumora.jpg", {1, 2, 3}); // not even a picture
+    const std::string kept = folder.Write("b-lumora.jpg", {4, 5, 6});
+    const std::vector<std::string> list{a, earlier, b};
+    const TFixedJobOptions options({});
+    std::vector<TDestination> plan = PlanDestinations(list, options.Current());
+    KeepExistingDestinations(plan, ExistingForeignDestinations(list, plan));
+
+    std::vector<TPictureOutcome> outcomes;
+    TBatchListener listener;
+    listener.Finished = [&](const TPictureOutcome& outcome) { outcomes.push_back(outcome); };
+    TBatchRunner(list, plan, options, TUpToDateResults::Rewrite).Run(1, listener);
+
+    ASSERT_EQ(outcomes.size(), 3u);
+    EXPECT_EQ(outcomes[0].Failure, "");
+    EXPECT_FALSE(outcomes[0].Skipped);
+    EXPECT_NE(Contents(earlier), std::string("\x01\x02\x03", 3)); // written again, from a.png
+    for (const size_t passed : {1u, 2u}) {
+        EXPECT_TRUE(outcomes[passed].Skipped) << passed;
+        EXPECT_EQ(outcomes[passed].Failure, "") << passed;
+        EXPECT_NE(outcomes[passed].Note, "") << passed;
+    }
+    EXPECT_EQ(Contents(kept), std::string("\x04\x05\x06", 3));
 }

@@ -43,11 +43,15 @@ TEST(Shard, DestinationsArePlannedOverTheWholeList) {
               std::string::npos)
         << second.Destinations[0].Refusal;
 
+    // xx.jpg is the copy that x.png makes: the part holding it passes it over as an earlier result, and
+    // the part holding x.png writes over it.
     options.Prefix = "x";
     options.Postfix = "";
     const TShardPlan first = PlanShard({png, original}, options, {0, 2});
     ASSERT_EQ(first.Pictures, std::vector<std::string>{png});
-    EXPECT_NE(first.Destinations[0].Refusal.find("would overwrite the original '" + original + "'"),
-              std::string::npos)
-        << first.Destinations[0].Refusal;
+    EXPECT_EQ(first.Destinations[0].Refusal, "");
+    EXPECT_EQ(first.Destinations[0].Path, original);
+    const TShardPlan other = PlanShard({png, original}, options, {1, 2});
+    ASSERT_EQ(other.Pictures, std::vector<std::string>{original});
+    EXPECT_NE(other.Destinations[0].PassOver.find("copy of '" + png + "'"), std::string::npos);
 }
