@@ -205,6 +205,17 @@ TFaults TrashFaults(const std::string& trash, const std::string& folder, const T
     return faults;
 }
 
+TFaults ListingFaults(const std::string& out, const TRunPlan& plan) {
+    std::string listing;
+    for (const TPlannedPicture& picture : plan.Pictures)
+        if (picture.Fate == TFate::Written) listing += picture.Source + "\t" + picture.Destination + "\n";
+    if (out == listing) return {};
+    const auto shown = [](const std::string& text) {
+        return QString::fromStdString(text).replace('\t', "\\t").replace('\n', "\\n").toStdString();
+    };
+    return {"standard output is \"" + shown(out) + "\", not \"" + shown(listing) + "\""};
+}
+
 TFaults ReportFaults(const std::string& report, const std::string& trash, const std::string& folder,
                      const TRunPlan& plan, const TNaming& naming) {
     TFaults faults;

@@ -22,6 +22,10 @@ TFaults FolderFaults(const std::string& folder, const TSnapshot& before, const T
 TFaults TrashFaults(const std::string& trash, const std::string& folder, const TSnapshot& before,
                     const TRunPlan& plan, const TNaming& naming);
 
+// Standard output lists each picture written, its name and its destination's separated by a tab, in the
+// order of the list, and nothing else.
+TFaults ListingFaults(const std::string& out, const TRunPlan& plan);
+
 // One JSON line for each picture of the run's part, in the order of the list, telling what became of it.
 TFaults ReportFaults(const std::string& report, const std::string& trash, const std::string& folder,
                      const TRunPlan& plan, const TNaming& naming);

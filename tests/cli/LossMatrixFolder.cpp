@@ -14,8 +14,9 @@ namespace lumora::test {
 
 namespace fs = std::filesystem;
 
-TFolderTemplate::TFolderTemplate(std::vector<TFolderFile> files, std::vector<std::string> fifos)
-    : FFiles(std::move(files)), FFifos(std::move(fifos)) {}
+TFolderTemplate::TFolderTemplate(std::vector<TFolderFile> files, std::vector<std::string> fifos,
+                                 std::vector<TFolderLink> links)
+    : FFiles(std::move(files)), FFifos(std::move(fifos)), FLinks(std::move(links)) {}
 
 void TFolderTemplate::WriteInto(const std::string& folder) const {
     const auto now = fs::file_time_type::clock::now();
@@ -29,6 +30,8 @@ void TFolderTemplate::WriteInto(const std::string& folder) const {
     for (const std::string& fifo : FFifos)
         if (::mkfifo((fs::path(folder) / fifo).c_str(), 0600) != 0)
             throw std::runtime_error("cannot make the FIFO " + fifo);
+    for (const TFolderLink& link : FLinks)
+        fs::create_symlink(link.Target, fs::path(folder) / link.Path);
 }
 
 const TFolderFile* TFolderTemplate::Find(const std::string& path) const {
@@ -46,12 +49,14 @@ std::string FileEntry(const std::vector<uint8_t>& bytes) {
 TSnapshot SnapshotOf(const std::string& folder) {
     TSnapshot snapshot;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string path = fs::relative(entry.path(), folder).string();
+        const std::string path = entry.path().lexically_relative(folder).string(); // links not followed
         const fs::file_status status = entry.symlink_status();
         if (fs::is_directory(status))
             snapshot[path] = "folder";
         else if (fs::is_fifo(status))
             snapshot[path] = "fifo";
+        else if (fs::is_symlink(status))
+            snapshot[path] = "link " + fs::read_symlink(entry.path()).string();
         else if (fs::is_regular_file(status))
             snapshot[path] = FileEntry(ReadAll(entry.path().string()));
         else

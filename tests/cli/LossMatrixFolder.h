@@ -15,10 +15,17 @@ struct TFolderFile {
     bool Damaged = false; // a picture that cannot be read whole: it fails, and nothing is written for it
 };
 
-// The contents of a folder, written afresh for each run: files with their ages, and FIFOs.
+// A symbolic link of the folder and what it points to.
+struct TFolderLink {
+    std::string Path;
+    std::string Target;
+};
+
+// The contents of a folder, written afresh for each run: files with their ages, FIFOs and links.
 class TFolderTemplate {
   public:
-    TFolderTemplate(std::vector<TFolderFile> files, std::vector<std::string> fifos);
+    TFolderTemplate(std::vector<TFolderFile> files, std::vector<std::string> fifos = {},
+                    std::vector<TFolderLink> links = {});
 
     void WriteInto(const std::string& folder) const;
     // The file at a relative path (spelt in any way, "./a.jpg" as "a.jpg"), or none.
@@ -27,10 +34,11 @@ class TFolderTemplate {
   private:
     std::vector<TFolderFile> FFiles;
     std::vector<std::string> FFifos;
+    std::vector<TFolderLink> FLinks;
 };
 
-// What a folder holds, by relative path: "folder", "fifo", "other", or "file " and the checksum of its bytes.
-// A FIFO is never opened, so taking a snapshot never blocks.
+// What a folder holds, by relative path: "folder", "fifo", "link " and its target, "other", or "file " and
+// the checksum of its bytes. A FIFO is never opened, so taking a snapshot never blocks.
 using TSnapshot = std::map<std::string, std::string>;
 TSnapshot SnapshotOf(const std::string& folder);
 // The entry of a file that holds these bytes.

@@ -55,7 +55,8 @@ std::string ListText() {
 }
 
 // Originals two days old; a.jpg's earlier results, of the default naming and of the subfolder Lumora, one day
-// old, so that --skip-existing finds them up to date. d.jpg is cut short and always fails.
+// old, so that --skip-existing finds them up to date. d.jpg is cut short and always fails. Beside them a FIFO
+// and a link to a picture, for reports that must be refused.
 const TFolderTemplate& LossFolder() {
     static const TFolderTemplate folder({{"a.jpg", TinyJpeg(qRgb(190, 40, 40)), 2},
                                          {"b.jpg", TinyJpeg(qRgb(40, 190, 40)), 2},
@@ -65,7 +66,7 @@ const TFolderTemplate& LossFolder() {
                                          {"Lumora/a.jpg", TinyJpeg(qRgb(130, 70, 70)), 1},
                                          {"notes.txt", Bytes("not a picture\n"), 2},
                                          {"list.txt", Bytes(ListText()), 2}},
-                                        {"pipe"});
+                                        {"pipe"}, {{"latest.jsonl", "b.jpg"}});
     return folder;
 }
 
@@ -140,7 +141,7 @@ struct TCheckedRun {
 };
 
 // Runs lumora-batch over a fresh loss folder and finds every way in which the run left its plan: how it
-// ended, the folder, the Trash and the report (when it names one in the folder).
+// ended, what it listed, the folder, the Trash and the report (when it names one in the folder).
 TCheckedRun RunOverLossFolder(const QStringList& arguments, const TRunPlan& plan, const TNaming& naming,
                               const std::string& report) {
     const TSandbox sandbox(ReplaceChosenConfigHome());
@@ -152,6 +153,7 @@ TCheckedRun RunOverLossFolder(const QStringList& arguments, const TRunPlan& plan
         faults.insert(faults.end(), more.begin(), more.end());
     };
     add(EndingFaults(checked.Run, plan.ExitCode));
+    add(ListingFaults(checked.Run.Out, plan));
     add(FolderFaults(sandbox.Pictures(), before, SnapshotOf(sandbox.Pictures()), plan, report));
     add(TrashFaults(sandbox.Trash(), sandbox.Pictures(), before, plan, naming));
     if (!report.empty())
@@ -245,6 +247,7 @@ TEST(LossMatrixRefusals, RefusedCommandLinesWriteNothing) {
     const TRefusal refusals[] = {
         {"the report's name forgotten", {"--report", "a.jpg", "b.jpg", "c.jpg"}, "a.jpg"},
         {"a picture of the list", {"--report", "b.jpg", "a.jpg", "b.jpg", "c.jpg"}, "b.jpg"},
+        {"a link to a picture of the list", {"--report", "latest.jsonl", "a.jpg", "b.jpg"}, "latest.jsonl"},
         {"a picture of another part", listPart0 + QStringList{"--report", "c.jpg"}, "c.jpg"},
         {"the list", {"--files-from", "list.txt", "--report", "list.txt"}, "list.txt"},
         {"a destination of another part", listPart0 + QStringList{"--report", "c-lumora.jpg"},
@@ -271,7 +274,6 @@ TEST(LossMatrixRefusals, RefusedCommandLinesWriteNothing) {
         auto [run, faults] = RunOverLossFolder(arguments, nothingWritten, {}, "");
         if (run.Err.find(refusal.Named) == std::string::npos)
             faults.push_back("its message does not name " + refusal.Named + ": " + run.Err);
-        if (!run.Out.empty()) faults.push_back("it listed results: " + run.Out);
         EXPECT_TRUE(faults.empty()) << refusal.Why << ": " << CommandLine(arguments) << Joined(faults);
     }
 }
@@ -284,8 +286,7 @@ TEST(LossMatrixRerun, TheManualPagesRecipeRunsTwiceOverItsOwnResults) {
     ASSERT_EQ(sandbox.Pictures(), sandbox.Home() + "/Photos") << "the recipe's folder is ~/Photos";
     const TFolderTemplate photos({{"a.jpg", TinyJpeg(qRgb(190, 40, 40)), 1},
                                   {"b.jpg", TinyJpeg(qRgb(40, 190, 40)), 1},
-                                  {"trip/c.jpg", TinyJpeg(qRgb(40, 40, 190)), 1}},
-                                 {});
+                                  {"trip/c.jpg", TinyJpeg(qRgb(40, 40, 190)), 1}});
     photos.WriteInto(sandbox.Pictures());
     const QString recipe =
         "find ~/Photos -name '*.jpg' -print0 | lumora-batch -0 --files-from - --skip-existing";
