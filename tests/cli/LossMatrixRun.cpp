@@ -24,6 +24,11 @@ TSandbox::TSandbox(std::string configHome) : FConfigHome(std::move(configHome)) 
         fs::create_directories(folder);
 }
 
+void TSandbox::BlockTheTrash() const {
+    fs::remove_all(FRoot / "data");
+    FRoot.Write("data", {'n', 'o'});
+}
+
 TBatchRun TSandbox::Run(const QStringList& arguments) const {
     return RunProgram(QStringLiteral(LUMORA_BATCH_EXE), arguments);
 }

@@ -28,6 +28,9 @@ class TSandbox {
     std::string Trash() const { return FRoot / "data/Trash"; }
     std::string Home() const { return FRoot / "home"; }
 
+    // Puts a file where the data home should be, so that no trash can be made on this file system.
+    void BlockTheTrash() const;
+
     // Runs lumora-batch in the pictures' folder.
     TBatchRun Run(const QStringList& arguments) const;
     // Runs a shell command line in the pictures' folder, with lumora-batch on the PATH.

@@ -142,9 +142,8 @@ struct TCheckedRun {
 
 // Runs lumora-batch over a fresh loss folder and finds every way in which the run left its plan: how it
 // ended, what it listed, the folder, the Trash and the report (when it names one in the folder).
-TCheckedRun RunOverLossFolder(const QStringList& arguments, const TRunPlan& plan, const TNaming& naming,
-                              const std::string& report) {
-    const TSandbox sandbox(ReplaceChosenConfigHome());
+TCheckedRun RunOverLossFolder(const TSandbox& sandbox, const QStringList& arguments, const TRunPlan& plan,
+                              const TNaming& naming, const std::string& report) {
     LossFolder().WriteInto(sandbox.Pictures());
     const TSnapshot before = SnapshotOf(sandbox.Pictures());
     TCheckedRun checked{sandbox.Run(arguments), {}};
@@ -215,8 +214,8 @@ TEST_P(LossMatrix, NothingChangesButThePlannedDestinations) {
         const QStringList arguments = ArgumentsOf(naming, combination);
         const TRunPlan plan = PlanRun(LossFolder(), combination.List.Pictures, naming, combination.Part,
                                       combination.SkipExisting);
-        auto [run, faults] =
-            RunOverLossFolder(arguments, plan, naming, combination.Reporting ? kNewReport : "");
+        auto [run, faults] = RunOverLossFolder(TSandbox(ReplaceChosenConfigHome()), arguments, plan, naming,
+                                               combination.Reporting ? kNewReport : "");
         // Stored settings never replace: they write copies, and say so once.
         const int aboutReplacing = LinesAboutReplacing(run.Err);
         if (!naming.Replace && aboutReplacing != (combination.Settings ? 1 : 0))
@@ -271,10 +270,33 @@ TEST(LossMatrixRefusals, RefusedCommandLinesWriteNothing) {
     nothingWritten.ExitCode = 2;
     for (const TRefusal& refusal : refusals) {
         const QStringList arguments = QStringList{"--jobs", "1"} + refusal.Arguments;
-        auto [run, faults] = RunOverLossFolder(arguments, nothingWritten, {}, "");
+        auto [run, faults] =
+            RunOverLossFolder(TSandbox(ReplaceChosenConfigHome()), arguments, nothingWritten, {}, "");
         if (run.Err.find(refusal.Named) == std::string::npos)
             faults.push_back("its message does not name " + refusal.Named + ": " + run.Err);
         EXPECT_TRUE(faults.empty()) << refusal.Why << ": " << CommandLine(arguments) << Joined(faults);
+    }
+}
+
+// Where no trash can take an original, replacing it fails with the reason and the original stays whole; a
+// user who chose no backup still gets every result.
+TEST(LossMatrixNoTrash, AnOriginalThatNoTrashCanTakeStays) {
+    const TList& originals = kLists[0];
+    for (const TNaming& naming : kNamings) {
+        if (!naming.Replace) continue;
+        TRunPlan plan = PlanRun(LossFolder(), originals.Pictures, naming, {}, false);
+        for (TPlannedPicture& picture : plan.Pictures)
+            if (naming.Trash && picture.Fate == TFate::Written) picture.Fate = TFate::Failed;
+        const QStringList arguments =
+            QStringList{"--jobs", "1", "--report", QString::fromStdString(kNewReport)} + naming.Arguments +
+            originals.Arguments;
+        const TSandbox sandbox(ReplaceChosenConfigHome());
+        sandbox.BlockTheTrash();
+        auto [run, faults] = RunOverLossFolder(sandbox, arguments, plan, naming, kNewReport);
+        for (const TPlannedPicture& picture : plan.Pictures)
+            if (picture.Fate == TFate::Failed && run.Err.find(picture.Source + ":") == std::string::npos)
+                faults.push_back("no message tells why " + picture.Source + " failed: " + run.Err);
+        EXPECT_TRUE(faults.empty()) << CommandLine(arguments) << Joined(faults);
     }
 }
 
