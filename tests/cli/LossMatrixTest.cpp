@@ -8,7 +8,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -43,7 +42,8 @@ std::vector<uint8_t> Bytes(std::string_view text) {
     return {text.begin(), text.end()};
 }
 
-// The names of the list file, as find writes them.
+// The pictures of the list file, named as find names them. In two parts, each earlier result lies in the
+// other part than its original, and the damaged picture in part 0.
 const std::vector<std::string> kListed = {"./a.jpg", "./a-lumora.jpg", "./b.jpg",
                                           "./c.jpg", "./d.jpg",        "./Lumora/a.jpg"};
 
