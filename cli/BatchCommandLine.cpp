@@ -183,13 +183,22 @@ std::string BatchHelpText() {
            "  --watermark-place PLACE  the corner: top-left, top, top-right,\n"
            "                           bottom-left, bottom or bottom-right (default)\n"
            "\n"
-           "Where the results go (default: a copy beside each picture, NAME-lumora.jpg):\n"
+           "Where the results go (default: a copy beside each picture, NAME-lumora.jpg; a\n"
+           "file already at a copy's name is overwritten, so a batch run again writes its\n"
+           "copies anew, unless --skip-existing is given):\n"
            "  --prefix TEXT            put TEXT before the name of each copy\n"
            "  --postfix TEXT           put TEXT after the name of each copy\n"
            "                           (default \"-lumora\")\n"
            "  --subfolder NAME         write each copy, under its own name, into the\n"
            "                           subfolder NAME of the picture's folder\n"
-           "  --replace                overwrite the original pictures with the results\n"
+           "  --replace                overwrite the original pictures with the results;\n"
+           "                           each original first goes to the Trash (the home\n"
+           "                           trash, or the .Trash-UID folder of its volume),\n"
+           "                           where the file manager can restore it; a picture\n"
+           "                           whose original cannot go to a Trash fails, and its\n"
+           "                           original stays\n"
+           "  --no-trash               with --replace: keep no backup, the originals are\n"
+           "                           overwritten for good\n"
            "\n"
            "What each result carries (default: the picture's EXIF data, colour profile, XMP,\n"
            "IPTC and comment):\n"
@@ -211,22 +220,28 @@ std::string BatchHelpText() {
            "                           each picture exactly once\n"
            "  --report FILE            write a line of JSON to FILE for each picture:\n"
            "                           source, destination, status (written, skipped or\n"
-           "                           failed), error, width, height and milliseconds;\n"
-           "                           each line is on the disk before the next\n"
+           "                           failed), error, note (why it was skipped), width,\n"
+           "                           height, trashed (where its original went) and\n"
+           "                           milliseconds; each line is on the disk before the\n"
+           "                           next. FILE must be new or an earlier report, which\n"
+           "                           is replaced; it may not be a picture, a result or a\n"
+           "                           list of the batch\n"
            "  --skip-existing          pass over each picture whose result is already\n"
            "                           there and no older than the picture (status\n"
            "                           skipped), so a rerun resumes a stopped one\n"
            "\n"
            "Other options:\n"
            "  --settings               start from the options that the Lumora window keeps\n"
-           "                           for this user, then apply the options given here\n"
+           "                           for this user, then apply the options given here;\n"
+           "                           a stored Replace original writes copies instead:\n"
+           "                           only --replace replaces originals\n"
            "  --jobs N                 process N pictures at once (default: the number\n"
            "                           of processors, at most 64); the results are the same\n"
            "  --max-pixels N           refuse pictures larger than N pixels\n"
            "                           (default " +
            std::to_string(kDefaultMaxPicturePixels) +
            ")\n"
-           "  --quiet                  print nothing but failures\n"
+           "  --quiet                  print nothing but failures and warnings\n"
            "  -V, --version            show the version\n"
            "  -h, --help               show this text\n"
            "\n"
@@ -236,9 +251,11 @@ std::string BatchHelpText() {
            "For each picture written, one line goes to standard output: the source and the\n"
            "destination, separated by a tab. On a terminal a progress line shows the picture at\n"
            "work, and a summary (written, failed, time taken) ends the run. Failures go to\n"
-           "standard error and the batch goes on; the exit status is 0 only when every picture\n"
-           "was written or skipped, 1 when any failed (or the report could not be written) and 2\n"
-           "when the command line, a list or the report file cannot be used.\n";
+           "standard error and the batch goes on, and so does a note for a picture passed over\n"
+           "for a reason of its own, such as being the result of another picture of the list\n"
+           "(unless --quiet). The exit status is 0 only when every picture was written or\n"
+           "skipped, 1 when any failed (or the report could not be written) and 2 when the\n"
+           "command line, a list or the report file cannot be used.\n";
 }
 
 namespace {
@@ -256,6 +273,10 @@ bool ApplySwitch(const std::string& name, TBatchCommand& command) {
         if (name == switchName) return command.*field = true;
     if (name == "--replace") {
         command.Options.Output = TOutputMode::ReplaceOriginal;
+        return true;
+    }
+    if (name == "--no-trash") {
+        command.Options.TrashOriginals = false;
         return true;
     }
     if (name == "--null") {
@@ -326,20 +347,44 @@ TBatchCommand ParseWithOptions(const std::vector<std::string>& arguments, TJobOp
     return command;
 }
 
+// Why the options, each one valid, cannot go together; typed holds those of the command line alone.
+std::string CommandError(const TBatchCommand& command, const TBatchCommand& typed) {
+    const bool replace = command.Options.Output == TOutputMode::ReplaceOriginal;
+    // Names that would put copies on the originals or elsewhere are refused before any picture is read.
+    if (std::string error = NamingOptionsError(command.Options); !error.empty()) {
+        if (command.UseSettings && NamingOptionsError(typed.Options) != error)
+            error += " (in the stored settings that --settings reads; --prefix, --postfix or --subfolder "
+                     "given here apply over them)";
+        return error;
+    }
+    if (command.SkipExisting && replace)
+        return "--skip-existing cannot go with --replace: each picture would be its own up-to-date result";
+    if (!command.Options.TrashOriginals && !replace)
+        return "--no-trash goes only with --replace: without it no original is replaced";
+    return {};
+}
+
 } // namespace
 
 TBatchCommand ParseBatchCommandLine(const std::vector<std::string>& arguments) {
-    TBatchCommand command = ParseWithOptions(arguments, TJobOptions());
-    // The window's options are read only when asked for, and every option given applies over them.
-    if (command.UseSettings && command.Error.empty())
-        command = ParseWithOptions(arguments, StoredJobOptions(kWindowProgram));
-    // Names that would put copies on the originals or elsewhere are refused before any picture is read.
+    const TBatchCommand typed = ParseWithOptions(arguments, TJobOptions());
+    TBatchCommand command = typed;
+    // The window's options are read only when asked for, and every option given applies over them. Only the
+    // command line replaces originals or drops their backup: a choice stored in the window, where a question
+    // comes before, must not make a script destroy photos.
+    if (command.UseSettings && command.Error.empty()) {
+        TJobOptions stored = StoredJobOptions(kWindowProgram);
+        const bool storedReplace = stored.Output == TOutputMode::ReplaceOriginal;
+        stored.Output = TOutputMode::CreateCopy;
+        stored.TrashOriginals = true;
+        command = ParseWithOptions(arguments, stored);
+        if (storedReplace && command.Options.Output != TOutputMode::ReplaceOriginal)
+            command.Notice =
+                "the stored settings choose Replace original, but lumora-batch replaces originals "
+                "only with --replace: it writes copies, named as the stored settings say";
+    }
     if (command.Error.empty() && !command.ShowHelp && !command.ShowVersion)
-        command.Error = NamingOptionsError(command.Options);
-    if (command.Error.empty() && command.SkipExisting &&
-        command.Options.Output == TOutputMode::ReplaceOriginal)
-        command.Error =
-            "--skip-existing cannot go with --replace: each picture would be its own up-to-date result";
+        command.Error = CommandError(command, typed);
     return command;
 }
 

@@ -16,7 +16,7 @@ struct TBatchCommand {
     bool ShowHelp = false;
     bool ShowVersion = false;
     bool Quiet = false;
-    bool UseSettings = false; // the options start from those the window stored for this user
+    bool UseSettings = false; // the options start from those the window stored for this user, as copies
     unsigned Jobs = 1;        // pictures processed at once; the parser starts from the number of cores
     uint64_t MaxPixels = kDefaultMaxPicturePixels;
     std::vector<std::string>
@@ -26,6 +26,7 @@ struct TBatchCommand {
     std::string ReportPath;    // where the JSON Lines report goes; empty for none
     bool SkipExisting = false; // pictures whose results are up to date are passed over
     std::string Error;         // set when the command line cannot be used
+    std::string Notice;        // told once on standard error before the run, when the run is not as asked
 };
 
 // Reads the command line as the program was given it: the arguments' bytes, the program's name first. Picture

@@ -58,6 +58,14 @@ void TBatchReporter::Failed(const std::string& source, const std::string& reason
     FErr << "lumora-batch: " << PrintableText(source) << ": " << PrintableText(reason) << std::endl;
 }
 
+void TBatchReporter::PassedOver(const std::string& source, const std::string& note) {
+    Skipped();
+    if (FStyle == TStyle::Quiet) return;
+    ClearProgressLine();
+    // Marked as a note: a script reading standard error must not take it for a failure.
+    FErr << "lumora-batch: note: " << PrintableText(source) << ": " << PrintableText(note) << std::endl;
+}
+
 void TBatchReporter::RunFailed(const std::string& reason) {
     FRunFailed = true;
     ClearProgressLine();

@@ -19,6 +19,8 @@ class TBatchReporter {
     void Failed(const std::string& source, const std::string& reason);
     // A picture whose result was up to date: counted, not listed, as nothing was written.
     void Skipped() { ++FSkipped; }
+    // A picture passed over for another reason: counted as skipped, and the reason told unless quiet.
+    void PassedOver(const std::string& source, const std::string& note);
     // A fault of the run beside the pictures, such as a report that cannot be written: the run fails.
     void RunFailed(const std::string& reason);
     void Finish();

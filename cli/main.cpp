@@ -3,7 +3,9 @@
 #include "cli/BatchReporter.h"
 #include "cli/JsonLinesReport.h"
 #include "cli/PrintableText.h"
+#include "cli/ReportFile.h"
 #include "pipeline/core/PictureLimits.h"
+#include "pipeline/output/DestinationRule.h"
 #include "pipeline/output/TemporaryFileCleanup.h"
 #include "platform/VersionInfo.h"
 #include "session/BatchRunner.h"
@@ -17,7 +19,6 @@
 #include <iostream>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
 #include <unistd.h>
 
 using namespace lumora;
@@ -46,23 +47,21 @@ int RunCommand(int argc, char* argv[]) {
         return 2;
     }
 
-    // Lists and the report are opened before any picture is read: a mistake there is one of the command line.
+    // Lists are read and the report opened before any picture is read: a mistake there is one of the command
+    // line. The report is checked against the whole list, every shard's pictures and destinations alike.
     std::vector<std::string> pictures;
+    std::vector<TDestination> destinations;
     std::optional<TJsonLinesReport> report;
     try {
         pictures = BatchPictures(command);
-        if (!command.ReportPath.empty()) {
-            try {
-                report.emplace(command.ReportPath);
-            } catch (const std::system_error& error) {
-                throw std::runtime_error("cannot write the report '" + command.ReportPath +
-                                         "': " + error.code().message());
-            }
-        }
+        destinations = PlanDestinations(pictures, command.Options);
+        if (!command.ReportPath.empty())
+            report.emplace(OpenReportFile(command.ReportPath, {pictures, destinations, command.FileLists}));
     } catch (const std::runtime_error& error) {
         std::cerr << "lumora-batch: " << PrintableText(error.what()) << std::endl;
         return 2;
     }
+    if (!command.Notice.empty()) std::cerr << "lumora-batch: " << PrintableText(command.Notice) << std::endl;
 
     // A closed standard output is noticed by the reporter; it must not end the process halfway through.
     std::signal(SIGPIPE, SIG_IGN);
@@ -72,7 +71,7 @@ int RunCommand(int argc, char* argv[]) {
                        : ::isatty(STDOUT_FILENO) ? TBatchReporter::TStyle::Terminal
                                                  : TBatchReporter::TStyle::Pipe;
     TBatchReporter reporter(style, std::cout, std::cerr);
-    TShardPlan shard = PlanShard(pictures, command.Options, command.Shard);
+    TShardPlan shard = TakeShard(pictures, std::move(destinations), command.Shard);
     TBatchRunner runner(std::move(shard.Pictures), std::move(shard.Destinations), options,
                         command.SkipExisting ? TUpToDateResults::Skip : TUpToDateResults::Rewrite);
     TBatchListener listener;
@@ -82,6 +81,8 @@ int RunCommand(int argc, char* argv[]) {
     listener.Finished = [&](const TPictureOutcome& outcome) {
         if (!outcome.Failure.empty())
             reporter.Failed(outcome.Source, outcome.Failure);
+        else if (outcome.Skipped && !outcome.Note.empty())
+            reporter.PassedOver(outcome.Source, outcome.Note);
         else if (outcome.Skipped)
             reporter.Skipped();
         else

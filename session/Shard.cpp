@@ -3,7 +3,11 @@
 namespace lumora {
 
 TShardPlan PlanShard(const std::vector<std::string>& wholeList, const TJobOptions& options, TShard shard) {
-    std::vector<TDestination> destinations = PlanDestinations(wholeList, options);
+    return TakeShard(wholeList, PlanDestinations(wholeList, options), shard);
+}
+
+TShardPlan TakeShard(const std::vector<std::string>& wholeList, std::vector<TDestination> destinations,
+                     TShard shard) {
     TShardPlan plan;
     for (size_t i = 0; i < wholeList.size(); ++i)
         if (shard.Holds(i)) {

@@ -30,4 +30,8 @@ struct TShardPlan {
 // one destination, and a copy never lands on an original that another part reads.
 TShardPlan PlanShard(const std::vector<std::string>& wholeList, const TJobOptions& options, TShard shard);
 
+// The same with the destinations of the whole list planned beforehand, in list order.
+TShardPlan TakeShard(const std::vector<std::string>& wholeList, std::vector<TDestination> wholeDestinations,
+                     TShard shard);
+
 } // namespace lumora

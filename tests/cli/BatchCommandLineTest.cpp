@@ -43,7 +43,14 @@ TEST(BatchCommandLine, AcceptedCommandLinesSetWhatTheySay) {
         {{"--prefix=", "--postfix", "-small", "a.jpg"},
          [](auto& c) { return c.Options.Postfix == "-small"; }},
         {{"--replace", "--no-sharpen", "a.jpg"},
-         [](auto& c) { return c.Options.Output == TOutputMode::ReplaceOriginal && !c.Options.Sharpen; }},
+         [](auto& c) {
+             return c.Options.Output == TOutputMode::ReplaceOriginal && !c.Options.Sharpen &&
+                    c.Options.TrashOriginals;
+         }},
+        {{"--no-trash", "--replace", "a.jpg"},
+         [](auto& c) {
+             return c.Options.Output == TOutputMode::ReplaceOriginal && !c.Options.TrashOriginals;
+         }},
         {{"--quiet", "-", "--", "-h", "--size"},
          [](auto& c) {
              return c.Quiet && c.Pictures == std::vector<std::string>{"-", "-h", "--size"};
@@ -118,6 +125,8 @@ TEST(BatchCommandLine, RefusedCommandLinesSayWhy) {
         {{"--shard", "/3", "a.jpg"}, "--shard needs K/N"},
         {{"--report=", "a.jpg"}, "--report needs a file name"},
         {{"--skip-existing", "--replace", "a.jpg"}, "--skip-existing cannot go with --replace"},
+        {{"--no-trash", "a.jpg"}, "--no-trash goes only with --replace: without it no original is replaced"},
+        {{"--no-trash=yes", "--replace", "a.jpg"}, "option --no-trash takes no value"},
         {{"--postfix=", "a.jpg"},
          "The prefix and the postfix are both empty: each copy would take the name of its "
          "original"},

@@ -1,6 +1,6 @@
 #include "platform/Registry.h"
+#include "tests/cli/BatchRun.h"
 #include "tests/support/CommandOutput.h"
-#include "tests/support/TempFolder.h"
 
 #include <QColorSpace>
 #include <QImage>
@@ -13,49 +13,6 @@
 #include <map>
 
 using namespace lumora::test;
-
-namespace {
-
-struct TRun {
-    int ExitCode = -1;
-    std::string Out, Err;
-};
-
-TRun RunBatch(const QStringList& arguments) {
-    QProcess process;
-    process.start(LUMORA_BATCH_EXE, arguments);
-    process.waitForFinished(120000);
-    return {process.exitCode(), process.readAllStandardOutput().toStdString(),
-            process.readAllStandardError().toStdString()};
-}
-
-std::string MakePng(const TTempFolder& folder, const std::string& name) {
-    QImage image(8, 6, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    const std::string path = folder / name;
-    image.save(QString::fromStdString(path), "png");
-    return path;
-}
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-bool IsJpegFile(const std::string& path) {
-    const auto bytes = ReadAll(path);
-    return bytes.size() > 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
-}
-
-// Points the current user's registry into a folder while it lives.
-class TUserRegistryIn {
-  public:
-    explicit TUserRegistryIn(const std::string& folder) {
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(folder));
-    }
-    ~TUserRegistryIn() { qunsetenv("XDG_CONFIG_HOME"); }
-};
-
-} // namespace
 
 TEST(LumoraBatch, WritesEveryGoodPictureReportsTheBadOneAndFails) {
     TTempFolder folder;
@@ -315,7 +272,59 @@ TEST(LumoraBatch, SettingsStartFromTheWindowsStoredOptions) {
     }
     const TRun emptyFolder = RunBatch({"--settings", Q(a)});
     EXPECT_EQ(emptyFolder.ExitCode, 2);
-    EXPECT_NE(emptyFolder.Err.find("The subfolder name is empty"), std::string::npos) << emptyFolder.Err;
+    EXPECT_NE(
+        emptyFolder.Err.find("The subfolder name is empty: each copy would take the place of its original "
+                             "(in the stored settings that --settings reads"),
+        std::string::npos)
+        << emptyFolder.Err;
+    EXPECT_EQ(RunBatch({"--settings", "--subfolder", "web", Q(a)}).ExitCode, 0);
+    const TRun typedEmpty = RunBatch({"--settings", "--subfolder", "", Q(a)});
+    EXPECT_EQ(typedEmpty.Err.find("stored settings"), std::string::npos) << "the user typed it";
+}
+
+// Only --replace on the command line replaces originals: a Replace original stored by the window writes
+// copies, named as stored, and says so once; --skip-existing goes with it, as nothing is replaced.
+TEST(LumoraBatch, SettingsWithAStoredReplaceWriteCopies) {
+    TTempFolder folder;
+    const std::string a = MakePng(folder, "a.png");
+    const std::string b = MakePng(folder, "b.png");
+    const TUserRegistryIn registryFolder(folder / "config");
+    {
+        lumora::TRegistry registry(lumora::TRegistryRoot::HKEY_CURRENT_USER);
+        ASSERT_TRUE(registry.OpenKey("Software\\Lumora\\TfrmLumora", true));
+        registry.WriteString("rbReplace_Checked", "True");
+        registry.WriteString("ePostfix_Text", "-stored");
+    }
+    const std::string notice =
+        "lumora-batch: the stored settings choose Replace original, but lumora-batch "
+        "replaces originals only with --replace: it writes copies, named as the stored "
+        "settings say\n";
+    struct TCase {
+        QStringList Options;
+        std::string Copy; // of a.png
+        std::string Err;
+    };
+    const TCase cases[] = {
+        {{"--settings"}, "a-stored.jpg", notice},
+        {{"--settings", "--postfix", "-web"}, "a-web.jpg", notice},
+        {{"--settings", "--skip-existing", "--quiet"}, "a-stored.jpg", notice},
+        {{"--settings", "--replace", "--no-trash", "--postfix", "-web"}, "", ""},
+        {{"--replace", "--no-trash"}, "", ""}, // stored options only with --settings
+    };
+    for (const TCase& c : cases) {
+        const std::string label = c.Options.join(' ').toStdString();
+        const TTempFolder pictures;
+        std::filesystem::copy_file(a, pictures / "a.png");
+        std::filesystem::copy_file(b, pictures / "b.png");
+        const TRun run = RunBatch(c.Options + QStringList{Q(pictures / "a.png"), Q(pictures / "b.png")});
+        EXPECT_EQ(run.ExitCode, 0) << label << "\n" << run.Err;
+        EXPECT_EQ(run.Err, c.Err) << label;
+        const bool replaced = c.Copy.empty();
+        EXPECT_EQ(IsJpegFile(pictures / "a.png"), replaced) << label;
+        EXPECT_EQ(ReadAll(pictures / "b.png") == ReadAll(b), !replaced) << label;
+        EXPECT_TRUE(replaced || IsJpegFile(pictures / c.Copy)) << label;
+        EXPECT_EQ(NamesIn(pictures.Path()).size(), replaced ? 2u : 4u) << label;
+    }
 }
 
 // Copy mode never writes onto an original nor outside the picture's folder, and no two pictures share a
@@ -468,7 +477,8 @@ TEST(LumoraBatch, SlurmArrayScriptSharesTheListOutOverItsTasks) {
                                {"SLURM_ARRAY_TASK_MAX", "4"},
                                {"SLURM_ARRAY_TASK_COUNT", "3"}});
     EXPECT_EQ(gaps.ExitCode, 2);
-    EXPECT_NE(gaps.Err.find("the array's task numbers have gaps"), std::string::npos) << gaps.Err;
+    EXPECT_NE(gaps.Err.find("the array's task numbers (0 to 4, 3 tasks) have gaps"), std::string::npos)
+        << gaps.Err;
 }
 
 // A run stopped halfway, run again with --skip-existing over the same list (here from standard input, after
@@ -520,6 +530,57 @@ TEST(LumoraBatch, ARerunWithSkipExistingFinishesWhatAStoppedRunLeft) {
     EXPECT_EQ(noReport.ExitCode, 2);
     EXPECT_NE(noReport.Err.find("cannot write the report"), std::string::npos) << noReport.Err;
     EXPECT_FALSE(std::filesystem::exists(folder / "first-new.jpg"));
+}
+
+// The resume recipe of the manual page, run as written a second time: the copies of the first run are in the
+// list now. Each is passed over as skipped with a note saying whose copy it is, in the report (without a
+// destination) and on standard error; nothing fails, and the photos stay as they were.
+TEST(LumoraBatch, ARerunOverItsOwnCopiesReportsThemAsSkippedWithANote) {
+    TTempFolder folder;
+    std::filesystem::create_directory(folder / "photos");
+    for (const char* photo : {"a.jpg", "b.jpg"})
+        std::filesystem::copy_file(std::string(LUMORA_SAMPLES_DIR) + "/exif-org_sony-d700.jpg",
+                                   folder / ("photos/" + std::string(photo)));
+    const auto photos = FilesIn(folder / "photos");
+    const auto runRecipe = [&] {
+        QProcess process;
+        process.setWorkingDirectory(Q(folder.Path()));
+        process.start("/bin/sh", {"-c",
+                                  "find photos -name '*.jpg' -print0 | sort -z | \"$0\" -0 --files-from - "
+                                  "--skip-existing --report report.jsonl",
+                                  LUMORA_BATCH_EXE});
+        EXPECT_TRUE(process.waitForFinished(120000));
+        return TRun{process.exitCode(), process.readAllStandardOutput().toStdString(),
+                    process.readAllStandardError().toStdString()};
+    };
+    const TRun first = runRecipe();
+    ASSERT_EQ(first.ExitCode, 0) << first.Err;
+    const TRun again = runRecipe();
+    EXPECT_EQ(again.ExitCode, 0) << again.Err;
+    EXPECT_EQ(again.Out, "");
+    const auto note = [](const char* photo) {
+        return "lumora-batch: note: photos/" + std::string(photo) +
+               "-lumora.jpg: passed over: it is the copy of 'photos/" + photo +
+               ".jpg' that an earlier run wrote\n";
+    };
+    EXPECT_EQ(again.Err, note("a") + note("b"));
+    const auto bytes = ReadAll(folder / "report.jsonl");
+    std::vector<QJsonObject> lines;
+    for (const QByteArray& line :
+         QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())).split('\n'))
+        if (!line.isEmpty()) lines.push_back(QJsonDocument::fromJson(line).object());
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0]["source"].toString(), "photos/a-lumora.jpg");
+    EXPECT_EQ(lines[0]["status"].toString(), "skipped");
+    EXPECT_FALSE(lines[0].contains("destination"));
+    EXPECT_TRUE(lines[0]["note"].toString().contains("photos/a.jpg"))
+        << lines[0]["note"].toString().toStdString();
+    EXPECT_EQ(lines[1]["source"].toString(), "photos/a.jpg");
+    EXPECT_EQ(lines[1]["status"].toString(), "skipped");
+    EXPECT_EQ(lines[1]["destination"].toString(), "photos/a-lumora.jpg");
+    EXPECT_FALSE(lines[1].contains("note"));
+    for (const auto& [name, content] : photos)
+        EXPECT_EQ(ReadAll(folder / ("photos/" + name)), content) << name;
 }
 
 // A phone's HEIC as heif-enc makes it from the phone's JPEG: its EXIF (camera, Orientation 6) and ICC profile

@@ -1,7 +1,9 @@
 #!/bin/bash
 # Runs contrib/slurm/lumora-array.sh as a 3-task job array on a one-node Slurm cluster of its own and
 # checks that the tasks together do exactly what one lumora-batch process does: every picture once,
-# the same bytes, and reports that list every picture once with the same outcome.
+# the same bytes, and reports that list every picture once with the same outcome. Then two partial
+# arrays, as a rerun of some tasks would be submitted without LUMORA_SHARD_COUNT, must be refused by
+# every task before a picture is touched.
 #
 #   slurm_job_array_test.sh LUMORA_BATCH ARRAY_SCRIPT SAMPLES_DIR
 #
@@ -244,16 +246,17 @@ job=$(LUMORA_BATCH=$lumora_batch sbatch --parsable --array=0-$((tasks - 1)) --ch
     fail "sbatch refused the array"
 job=${job%%;*}
 
-# Sets states to one "task state exit-code" line per task, once every task has ended. Until the array
-# is split, its pending tasks show as a single record.
+# Sets states to one "task state exit-code" line per task of the job, once its TASKS tasks have ended.
+# Until the array is split, its pending tasks show as a single record.
 array_finished() {
+    local count=$1
     states=$(scontrol -o show job "$job" 2>/dev/null |
         sed -n 's/.* ArrayTaskId=\([0-9]*\) .* JobState=\([A-Z_]*\) .* ExitCode=\([0-9:]*\) .*/\1 \2 \3/p' |
         sort -n) || return 1
-    [ -n "$states" ] && [ "$(wc -l <<<"$states")" -eq $tasks ] &&
+    [ -n "$states" ] && [ "$(wc -l <<<"$states")" -eq "$count" ] &&
         ! grep -qE ' (PENDING|CONFIGURING|RUNNING|COMPLETING|SUSPENDED|REQUEUED)' <<<"$states"
 }
-wait_for $job_timeout "end of every task of job $job" array_finished
+wait_for $job_timeout "end of every task of job $job" array_finished $tasks
 job_ended=yes
 echo "job array of $tasks tasks, from sbatch to its end: $(seconds_since "$phase")s"
 
@@ -286,6 +289,31 @@ diff -u "$work/reference.outcomes" "$work/cluster.outcomes" >&2 ||
 
 # --- the results: the same files, byte for byte, and nothing else
 diff -r "$work/reference/out" "$work/cluster/out" >&2 || fail "the array's results differ from one process's"
+
+# --- a partial array is no whole: --array=1-2 after the first task succeeded, as two tasks of a 2-task
+# array, would process every picture again. It starts at 1, so only the reports of 3 shards in the folder
+# tell it from a whole array; --array=2-3 starts where no whole array does.
+phase=$EPOCHREALTIME
+before=$(find "$work/cluster" -type f -printf '%p %s %T@\n' | sort)
+for range in 1-2 2-3; do
+    job_ended=''
+    job=$(LUMORA_BATCH=$lumora_batch sbatch --parsable --array=$range --chdir="$work/jobs" \
+        --output="$work/jobs/rerun-%A_%a.out" \
+        "$array_script" "$work/cluster.list" "$work/reports" -0 --quiet --subfolder out) ||
+        fail "sbatch refused the array $range"
+    job=${job%%;*}
+    wait_for $job_timeout "end of every task of job $job" array_finished 2
+    job_ended=yes
+    while read -r task state exit_code; do
+        [ "$exit_code" = "2:0" ] || fail "task $task of --array=$range ended $state with $exit_code, not 2:0"
+    done <<<"$states"
+done
+grep -q "holds reports of $tasks shards" "$work"/jobs/rerun-*.out || fail "no task named the earlier reports"
+grep -q "the array starts at task 2" "$work"/jobs/rerun-*.out || fail "no task named where its array starts"
+[ "$(find "$work/cluster" -type f -printf '%p %s %T@\n' | sort)" = "$before" ] ||
+    fail "a refused task changed a picture or a result"
+[ "$(find "$work/reports" -type f | wc -l)" -eq $tasks ] || fail "a refused task wrote a report"
+echo "two partial arrays refused: $(seconds_since "$phase")s"
 
 written=$(grep -c ' written$' "$work/cluster.outcomes")
 echo "PASS: $tasks tasks, ${#pictures[@]} pictures ($written written), $(seconds_since "$started")s in all"
