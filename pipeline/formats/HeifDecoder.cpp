@@ -23,8 +23,8 @@ THeifImageOwner DecodeToEightBitRgba(const heif_image_handle* handle) {
     if (!options) throw ELumoraError("Not enough memory to read a HEIF/AVIF picture");
     options->convert_hdr_to_8bit = 1;
     heif_image* image = nullptr;
-    const heif_error error =
-        Heif().heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options.get());
+    const heif_error error = Heif().heif_decode_image(handle, &image, heif_colorspace_RGB,
+                                                      heif_chroma_interleaved_RGBA, options.get());
     THeifImageOwner owner(image);
     THeifFile::ThrowIfFailed(error);
     return owner;
@@ -71,14 +71,17 @@ TBitmap32 DecodeHandle(const heif_image_handle* handle) {
 }
 
 THeifImageHandleOwner LargestThumbnail(const heif_image_handle* primary) {
-    std::vector<heif_item_id> ids(size_t(std::max(0, Heif().heif_image_handle_get_number_of_thumbnails(primary))));
-    ids.resize(size_t(Heif().heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), int(ids.size()))));
+    std::vector<heif_item_id> ids(
+        size_t(std::max(0, Heif().heif_image_handle_get_number_of_thumbnails(primary))));
+    ids.resize(
+        size_t(Heif().heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), int(ids.size()))));
     THeifImageHandleOwner largest;
     for (const heif_item_id id : ids) {
         heif_image_handle* thumbnail = nullptr;
         THeifFile::ThrowIfFailed(Heif().heif_image_handle_get_thumbnail(primary, id, &thumbnail));
         THeifImageHandleOwner owner(thumbnail);
-        if (!largest || Heif().heif_image_handle_get_width(thumbnail) > Heif().heif_image_handle_get_width(largest.get()))
+        if (!largest ||
+            Heif().heif_image_handle_get_width(thumbnail) > Heif().heif_image_handle_get_width(largest.get()))
             largest = std::move(owner);
     }
     return largest;

@@ -2,6 +2,8 @@
 
 #include "pipeline/core/LumoraError.h"
 #include "pipeline/core/PictureLimits.h"
+#include "pipeline/formats/HeifItemLimits.h"
+#include "pipeline/formats/HeifItems.h"
 
 #include <algorithm>
 
@@ -9,11 +11,12 @@ namespace lumora {
 
 namespace {
 
-// libheif checks the sides of every image item it parses (the picture, its tiles, overlays and alpha plane)
-// against one bound, 32768 unless told otherwise; it cannot bound their area.
+// libheif bounds only the sides of the items it parses, 32768 unless told otherwise; the areas, grid and
+// overlay canvases and nesting are checked beforehand from the file's own boxes.
 constexpr int kLibheifSideBound = 32768;
-// Tiles and coded frames may be larger than a small picture; they never need more than this.
-constexpr int kTileSideBound = 4096;
+// libheif decodes the tiles of a grid on this many threads of its own. A grid nested in a grid would
+// start threads on every level, so nested pictures are decoded on the calling thread alone.
+constexpr int kGridDecodingThreads = 4;
 
 } // namespace
 
@@ -23,20 +26,13 @@ void THeifFile::ThrowIfFailed(const heif_error& error) {
 }
 
 THeifFile::THeifFile(std::span<const uint8_t> data) {
-    const int bound = int(std::min<uint64_t>(kLibheifSideBound, MaxPicturePixels()));
-    Parse(data, bound);
-    // No item of a real file is longer than its picture, tiles aside. Parsed again with that bound, a hostile
-    // item (an overlay canvas of 49158 x 21888 behind a 5 x 3 picture) is refused before libheif allocates
-    // it.
-    const int longest = std::max({Width(), Height(), kTileSideBound});
-    if (longest < bound) Parse(data, longest);
-}
-
-void THeifFile::Parse(std::span<const uint8_t> data, int sideBound) {
-    FPrimary.reset();
+    const int nesting = CheckHeifItems(ReadHeifItems(data));
     FContext.reset(Heif().heif_context_alloc());
     if (!FContext) throw ELumoraError("Not enough memory to read a HEIF/AVIF picture");
-    Heif().heif_context_set_maximum_image_size_limit(FContext.get(), sideBound);
+    // A picture one pixel high may be as long as the pixel limit; libheif refuses a side equal to its bound.
+    Heif().heif_context_set_maximum_image_size_limit(
+        FContext.get(), int(std::min<uint64_t>(kLibheifSideBound, MaxPicturePixels() + 1)));
+    Heif().heif_context_set_max_decoding_threads(FContext.get(), nesting > 1 ? 0 : kGridDecodingThreads);
     ThrowIfFailed(
         Heif().heif_context_read_from_memory_without_copy(FContext.get(), data.data(), data.size(), nullptr));
     heif_image_handle* primary = nullptr;

@@ -13,7 +13,8 @@ namespace lumora {
 class THeifFile {
   public:
     // The bytes must outlive this object: libheif reads them in place. Fails with "Cannot decode the
-    // HEIF/AVIF picture: <libheif's reason>" when the container cannot be read or has no primary picture.
+    // HEIF/AVIF picture: <reason>" when the container cannot be read, has no primary picture or is built to
+    // cost far more than its picture, and with the size limit's message when an item is over the limit.
     explicit THeifFile(std::span<const uint8_t> data);
 
     const heif_image_handle* PrimaryPicture() const { return FPrimary.get(); }
@@ -24,9 +25,6 @@ class THeifFile {
     static void ThrowIfFailed(const heif_error& error);
 
   private:
-    // Reads the container, refusing image items with a side longer than sideBound.
-    void Parse(std::span<const uint8_t> data, int sideBound);
-
     THeifContextOwner FContext;
     THeifImageHandleOwner FPrimary;
 };

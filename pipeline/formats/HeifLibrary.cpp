@@ -28,17 +28,21 @@ class TLoadedLibheif {
     TLoadedLibheif() : FHandle(::dlopen(kLibheifName, RTLD_NOW | RTLD_LOCAL)) {
         if (!FHandle) ThrowCannotLoad(::dlerror());
 #define LUMORA_HEIF_LOOKUP(name)                                                                             \
-    FFunctions.name = reinterpret_cast<decltype(&::name)>(::dlsym(FHandle.get(), #name));                   \
+    FFunctions.name = reinterpret_cast<decltype(&::name)>(::dlsym(FHandle.get(), #name));                    \
     if (!FFunctions.name) ThrowCannotLoad(std::string(kLibheifName) + " has no " #name);
         LUMORA_HEIF_FUNCTIONS(LUMORA_HEIF_LOOKUP)
 #undef LUMORA_HEIF_LOOKUP
         FFunctions.heif_init(nullptr);
     }
-    ~TLoadedLibheif() { FFunctions.heif_deinit(); }
+    ~TLoadedLibheif() {
+        FFunctions.heif_deinit();
+    }
     TLoadedLibheif(const TLoadedLibheif&) = delete;
     TLoadedLibheif& operator=(const TLoadedLibheif&) = delete;
 
-    const THeifLibrary& Functions() const { return FFunctions; }
+    const THeifLibrary& Functions() const {
+        return FFunctions;
+    }
 
   private:
     std::unique_ptr<void, TLibraryClose> FHandle;

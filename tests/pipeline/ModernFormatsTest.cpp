@@ -1,5 +1,6 @@
 // HEIC/HEIF, AVIF, WebP and GIF as phones and the web write them.
 #include "ErrorText.h"
+#include "HeifGridFixtures.h"
 #include "MetadataFixtures.h"
 #include "ModernFormatFixtures.h"
 #include "PictureFixtures.h"
@@ -14,6 +15,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -152,8 +154,9 @@ TEST(ModernFormats, DamagedFilesFailWithAClearMessage) {
     }
 }
 
-// The size libheif reports is checked before a single sample is decoded: with its coded data wiped, the
-// file fails for its size under a low limit and for its data above it.
+// The sizes the file declares are checked before a single sample is decoded: with its coded data wiped, the
+// file fails for its size under a low limit and for its data above it. libheif codes the 32 x 24 picture
+// as 64 x 64 and crops it; the coded size is what the decoder allocates, so that is what the limit holds.
 TEST(ModernFormats, APictureOverTheLimitIsRefusedBeforeDecoding) {
     std::vector<uint8_t> heic = HeifOf(QuadrantPicture());
     const std::string mdat = "mdat";
@@ -163,10 +166,10 @@ TEST(ModernFormats, APictureOverTheLimitIsRefusedBeforeDecoding) {
     TTempFolder folder;
     const std::string path = folder.Write("wiped.heic", heic);
     {
-        const TPixelLimit scoped(kWidth * kHeight - 1);
+        const TPixelLimit scoped(64 * 64 - 1);
         EXPECT_NE(ErrorText([&] {
                       ReadPicture(path, {});
-                  }).find("32 x 24 pixels exceed the picture size limit (MaxPicturePixels)"),
+                  }).find("64 x 64 pixels exceed the picture size limit (MaxPicturePixels)"),
                   std::string::npos);
     }
     EXPECT_NE(ErrorText([&] { ReadPicture(path, {}); }).find("Cannot decode the HEIF/AVIF picture"),
@@ -174,14 +177,100 @@ TEST(ModernFormats, APictureOverTheLimitIsRefusedBeforeDecoding) {
 }
 
 // Found by fuzzing: an item behind a 5 x 3 picture declared a 49158 x 21888 canvas, which libheif allocated
-// and filled for seconds. Items longer than the picture are refused while the file is parsed.
+// and filled for seconds. Every item and canvas is held to the pixel limit before libheif reads the file.
 TEST(ModernFormats, AnItemLargerThanItsPictureIsRefusedBeforeItIsAllocated) {
     const std::vector<uint8_t> file = ReadAll(LUMORA_SAMPLES_DIR "/fuzz_overlay_49158x21888.heic");
-    EXPECT_NE(
-        ErrorText([&] {
-            DecodePicture(file, "heic", {});
-        }).find("Cannot decode the HEIF/AVIF picture: Memory allocation error: Security limit exceeded"),
-        std::string::npos);
+    EXPECT_NE(ErrorText([&] {
+                  DecodePicture(file, "heic", {});
+              }).find("49158 x 21888 pixels exceed the picture size limit (MaxPicturePixels)"),
+              std::string::npos);
+}
+
+namespace {
+
+// A 512 x 512 tile, red on its left half and blue on its right, so a grid of it shows where each tile went.
+constexpr int kTileSide = 512;
+TBitmap32 HalvesTile() {
+    TBitmap32 tile;
+    tile.SetSize(kTileSide, kTileSide);
+    for (int y = 0; y < kTileSide; ++y)
+        for (int x = 0; x < kTileSide; ++x)
+            tile.SetPixel(x, y, x < kTileSide / 2 ? Color32(220, 30, 30) : Color32(30, 40, 210));
+    return tile;
+}
+
+bool IsRed(TColor32 c) {
+    return RedComponent(c) > 200 && BlueComponent(c) < 60;
+}
+
+} // namespace
+
+// Phones write their photos as grids of 512 x 512 tiles. (The libheif of Debian 12 refuses a grid whose
+// tiles reach more than about half a megapixel past its edges, as 5712 x 4284 in 12 x 9 tiles do, however
+// it is configured; these grids are cut from their tiles exactly or nearly.)
+TEST(ModernFormats, GridPicturesOfPhoneSizeAreReadWholeAtTheirSize) {
+    const TBitmap32 tile = HalvesTile();
+    const struct {
+        const char* Name;
+        THeifCodec Codec;
+        THeifGrid Grid;
+    } cases[] = {
+        {"4096x3072.heic", THeifCodec::Hevc, {8, 6, 4096, 3072}},
+        {"3968x3072.heic", THeifCodec::Hevc, {8, 6, 3968, 3072}},
+        {"6144x4096.avif", THeifCodec::Av1, {12, 8, 6144, 4096}},
+    };
+    for (const auto& c : cases) {
+        TBitmap32 read;
+        ASSERT_NO_THROW(read = DecodePicture(HeifOfGrids(tile, {c.Grid}, c.Codec), "heic", {})) << c.Name;
+        ASSERT_EQ(read.Width(), int(c.Grid.Width)) << c.Name;
+        ASSERT_EQ(read.Height(), int(c.Grid.Height)) << c.Name;
+        for (const int x : {0, 255, 256, 511, 512, 1000, int(c.Grid.Width) - 1})
+            for (const int y : {0, int(c.Grid.Height) - 1})
+                EXPECT_EQ(IsRed(read.Pixel(x, y)), x % kTileSide < kTileSide / 2)
+                    << c.Name << " at " << x << "," << y;
+    }
+}
+
+// Nested grids are walked by libheif level by level, each with a thread: thousands of them took a minute
+// and gigabytes. A few levels are read; a deep chain or a picture of too many tiles is refused at once.
+TEST(ModernFormats, GridsNestedDeepOrOfTooManyTilesAreRefusedAtOnce) {
+    TBitmap32 tile;
+    tile.SetSize(8, 8);
+    std::fill(tile.Bits(), tile.Bits() + 64, Color32(30, 200, 40));
+    EXPECT_EQ(DecodePicture(HeifOfGrids(tile, std::vector<THeifGrid>(3, {1, 1, 8, 8})), "heic", {}).Width(),
+              8);
+
+    const struct {
+        const char* Name;
+        std::vector<THeifGrid> Grids;
+        const char* Expected;
+    } cases[] = {
+        {"5000 nested grids", std::vector<THeifGrid>(5000, {1, 1, 8, 8}), "more than 8 levels deep"},
+        {"9 nested grids", std::vector<THeifGrid>(9, {1, 1, 8, 8}), "more than 8 levels deep"},
+        {"grid of 80 x 60 tiles", {{80, 60, 640, 480}}, "made of more than 4096 coded images"},
+        {"grids of 20 x 20 grids of 20 x 20 tiles",
+         {{20, 20, 3200, 3200}, {20, 20, 160, 160}},
+         "made of more than 4096 coded images"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> file = HeifOfGrids(tile, c.Grids);
+        const auto start = std::chrono::steady_clock::now();
+        const std::string message = ErrorText([&] { DecodePicture(file, "heic", {}); });
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << c.Name;
+        EXPECT_NE(message.find("Cannot decode the HEIF/AVIF picture: "), std::string::npos) << c.Name;
+        EXPECT_NE(message.find(c.Expected), std::string::npos) << c.Name << ": " << message;
+    }
+}
+
+// A grid states its size twice, in its ispe property and in its own data; either over the pixel limit is
+// refused as such, before a tile is decoded.
+TEST(ModernFormats, AGridOverThePixelLimitIsRefusedAsLargerThanTheLimit) {
+    const TPixelLimit scoped(12'000'000);
+    const TBitmap32 tile = HalvesTile();
+    EXPECT_NE(ErrorText([&] {
+                  DecodePicture(HeifOfGrids(tile, {{8, 6, 4096, 3072}}), "heic", {});
+              }).find("4096 x 3072 pixels exceed the picture size limit (MaxPicturePixels) of 12000000"),
+              std::string::npos);
 }
 
 // A phone stores a portrait HEIC with its rotation in the file and the same value as EXIF Orientation:
