@@ -72,6 +72,7 @@ int CheckHeifItems(const THeifItems& items) {
     for (const auto& [id, item] : items.Items) {
         CheckPictureSize(item.Width, item.Height);
         CheckPictureSize(item.CanvasWidth, item.CanvasHeight);
+        CheckPictureSize(item.CodedWidth, item.CodedHeight);
     }
     TReachOfItems reach(items);
     int nesting = 0;

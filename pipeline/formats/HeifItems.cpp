@@ -1,5 +1,7 @@
 #include "pipeline/formats/HeifItems.h"
 
+#include "pipeline/formats/CodedPictureSize.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -177,11 +179,16 @@ void ReadDerivations(std::span<const uint8_t> iref, THeifItems& items) {
     }
 }
 
-void ReadSizes(std::span<const uint8_t> iprp, THeifItems& items) {
+// Each coded item's decoder configuration box (hvcC, av1C).
+using TConfigurations = std::map<uint32_t, TBox>;
+
+// The ispe sizes go into the items; the decoder configurations are returned.
+TConfigurations ReadProperties(std::span<const uint8_t> iprp, THeifItems& items) {
+    TConfigurations configurations;
     const std::vector<TBox> children = BoxesIn(iprp);
     const TBox* ipco = FindBox(children, FourCc("ipco"));
     const TBox* ipma = FindBox(children, FourCc("ipma"));
-    if (!ipco || !ipma) return;
+    if (!ipco || !ipma) return configurations;
     const std::vector<TBox> properties = BoxesIn(ipco->Content);
     TFieldReader reader(ipma->Content);
     const uint64_t versionAndFlags = reader.ReadVersionAndFlags().value_or(0);
@@ -195,9 +202,12 @@ void ReadSizes(std::span<const uint8_t> iprp, THeifItems& items) {
             const std::optional<uint64_t> association = reader.Read(wideIndex ? 2 : 1);
             if (!association) break;
             const uint64_t index = *association & (wideIndex ? 0x7FFF : 0x7F);
-            if (index == 0 || index > properties.size() || properties[index - 1].Type != FourCc("ispe"))
-                continue;
-            TFieldReader ispe(properties[index - 1].Content);
+            if (index == 0 || index > properties.size()) continue;
+            const TBox& property = properties[index - 1];
+            if (property.Type == FourCc("hvcC") || property.Type == FourCc("av1C"))
+                configurations[uint32_t(*id)] = property;
+            if (property.Type != FourCc("ispe")) continue;
+            TFieldReader ispe(property.Content);
             ispe.ReadVersionAndFlags();
             const std::optional<uint64_t> width = ispe.Read(4), height = ispe.Read(4);
             if (!width || !height) continue;
@@ -206,6 +216,16 @@ void ReadSizes(std::span<const uint8_t> iprp, THeifItems& items) {
             item.Height = uint32_t(*height);
         }
     }
+    return configurations;
+}
+
+// The size the stream of a coded item declares, from its configuration and the start of its data.
+void ReadCodedSize(THeifItem& item, const TBox& configuration, const std::vector<uint8_t>& dataStart) {
+    const TCodedSize size = configuration.Type == FourCc("hvcC")
+                                ? HevcCodedSize(configuration.Content, dataStart)
+                                : Av1CodedSize(configuration.Content, dataStart);
+    item.CodedWidth = size.Width;
+    item.CodedHeight = size.Height;
 }
 
 } // namespace
@@ -217,25 +237,29 @@ THeifItems ReadHeifItems(std::span<const uint8_t> file) {
     constexpr size_t kVersionAndFlagsSize = 4;
     if (!meta || meta->Content.size() < kVersionAndFlagsSize) return items;
     const std::vector<TBox> boxes = BoxesIn(meta->Content.subspan(kVersionAndFlagsSize));
-    if (const TBox* pitm = FindBox(boxes, FourCc("pitm"))) {
-        TFieldReader reader(pitm->Content);
-        const int version = int(reader.ReadVersionAndFlags().value_or(0) >> 24);
-        items.Primary = uint32_t(reader.ReadId(version).value_or(0));
-    }
     if (const TBox* iinf = FindBox(boxes, FourCc("iinf"))) ReadItemTypes(iinf->Content, items);
     if (const TBox* iref = FindBox(boxes, FourCc("iref"))) ReadDerivations(iref->Content, items);
-    if (const TBox* iprp = FindBox(boxes, FourCc("iprp"))) ReadSizes(iprp->Content, items);
+    TConfigurations configurations;
+    if (const TBox* iprp = FindBox(boxes, FourCc("iprp")))
+        configurations = ReadProperties(iprp->Content, items);
     const TBox* iloc = FindBox(boxes, FourCc("iloc"));
     if (!iloc) return items;
     const TBox* idat = FindBox(boxes, FourCc("idat"));
+    const std::span<const uint8_t> idatContent = idat ? idat->Content : std::span<const uint8_t>();
     const std::map<uint32_t, TItemLocation> locations = ReadLocations(iloc->Content);
     for (auto& [id, item] : items.Items) {
         const auto location = locations.find(id);
-        if ((item.Type != FourCc("grid") && item.Type != FourCc("iovl")) || location == locations.end())
-            continue;
-        constexpr size_t kCanvasFieldsEnd = 20;
-        ReadCanvas(item, ItemDataStart(location->second, file,
-                                       idat ? idat->Content : std::span<const uint8_t>(), kCanvasFieldsEnd));
+        if (location == locations.end()) continue;
+        if (item.Type == FourCc("grid") || item.Type == FourCc("iovl")) {
+            constexpr size_t kCanvasFieldsEnd = 20;
+            ReadCanvas(item, ItemDataStart(location->second, file, idatContent, kCanvasFieldsEnd));
+        } else if (const auto configuration = configurations.find(id);
+                   configuration != configurations.end()) {
+            // Parameter sets come before the first picture's data, within its first bytes in any real file.
+            constexpr size_t kHeadersEnd = 64 * 1024;
+            ReadCodedSize(item, configuration->second,
+                          ItemDataStart(location->second, file, idatContent, kHeadersEnd));
+        }
     }
     return items;
 }

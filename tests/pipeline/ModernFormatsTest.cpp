@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace lumora;
@@ -382,4 +383,33 @@ TEST(ModernFormats, APreviewTakesTheThumbnailThatShowsThePicture) {
     const std::string damagedPath = folder.Write("damaged.heic", damaged);
     EXPECT_FALSE(ReadPictureThumbnail(damagedPath));
     EXPECT_NE(ErrorText([&] { LoadPreviewPicture(damagedPath); }).find("HEIF/AVIF"), std::string::npos);
+}
+
+// The ispe property of a picture coded at 2048 x 1536 rewritten to say 64 x 48: the decoder would allocate
+// what the stream codes, so that size is held to the limit as well, and refused in a fraction of the time
+// decoding it takes.
+TEST(ModernFormats, AStreamLargerThanItsDeclaredSizeIsRefusedBeforeDecoding) {
+    TBitmap32 picture;
+    picture.SetSize(2048, 1536);
+    std::fill(picture.Bits(), picture.Bits() + 2048 * 1536, Color32(90, 120, 200));
+    const auto timed = [](const std::function<void()>& call) {
+        const auto start = std::chrono::steady_clock::now();
+        call();
+        return std::chrono::steady_clock::now() - start;
+    };
+    for (const THeifCodec codec : {THeifCodec::Hevc, THeifCodec::Av1}) {
+        std::vector<uint8_t> file = HeifOf(picture, {.Codec = codec, .Lossless = false});
+        const auto decoding = timed([&] { DecodePicture(file, "heic", {}); });
+        const std::string ispe = "ispe";
+        const auto box = std::search(file.begin(), file.end(), ispe.begin(), ispe.end());
+        ASSERT_NE(box, file.end());
+        const uint8_t declared[] = {0, 0, 0, 0, 0, 0, 0, 64, 0, 0, 0, 48}; // version, flags, width, height
+        std::copy(std::begin(declared), std::end(declared), box + 4);
+        const TPixelLimit scoped(1'000'000);
+        std::string message;
+        const auto refusing = timed([&] { message = ErrorText([&] { DecodePicture(file, "heic", {}); }); });
+        EXPECT_NE(message.find("2048 x 1536 pixels exceed the picture size limit"), std::string::npos)
+            << message;
+        EXPECT_LT(refusing * 4, decoding) << message;
+    }
 }
