@@ -112,9 +112,14 @@ std::map<std::string, TSeeds> AllSeeds() {
     seeds["EmfDecoderFuzzer"] = {ShapesEmf()};
     seeds["TiffLoaderFuzzer"] = TiffSeeds(picture);
     seeds["ExifReaderFuzzer"] = MetadataSeeds(picture);
-    seeds["HeifDecoderFuzzer"] = {HeifOf(picture, {.Alpha = true}), HeifOf(picture, {.Orientation = 5}),
+    seeds["HeifDecoderFuzzer"] = {HeifOf(picture, {.Alpha = true}),
+                                  HeifOf(picture, {.Orientation = 5}),
                                   HeifOf(picture, {.BitDepth = 10}),
-                                  HeifOf(picture, {.Codec = THeifCodec::Av1})};
+                                  HeifOf(picture, {.Codec = THeifCodec::Av1}),
+                                  HeifOfGrids(picture, {{2, 2, 10, 6}}),
+                                  HeifOfGrids(picture, {{2, 1, 10, 3}}, THeifCodec::Av1),
+                                  HeifOfGrids(picture, std::vector<THeifGrid>(3, {1, 1, 5, 3})),
+                                  WithDeclaredSize(HeifOf(picture), 1, 1)};
 
     // The general loader's first byte picks the extension, in the order its fuzzer lists them.
     const std::vector<std::pair<uint8_t, TSeeds>> byExtension = {

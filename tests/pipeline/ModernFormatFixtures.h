@@ -33,6 +33,22 @@ struct THeifContent {
 // The picture as a HEIC or AVIF file through libheif's own encoders (x265, aom).
 std::vector<uint8_t> HeifOf(const TBitmap32& picture, const THeifContent& content = {});
 
+// One grid of a HEIF file made of grids: Columns x Rows references to the item below it, and the size it
+// states in its own data and its ispe property.
+struct THeifGrid {
+    int Columns = 1, Rows = 1;
+    uint32_t Width = 0, Height = 0;
+};
+
+// A HEIF file whose primary picture is grids[0], each grid made of the next repeated, the last of the tile
+// coded once as HeifOf codes it, so that a picture of phone size or a chain of thousands of grids stays a
+// small file.
+std::vector<uint8_t> HeifOfGrids(const TBitmap32& tile, const std::vector<THeifGrid>& grids,
+                                 THeifCodec codec = THeifCodec::Hevc);
+
+// The file with its first ispe property rewritten to declare width x height, whatever its stream codes.
+std::vector<uint8_t> WithDeclaredSize(std::vector<uint8_t> heif, uint32_t width, uint32_t height);
+
 // A RIFF chunk: type, little-endian size, data and the padding byte of an odd size.
 std::vector<uint8_t> RiffChunk(std::string_view type, const std::vector<uint8_t>& data);
 

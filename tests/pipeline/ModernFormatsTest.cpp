@@ -1,6 +1,5 @@
 // HEIC/HEIF, AVIF, WebP and GIF as phones and the web write them.
 #include "ErrorText.h"
-#include "HeifGridFixtures.h"
 #include "MetadataFixtures.h"
 #include "ModernFormatFixtures.h"
 #include "PictureFixtures.h"
@@ -398,13 +397,9 @@ TEST(ModernFormats, AStreamLargerThanItsDeclaredSizeIsRefusedBeforeDecoding) {
         return std::chrono::steady_clock::now() - start;
     };
     for (const THeifCodec codec : {THeifCodec::Hevc, THeifCodec::Av1}) {
-        std::vector<uint8_t> file = HeifOf(picture, {.Codec = codec, .Lossless = false});
-        const auto decoding = timed([&] { DecodePicture(file, "heic", {}); });
-        const std::string ispe = "ispe";
-        const auto box = std::search(file.begin(), file.end(), ispe.begin(), ispe.end());
-        ASSERT_NE(box, file.end());
-        const uint8_t declared[] = {0, 0, 0, 0, 0, 0, 0, 64, 0, 0, 0, 48}; // version, flags, width, height
-        std::copy(std::begin(declared), std::end(declared), box + 4);
+        const std::vector<uint8_t> coded = HeifOf(picture, {.Codec = codec, .Lossless = false});
+        const auto decoding = timed([&] { DecodePicture(coded, "heic", {}); });
+        const std::vector<uint8_t> file = WithDeclaredSize(coded, 64, 48);
         const TPixelLimit scoped(1'000'000);
         std::string message;
         const auto refusing = timed([&] { message = ErrorText([&] { DecodePicture(file, "heic", {}); }); });
