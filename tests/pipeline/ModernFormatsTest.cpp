@@ -231,6 +231,20 @@ TEST(ModernFormats, GridPicturesOfPhoneSizeAreReadWholeAtTheirSize) {
     }
 }
 
+// A picture is coded in whole blocks and cropped to its size by a clean-aperture property: 4099 x 15 is
+// coded wider than 4099, and read at 4099 x 15.
+TEST(ModernFormats, ACropOfAPictureCodedWiderThan4096IsReadAtItsSize) {
+    TBitmap32 picture;
+    picture.SetSize(4099, 15);
+    std::fill(picture.Bits(), picture.Bits() + 4099 * 15, Color32(30, 200, 40));
+    for (const THeifCodec codec : {THeifCodec::Hevc, THeifCodec::Av1}) {
+        TBitmap32 read;
+        ASSERT_NO_THROW(read = DecodePicture(HeifOf(picture, {.Codec = codec}), "heic", {}));
+        EXPECT_EQ(read.Width(), 4099);
+        EXPECT_EQ(read.Height(), 15);
+    }
+}
+
 // Nested grids are walked by libheif level by level, each with a thread: thousands of them took a minute
 // and gigabytes. A few levels are read; a deep chain or a picture of too many tiles is refused at once.
 TEST(ModernFormats, GridsNestedDeepOrOfTooManyTilesAreRefusedAtOnce) {
