@@ -307,4 +307,22 @@ TEST(ExifBlock, RemovingGpsFindsItsPointerInEveryDirectoryAReaderFollows) {
     std::vector<uint8_t> payload = ExifPayload(hostile.Bytes());
     TExifBlock(payload).RemoveGps();
     EXPECT_EQ(payload, ExifPayload(expected.Bytes()));
+
+    // Several pointers in one directory all go; the other entries keep their order.
+    constexpr uint16_t kOrientation = 0x0112;
+    TTiffBuilder repeated(true, 0xA0), kept(true, 0xA0);
+    repeated.Directory(8,
+                       {{kGps, kLong, 1, 0x80},
+                        {kMake, kAscii, 4, 0x50505050},
+                        {kGps, kLong, 1, 0x90},
+                        {kGps, kLong, 1, 0x80},
+                        {kOrientation, kShort, 1, 6},
+                        {kGps, kLong, 1, 0}},
+                       0x60);
+    kept.Directory(8, {{kMake, kAscii, 4, 0x50505050}, {kOrientation, kShort, 1, 6}}, 0x60);
+    for (TTiffBuilder* tiff : {&repeated, &kept})
+        tiff->Directory(0x60, {});
+    payload = ExifPayload(repeated.Bytes());
+    TExifBlock(payload).RemoveGps();
+    EXPECT_EQ(payload, ExifPayload(kept.Bytes()));
 }
