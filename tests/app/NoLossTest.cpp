@@ -73,7 +73,10 @@ class TNoLossTest : public QObject {
         QTest::newRow("one, to the Trash")
             << 1 << true
             << "Replace the original of 1 picture with its result?\n\n"
-               "The originals go to the Trash, where the file manager can restore them.";
+               "The original goes to the Trash, where the file manager can restore it.";
+        QTest::newRow("one, no backup") << 1 << false
+                                        << "Replace the original of 1 picture with its result?\n\n"
+                                           "No backup is kept: the original is lost for good.";
         QTest::newRow("several, to the Trash")
             << 12 << true
             << "Replace the originals of 12 pictures with their results?\n\n"
