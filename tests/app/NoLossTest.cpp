@@ -20,20 +20,12 @@
 
 namespace lumora {
 
+using test::Contents;
+using test::CopyName;
 using test::TAppFixture;
 using test::WaitUntilIdle;
 
 namespace {
-
-QString CopyName(const QString& source) {
-    const QFileInfo info(source);
-    return info.dir().filePath(info.completeBaseName() + QStringLiteral("-lumora.jpg"));
-}
-
-QByteArray Contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void Write(const QString& path, const QByteArray& bytes) {
     QFile file(path);
