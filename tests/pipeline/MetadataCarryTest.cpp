@@ -408,32 +408,55 @@ std::vector<uint8_t> DroneExifTiff() {
     return bytes;
 }
 
+// An XMP packet as a drone writes its position, with an element whose end tag has a blank before ">";
+// the attributes given go on its description.
+std::string DroneXmpPacket(const std::string& attributes = {}) {
+    return "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+           "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+           "<rdf:Description rdf:about=\"\" xmlns:drone-dji=\"http://www.dji.com/drone-dji/1.0/\""
+           " xmlns:exif=\"http://ns.adobe.com/exif/1.0/\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\""
+           " drone-dji:AbsoluteAltitude=\"+112.45\" drone-dji:RelativeAltitude=\"+50.10\""
+           " drone-dji:GpsLatitude=\"22.5421\" drone-dji:GpsLongitude=\"113.9577\""
+           " drone-dji:GimbalYawDegree=\"-90.0\" xmp:Rating=\"4\"" +
+           attributes +
+           "><exif:GPSAltitude>35/1</exif:GPSAltitude ></rdf:Description></rdf:RDF></x:xmpmeta>"
+           "<?xpacket end=\"w\"?>";
+}
+
 } // namespace
 
 TEST(StripGps, LeavesNoPlaceBehindFromEveryFormatAndKeepsTheRest) {
     if (!HaveExifTool()) GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
-    // As a drone writes its position, with an element whose end tag has a blank before ">".
-    const std::string packet =
-        "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+    const std::string packet = DroneXmpPacket();
+    // A photo manager's long description goes on in extended XMP, with a place of its own.
+    const std::string extension =
         "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
         "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-        "<rdf:Description rdf:about=\"\" xmlns:drone-dji=\"http://www.dji.com/drone-dji/1.0/\""
-        " xmlns:exif=\"http://ns.adobe.com/exif/1.0/\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\""
-        " drone-dji:AbsoluteAltitude=\"+112.45\" drone-dji:RelativeAltitude=\"+50.10\""
-        " drone-dji:GpsLatitude=\"22.5421\" drone-dji:GpsLongitude=\"113.9577\""
-        " drone-dji:GimbalYawDegree=\"-90.0\" xmp:Rating=\"4\">"
-        "<exif:GPSAltitude>35/1</exif:GPSAltitude ></rdf:Description></rdf:RDF></x:xmpmeta>"
-        "<?xpacket end=\"w\"?>";
+        "<rdf:Description rdf:about=\"\" xmlns:exif=\"http://ns.adobe.com/exif/1.0/\""
+        " xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\" exif:GPSDestLatitude=\"48,51.5N\""
+        " photoshop:Headline=\"Eiffel\"/></rdf:RDF></x:xmpmeta>";
+    const std::string guid = Md5Hex(extension);
+    const std::vector<std::vector<uint8_t>> parts = ExtendedXmpParts(extension, guid, 100);
     const std::vector<uint8_t> packetBytes = Bytes(packet);
     const std::vector<uint8_t> exif = DroneExifTiff();
     const TBitmap32 picture = GradientPicture(kWidth, kHeight);
     struct TCase {
         std::string Name;
         std::vector<uint8_t> Source;
-        bool WithExif; // a PNG's eXIf chunk is not carried
+        bool WithExif;             // a PNG's eXIf chunk is not carried
+        std::string Headline = {}; // from extended XMP
     };
+    const std::vector<uint8_t> exifSegment = JpegSegment(0xE1, ExifPayload(exif));
     const TCase cases[] = {
-        {"drone.jpg", JpegOf(picture, {JpegSegment(0xE1, ExifPayload(exif)), XmpApp1Segment(packet)}), true},
+        {"long-caption.jpg",
+         JpegOf(picture, {exifSegment,
+                          XmpApp1Segment(DroneXmpPacket(" xmlns:xmpNote=\"http://ns.adobe.com/xmp/note/\""
+                                                        " xmpNote:HasExtendedXMP=\"" +
+                                                        guid + "\"")),
+                          parts[1], parts[0]}),
+         true, "Eiffel"},
+        {"drone.jpg", JpegOf(picture, {exifSegment, XmpApp1Segment(packet)}), true},
         {"drone.heic", HeifOf(picture, {.ExifTiff = exif, .Xmp = packet}), true},
         {"drone.webp", WebpOf(picture, {RiffChunk("EXIF", exif), RiffChunk("XMP ", packetBytes)}), true},
         {"drone.png",
@@ -449,6 +472,7 @@ TEST(StripGps, LeavesNoPlaceBehindFromEveryFormatAndKeepsTheRest) {
         const std::string before = CommandOutput("exiftool" + locationTags + source + "' 2>&1");
         for (const char* tag : {"GPSPosition", "AbsoluteAltitude", "GPSAltitude"})
             ASSERT_NE(before.find(tag), std::string::npos) << c.Name << " has no " << tag << ":\n" << before;
+        ASSERT_TRUE(c.Headline.empty() || before.find("GPSDestLatitude") != std::string::npos) << before;
         for (const char* tag : {"GPSLatitudeRef", "GPSLongitudeRef"})
             ASSERT_TRUE(!c.WithExif || before.find(tag) != std::string::npos)
                 << c.Name << " has no " << tag << ":\n"
@@ -460,6 +484,7 @@ TEST(StripGps, LeavesNoPlaceBehindFromEveryFormatAndKeepsTheRest) {
         const QJsonObject after = ValidatedTags(written);
         EXPECT_EQ(after["XMP-xmp:Rating"].toInt(), 4) << c.Name;
         EXPECT_EQ(after["XMP-drone-dji:GimbalYawDegree"].toDouble(), -90.0) << c.Name;
+        EXPECT_EQ(after["XMP-photoshop:Headline"].toString().toStdString(), c.Headline) << c.Name;
         EXPECT_EQ(after["IFD0:Make"].toString(), c.WithExif ? "Drone" : "") << c.Name;
         // The block is small, so it lacks tags a camera must write; it has no fault beyond that.
         const QStringList warnings =
