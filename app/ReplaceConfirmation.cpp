@@ -6,15 +6,15 @@
 namespace lumora {
 
 QString ReplaceConfirmationText(int pictures, bool trashOriginals) {
-    const QString question =
-        pictures == 1
-            ? QStringLiteral("Replace the original of 1 picture with its result?")
-            : QStringLiteral("Replace the originals of %1 pictures with their results?").arg(pictures);
-    const QString where =
-        trashOriginals
-            ? QStringLiteral("The originals go to the Trash, where the file manager can restore them.")
-            : QStringLiteral("No backup is kept: the originals are lost for good.");
-    return question + QStringLiteral("\n\n") + where;
+    if (pictures == 1)
+        return QStringLiteral("Replace the original of 1 picture with its result?\n\n") +
+               (trashOriginals
+                    ? QStringLiteral("The original goes to the Trash, where the file manager can restore it.")
+                    : QStringLiteral("No backup is kept: the original is lost for good."));
+    return QStringLiteral("Replace the originals of %1 pictures with their results?\n\n").arg(pictures) +
+           (trashOriginals
+                ? QStringLiteral("The originals go to the Trash, where the file manager can restore them.")
+                : QStringLiteral("No backup is kept: the originals are lost for good."));
 }
 
 std::unique_ptr<QMessageBox> CreateReplaceConfirmation(QWidget* owner, int pictures, bool trashOriginals) {

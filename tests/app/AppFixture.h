@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -96,6 +97,18 @@ inline void WhenModal(std::function<void(QWidget* modal)> answer) {
 inline void PressInModal(QWidget* modal, Qt::Key key) {
     QWidget* focus = modal->focusWidget();
     QTest::keyClick(focus ? focus : modal, key);
+}
+
+// The default copy of a picture: NAME-lumora.jpg beside it.
+inline QString CopyName(const QString& source) {
+    const QFileInfo info(source);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral("-lumora.jpg"));
+}
+
+// A file's bytes; empty when it cannot be read.
+inline QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace lumora::test

@@ -20,23 +20,15 @@
 
 namespace lumora {
 
+using test::Contents;
+using test::CopyName;
 using test::TAppFixture;
 using test::WaitUntilIdle;
 
 namespace {
 
-QString CopyName(const QString& source) {
-    const QFileInfo info(source);
-    return info.dir().filePath(info.completeBaseName() + QStringLiteral("-lumora.jpg"));
-}
-
 std::filesystem::file_time_type WriteTime(const QString& path) {
     return std::filesystem::last_write_time(QFile::encodeName(path).toStdString());
-}
-
-QByteArray Contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QStringList FolderEntries(const QString& folder) {

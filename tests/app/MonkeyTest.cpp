@@ -21,6 +21,7 @@
 
 namespace lumora {
 
+using test::Contents;
 using test::TAppFixture;
 using test::TFolderSnapshot;
 
@@ -31,11 +32,6 @@ constexpr int kSequencesPerMode = 150;
 constexpr int kStepsPerSequence = 14;
 // However slow the machine, the test stops starting new sequences after this long.
 constexpr qint64 kTimeBudgetMs = 50000;
-
-QByteArray Contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The pictures' folder: three pictures, an unrelated file, an unrelated picture that is not listed, and a
 // file of the user's own where the copy of red.png would go.

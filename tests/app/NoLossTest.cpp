@@ -20,20 +20,12 @@
 
 namespace lumora {
 
+using test::Contents;
+using test::CopyName;
 using test::TAppFixture;
 using test::WaitUntilIdle;
 
 namespace {
-
-QString CopyName(const QString& source) {
-    const QFileInfo info(source);
-    return info.dir().filePath(info.completeBaseName() + QStringLiteral("-lumora.jpg"));
-}
-
-QByteArray Contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void Write(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -73,7 +65,10 @@ class TNoLossTest : public QObject {
         QTest::newRow("one, to the Trash")
             << 1 << true
             << "Replace the original of 1 picture with its result?\n\n"
-               "The originals go to the Trash, where the file manager can restore them.";
+               "The original goes to the Trash, where the file manager can restore it.";
+        QTest::newRow("one, no backup") << 1 << false
+                                        << "Replace the original of 1 picture with its result?\n\n"
+                                           "No backup is kept: the original is lost for good.";
         QTest::newRow("several, to the Trash")
             << 12 << true
             << "Replace the originals of 12 pictures with their results?\n\n"

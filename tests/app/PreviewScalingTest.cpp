@@ -53,8 +53,8 @@ class TPreviewScalingTest : public QObject {
         picture.SetSize(3000, 2000);
         for (int y = 0; y < picture.Height(); ++y)
             for (int x = 0; x < picture.Width(); ++x)
-                picture.SetPixel(x, y, Color32(uint8_t(x * 255 / 2999), uint8_t(y * 255 / 1999),
-                                               x % 2 == 0 ? 40 : 200));
+                picture.SetPixel(
+                    x, y, Color32(uint8_t(x * 255 / 2999), uint8_t(y * 255 / 1999), x % 2 == 0 ? 40 : 200));
         picture.SetResampler(std::make_unique<TKernelResampler>(std::make_unique<TLanczosKernel>(3)));
         const QImage view = RenderPreview(picture, QSize(192, 170));
         TBitmap32 direct;
