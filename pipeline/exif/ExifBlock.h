@@ -13,8 +13,8 @@ namespace lumora {
 std::span<const uint8_t> ExifTiffStructure(std::span<const uint8_t> payload);
 
 // The EXIF block in the payload of an EXIF segment, walked once and edited in place. Nothing in it ever
-// moves: values keep their place, type and count, save for IFD0's entries when the GPS directory is taken
-// out.
+// moves: values keep their place, type and count, save for a directory's entries when its GPS pointer is
+// taken out.
 class TExifBlock {
   public:
     // The payload must outlive the block. Without the "Exif\0" header or a valid byte-order mark the block
@@ -37,8 +37,8 @@ class TExifBlock {
     // picture whose pixels were turned upright. Other values are left as they are.
     void SetOrientationUpright();
 
-    // Takes the GPS directory out as RemoveGpsDirectory does, then walks the block again: the entries of
-    // IFD0 after the GPS pointer move.
+    // Takes the GPS directory out as RemoveGpsDirectory does, then walks the block again: the entries after
+    // a GPS pointer move.
     void RemoveGps();
 
   private:

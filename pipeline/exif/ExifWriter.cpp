@@ -2,6 +2,7 @@
 
 #include "pipeline/core/LumoraError.h"
 #include "pipeline/exif/ExifBlock.h"
+#include "pipeline/exif/ExtendedXmpLocation.h"
 #include "pipeline/exif/IccProfile.h"
 #include "pipeline/exif/JpegMarkers.h"
 #include "pipeline/exif/XmpPacket.h"
@@ -46,7 +47,10 @@ std::vector<uint8_t> ComposeResultJpeg(TSourceMetadata metadata, std::vector<uin
         block.SetOrientationUpright();
         if (location == TLocation::Removed) block.RemoveGps();
     }
-    if (location == TLocation::Removed) metadata.Xmp = RemoveXmpLocation(std::move(metadata.Xmp));
+    if (location == TLocation::Removed) {
+        metadata.Xmp = RemoveXmpLocation(std::move(metadata.Xmp));
+        RemoveExtendedXmpLocation(metadata.Xmp, metadata.ExtendedXmp);
+    }
     const std::vector<std::vector<uint8_t>> profile = IccProfileSegments(metadata.IccProfile);
     const std::vector<uint8_t> xmp =
         metadata.Xmp.empty() ? std::vector<uint8_t>()

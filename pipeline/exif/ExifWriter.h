@@ -11,7 +11,7 @@ namespace lumora {
 inline constexpr char kExifSoftwareName[] = "Lumora";
 
 // Whether a result keeps where its source was taken: EXIF's GPS directory and XMP's location properties
-// (RemoveXmpLocation).
+// (RemoveXmpLocation), in the extended XMP too (RemoveExtendedXmpLocation).
 enum class TLocation { Kept, Removed };
 
 // The file written for a picture of width x height encoded from a source with this metadata. Its pixels are

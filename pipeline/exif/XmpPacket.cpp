@@ -111,16 +111,44 @@ bool IsIptcExtensionLocationName(std::string_view name) {
     return name == "LocationCreated" || name == "LocationShown";
 }
 
+// DJI drones record their position in their own namespace, under names that changed between firmwares
+// (GpsLatitude, GpsLongitude and the misspelt GpsLongtitude, GpsStatus, AbsoluteAltitude, RelativeAltitude,
+// AltitudeType), with the RTK fix's precision (RtkFlag, RtkStdLat, RtkStdLon, RtkStdHgt, RtkDiffAge) and,
+// from a laser rangefinder, the position of what was aimed at (LRFTargetLat, LRFTargetLon, LRFTargetAlt,
+// LRFTargetAbsAlt, LRFTargetDistance). Any name about GPS, latitude, longitude or altitude goes, and the
+// Rtk and LRFTarget families whole.
+bool IsDronePositionName(std::string_view name) {
+    std::string lower(name);
+    std::ranges::transform(lower, lower.begin(),
+                           [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
+    for (const std::string_view part : {"gps"sv, "latitude"sv, "longitude"sv, "longtitude"sv, "altitude"sv})
+        if (lower.find(part) != std::string::npos) return true;
+    return lower.starts_with("rtk") || lower.starts_with("lrftarget");
+}
+
 constexpr TLocationProperties kLocationProperties[] = {
     {kExifNamespace, IsGpsName},
     {"http://cipa.jp/exif/1.0/", IsGpsName},
     {"http://ns.adobe.com/photoshop/1.0/", IsPlaceName},
     {"http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/", IsIptcCoreLocationName},
     {"http://iptc.org/std/Iptc4xmpExt/2008-02-29/", IsIptcExtensionLocationName},
+    {"http://www.dji.com/drone-dji/1.0/", IsDronePositionName},
 };
 
 bool IsNameCharacter(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+}
+
+// Where the first end tag of the element (</name>, a blank allowed before ">") from `from` on ends; npos
+// when there is none.
+size_t ClosingTagEnd(const std::string& packet, const std::string& name, size_t from) {
+    const std::string opening = "</" + name;
+    for (size_t close = packet.find(opening, from); close != std::string::npos;
+         close = packet.find(opening, close + 1)) {
+        const size_t end = SkipSpaces(packet, close + opening.size());
+        if (end < packet.size() && packet[end] == '>') return end + 1;
+    }
+    return std::string::npos;
 }
 
 // Where the property that starts at `at` (its qualified name, nameSize bytes) ends: after the closing quote
@@ -135,9 +163,7 @@ size_t PropertyEnd(const std::string& packet, size_t at, size_t nameSize) {
     const size_t tagEnd = packet.find('>', after);
     if (tagEnd == std::string::npos) return std::string::npos;
     if (packet[tagEnd - 1] == '/') return tagEnd + 1;
-    const std::string closing = "</" + packet.substr(at, nameSize) + ">";
-    const size_t close = packet.find(closing, tagEnd);
-    return close == std::string::npos ? std::string::npos : close + closing.size();
+    return ClosingTagEnd(packet, packet.substr(at, nameSize), tagEnd);
 }
 
 // Removes every property under the prefix whose name the test accepts, with the white space before it.

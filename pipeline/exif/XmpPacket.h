@@ -27,6 +27,7 @@ std::string SetXmpPixelProperties(std::string packet, int width, int height);
 // - photoshop:City, photoshop:State and photoshop:Country;
 // - Iptc4xmpCore:Location and Iptc4xmpCore:CountryCode;
 // - Iptc4xmpExt:LocationCreated and Iptc4xmpExt:LocationShown (with everything inside them);
+// - the position, altitude, RTK and rangefinder-target properties of DJI's drone-dji: namespace;
 // found under whatever prefixes the packet binds to those namespaces, written as attributes or as elements.
 // Everything else stays byte for byte.
 std::string RemoveXmpLocation(std::string packet);

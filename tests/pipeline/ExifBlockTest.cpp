@@ -267,3 +267,62 @@ TEST(ExifBlock, RemovingGpsDropsItsPointerAndClearsItsBytesMovingNothingElse) {
         EXPECT_EQ(payload, ExifPayload(expected.Bytes())) << gpsOffset;
     }
 }
+
+TEST(ExifBlock, RemovingGpsFindsItsPointerInEveryDirectoryAReaderFollows) {
+    constexpr uint16_t kMake = 0x010F, kExifPointer = 0x8769, kGps = 0x8825, kRational = 5, kByte = 1;
+    constexpr uint16_t kUndefined = 7, kColorSpace = 0xA001, kCompression = 0x0103, kResolutionUnit = 0x0128;
+    enum : int { kInFirst = 1, kInExif = 2, kInThumbnail = 4 };
+    // IFD0 at 8 (Make, the EXIF pointer) linked to IFD1 at 0x60 (the thumbnail's), the EXIF directory at
+    // 0x34, each with the GPS pointer second where `where` says; the GPS directory at 0x90 with a latitude
+    // stored at 0xB0.
+    const auto camera = [&](bool bigEndian, int where) {
+        TTiffBuilder tiff(bigEndian, 0xD0);
+        std::vector<TEntry> first = {{kMake, kAscii, 6, 0xC8}, {kExifPointer, kLong, 1, 0x34}};
+        std::vector<TEntry> exif = {{0x9000, kUndefined, 4, 0x30323332}, {kColorSpace, kShort, 1, 1}};
+        std::vector<TEntry> thumbnail = {{kCompression, kShort, 1, 6}, {kResolutionUnit, kShort, 1, 2}};
+        for (const auto& [bit, directory] :
+             {std::pair{kInFirst, &first}, std::pair{kInExif, &exif}, std::pair{kInThumbnail, &thumbnail}})
+            if (where & bit) directory->insert(directory->begin() + 1, TEntry{kGps, kLong, 1, 0x90});
+        if (where) {
+            tiff.Directory(0x90, {{0x0000, kByte, 4, 0x02020000}, {0x0002, kRational, 3, 0xB0}});
+            tiff.Text(0xB0, "48 deg 51' 30.24\" North");
+        }
+        tiff.Directory(8, first, 0x60).Directory(0x34, exif).Directory(0x60, thumbnail).Text(0xC8, "Phone");
+        return ExifPayload(tiff.Bytes());
+    };
+    for (const bool bigEndian : {false, true})
+        for (const int where : {int(kInExif), int(kInThumbnail), kInFirst | kInExif | kInThumbnail}) {
+            std::vector<uint8_t> payload = camera(bigEndian, where);
+            TExifBlock(payload).RemoveGps();
+            EXPECT_EQ(payload, camera(bigEndian, 0)) << (bigEndian ? "MM " : "II ") << where;
+        }
+
+    // A GPS pointer in IFD1 that leads back to the EXIF directory is dropped; that directory stays whole.
+    TTiffBuilder hostile(false, 0x80), expected(false, 0x80);
+    for (TTiffBuilder* tiff : {&hostile, &expected})
+        tiff->Directory(8, {{kExifPointer, kLong, 1, 0x34}}, 0x60)
+            .Directory(0x34, {{kColorSpace, kShort, 1, 1}});
+    hostile.Directory(0x60, {{kGps, kLong, 1, 0x34}, {kCompression, kShort, 1, 6}});
+    expected.Directory(0x60, {{kCompression, kShort, 1, 6}});
+    std::vector<uint8_t> payload = ExifPayload(hostile.Bytes());
+    TExifBlock(payload).RemoveGps();
+    EXPECT_EQ(payload, ExifPayload(expected.Bytes()));
+
+    // Several pointers in one directory all go; the other entries keep their order.
+    constexpr uint16_t kOrientation = 0x0112;
+    TTiffBuilder repeated(true, 0xA0), kept(true, 0xA0);
+    repeated.Directory(8,
+                       {{kGps, kLong, 1, 0x80},
+                        {kMake, kAscii, 4, 0x50505050},
+                        {kGps, kLong, 1, 0x90},
+                        {kGps, kLong, 1, 0x80},
+                        {kOrientation, kShort, 1, 6},
+                        {kGps, kLong, 1, 0}},
+                       0x60);
+    kept.Directory(8, {{kMake, kAscii, 4, 0x50505050}, {kOrientation, kShort, 1, 6}}, 0x60);
+    for (TTiffBuilder* tiff : {&repeated, &kept})
+        tiff->Directory(0x60, {});
+    payload = ExifPayload(repeated.Bytes());
+    TExifBlock(payload).RemoveGps();
+    EXPECT_EQ(payload, ExifPayload(kept.Bytes()));
+}

@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
@@ -284,6 +285,33 @@ TEST(Xmp, LocationPropertiesGoWithTheWhiteSpaceBeforeThemAndNothingElseChanges) 
     EXPECT_EQ(RemoveXmpLocation(packet), expected);
 }
 
+TEST(Xmp, LocationGoesFromDronePropertiesAndFromElementsWithABlankInTheirEndTag) {
+    struct TCase {
+        std::string Packet;
+        std::string Expected;
+    };
+    const std::string description = "<rdf:Description xmlns:drone-dji=\"http://www.dji.com/drone-dji/1.0/\" "
+                                    "xmlns:exif=\"http://ns.adobe.com/exif/1.0/\"";
+    for (
+        const TCase& c : {
+            // As a drone writes them, the older firmwares' misspelling and the rangefinder's target included.
+            TCase{
+                description +
+                    "\n drone-dji:AbsoluteAltitude=\"+112.45\" drone-dji:RelativeAltitude=\"+50.10\""
+                    "\n drone-dji:GpsLatitude=\"22.5421\" drone-dji:GpsLongtitude=\"113.9577\""
+                    "\n drone-dji:GpsLongitude=\"113.9577\" drone-dji:GimbalYawDegree=\"-90.0\""
+                    "\n drone-dji:RtkFlag=\"50\" drone-dji:RtkStdLat=\"0.01\" drone-dji:LRFTargetLat=\"22.5\""
+                    "\n drone-dji:FlightXSpeed=\"0.0\"/>",
+                description + " drone-dji:GimbalYawDegree=\"-90.0\"\n drone-dji:FlightXSpeed=\"0.0\"/>"},
+            // End tags with white space before their ">", which XML allows.
+            TCase{description + ">\n <exif:GPSLatitude>48,51.5N</exif:GPSLatitude >"
+                                "\n <drone-dji:GpsLongitude>2.29</drone-dji:GpsLongitude\n>"
+                                "\n <exif:Flash>0</exif:Flash ></rdf:Description>",
+                  description + ">\n <exif:Flash>0</exif:Flash ></rdf:Description>"},
+        })
+        EXPECT_EQ(RemoveXmpLocation(c.Packet), c.Expected) << c.Packet;
+}
+
 namespace {
 
 // A phone's photo as exiftool writes it (EXIF in big-endian order): camera, date and place in EXIF and
@@ -357,6 +385,116 @@ TEST_F(StripOptions, MetadataWritesWhatASourceWithoutAnyGives) {
     EXPECT_EQ(stripped, plain);
     EXPECT_EQ(Leading(Markers(stripped), 2), (std::vector<uint8_t>{0xE0, 0xDB}));
     EXPECT_EQ(ValidatedTags(written)["ExifTool:Validate"].toString(), "OK");
+}
+
+namespace {
+
+// A drone's EXIF block (little-endian) with two GPS directories that are not linked from IFD0: one from
+// the EXIF directory (the latitude), one from IFD1 (the longitude).
+std::vector<uint8_t> DroneExifTiff() {
+    constexpr uint16_t kAscii = 2, kShort = 3, kLong = 4, kRational = 5, kGps = 0x8825;
+    TTiffBuilder tiff(false, 0x100);
+    tiff.Directory(8, {{0x010F, kAscii, 6, 0xF0}, {0x8769, kLong, 1, 0x40}}, 0x60)
+        .Directory(0x40, {{kGps, kLong, 1, 0x80}, {0xA001, kShort, 1, 1}})
+        .Directory(0x60, {{0x0103, kShort, 1, 6}, {kGps, kLong, 1, 0xB0}})
+        .Directory(0x80, {{0x0001, kAscii, 2, 'N'}, {0x0002, kRational, 3, 0xD0}})
+        .Directory(0xB0, {{0x0003, kAscii, 2, 'E'}, {0x0004, kRational, 3, 0xD0}})
+        .Text(0xF0, "Drone");
+    // 22 deg 32' 31", each over 1, for both coordinates.
+    std::vector<uint8_t> bytes = tiff.Bytes();
+    for (const auto& [at, value] : {std::pair{0xD0, 22}, {0xD8, 32}, {0xE0, 31}}) {
+        bytes[size_t(at)] = uint8_t(value);
+        bytes[size_t(at) + 4] = 1;
+    }
+    return bytes;
+}
+
+// An XMP packet as a drone writes its position, with an element whose end tag has a blank before ">";
+// the attributes given go on its description.
+std::string DroneXmpPacket(const std::string& attributes = {}) {
+    return "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+           "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+           "<rdf:Description rdf:about=\"\" xmlns:drone-dji=\"http://www.dji.com/drone-dji/1.0/\""
+           " xmlns:exif=\"http://ns.adobe.com/exif/1.0/\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\""
+           " drone-dji:AbsoluteAltitude=\"+112.45\" drone-dji:RelativeAltitude=\"+50.10\""
+           " drone-dji:GpsLatitude=\"22.5421\" drone-dji:GpsLongitude=\"113.9577\""
+           " drone-dji:GimbalYawDegree=\"-90.0\" xmp:Rating=\"4\"" +
+           attributes +
+           "><exif:GPSAltitude>35/1</exif:GPSAltitude ></rdf:Description></rdf:RDF></x:xmpmeta>"
+           "<?xpacket end=\"w\"?>";
+}
+
+} // namespace
+
+TEST(StripGps, LeavesNoPlaceBehindFromEveryFormatAndKeepsTheRest) {
+    if (!HaveExifTool()) GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
+    const std::string packet = DroneXmpPacket();
+    // A photo manager's long description goes on in extended XMP, with a place of its own.
+    const std::string extension =
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+        "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+        "<rdf:Description rdf:about=\"\" xmlns:exif=\"http://ns.adobe.com/exif/1.0/\""
+        " xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\" exif:GPSDestLatitude=\"48,51.5N\""
+        " photoshop:Headline=\"Eiffel\"/></rdf:RDF></x:xmpmeta>";
+    const std::string guid = Md5Hex(extension);
+    const std::vector<std::vector<uint8_t>> parts = ExtendedXmpParts(extension, guid, 100);
+    const std::vector<uint8_t> packetBytes = Bytes(packet);
+    const std::vector<uint8_t> exif = DroneExifTiff();
+    const TBitmap32 picture = GradientPicture(kWidth, kHeight);
+    struct TCase {
+        std::string Name;
+        std::vector<uint8_t> Source;
+        bool WithExif;             // a PNG's eXIf chunk is not carried
+        std::string Headline = {}; // from extended XMP
+    };
+    const std::vector<uint8_t> exifSegment = JpegSegment(0xE1, ExifPayload(exif));
+    const TCase cases[] = {
+        {"long-caption.jpg",
+         JpegOf(picture, {exifSegment,
+                          XmpApp1Segment(DroneXmpPacket(" xmlns:xmpNote=\"http://ns.adobe.com/xmp/note/\""
+                                                        " xmpNote:HasExtendedXMP=\"" +
+                                                        guid + "\"")),
+                          parts[1], parts[0]}),
+         true, "Eiffel"},
+        {"drone.jpg", JpegOf(picture, {exifSegment, XmpApp1Segment(packet)}), true},
+        {"drone.heic", HeifOf(picture, {.ExifTiff = exif, .Xmp = packet}), true},
+        {"drone.webp", WebpOf(picture, {RiffChunk("EXIF", exif), RiffChunk("XMP ", packetBytes)}), true},
+        {"drone.png",
+         PngOf(picture, {PngChunk("iTXt", Joined({Bytes("XML:com.adobe.xmp\0\0\0\0\0"sv), packetBytes}))}),
+         false},
+    };
+    const std::string locationTags = " -a -G1 -s '-*gps*' '-*latitude*' '-*longitude*' '-*altitude*' '";
+    TJobOptions values = PixelsKept();
+    values.StripGps = true;
+    TTempFolder folder;
+    for (const TCase& c : cases) {
+        const std::string source = folder.Write(c.Name, c.Source);
+        const std::string before = CommandOutput("exiftool" + locationTags + source + "' 2>&1");
+        for (const char* tag : {"GPSPosition", "AbsoluteAltitude", "GPSAltitude"})
+            ASSERT_NE(before.find(tag), std::string::npos) << c.Name << " has no " << tag << ":\n" << before;
+        ASSERT_TRUE(c.Headline.empty() || before.find("GPSDestLatitude") != std::string::npos) << before;
+        for (const char* tag : {"GPSLatitudeRef", "GPSLongitudeRef"})
+            ASSERT_TRUE(!c.WithExif || before.find(tag) != std::string::npos)
+                << c.Name << " has no " << tag << ":\n"
+                << before;
+
+        std::string written;
+        Processed(folder, c.Name, c.Source, &written, values);
+        EXPECT_EQ(CommandOutput("exiftool" + locationTags + written + "' 2>&1"), "") << c.Name;
+        const QJsonObject after = ValidatedTags(written);
+        EXPECT_EQ(after["XMP-xmp:Rating"].toInt(), 4) << c.Name;
+        EXPECT_EQ(after["XMP-drone-dji:GimbalYawDegree"].toDouble(), -90.0) << c.Name;
+        EXPECT_EQ(after["XMP-photoshop:Headline"].toString().toStdString(), c.Headline) << c.Name;
+        EXPECT_EQ(after["IFD0:Make"].toString(), c.WithExif ? "Drone" : "") << c.Name;
+        // The block is small, so it lacks tags a camera must write; it has no fault beyond that.
+        const QStringList warnings =
+            QString::fromStdString(
+                CommandOutput("exiftool -api validate=1 -a -s3 -warning '" + written + "'"))
+                .split('\n', Qt::SkipEmptyParts);
+        for (const QString& warning : warnings)
+            EXPECT_TRUE(warning.startsWith("Missing required")) << c.Name << ": " << warning.toStdString();
+    }
 }
 
 // Replace mode and careless renaming leave files whose name says another format than their bytes. A photo

@@ -4,6 +4,8 @@
 #include "PictureFixtures.h"
 #include "pipeline/output/JpegEncoder.h"
 
+#include <QCryptographicHash>
+
 namespace lumora::test {
 
 namespace {
@@ -88,6 +90,30 @@ std::vector<uint8_t> XmpApp1Segment(const std::string& packet) {
     std::vector<uint8_t> payload = Bytes(std::string_view("http://ns.adobe.com/xap/1.0/\0", 29));
     payload.insert(payload.end(), packet.begin(), packet.end());
     return JpegSegment(0xE1, payload);
+}
+
+std::string Md5Hex(const std::string& text) {
+    return QCryptographicHash::hash(QByteArrayView(text.data(), qsizetype(text.size())),
+                                    QCryptographicHash::Md5)
+        .toHex()
+        .toUpper()
+        .toStdString();
+}
+
+std::vector<std::vector<uint8_t>> ExtendedXmpParts(const std::string& description, const std::string& guid,
+                                                   size_t cut) {
+    std::vector<std::vector<uint8_t>> parts;
+    for (const size_t offset : {size_t(0), cut}) {
+        std::vector<uint8_t> payload = Bytes(std::string_view("http://ns.adobe.com/xmp/extension/\0", 35));
+        payload.insert(payload.end(), guid.begin(), guid.end());
+        payload.resize(payload.size() + 8);
+        PutBigEndian32(payload, payload.size() - 8, uint32_t(description.size()));
+        PutBigEndian32(payload, payload.size() - 4, uint32_t(offset));
+        const size_t end = offset == 0 ? cut : description.size();
+        payload.insert(payload.end(), description.begin() + long(offset), description.begin() + long(end));
+        parts.push_back(JpegSegment(0xE1, payload));
+    }
+    return parts;
 }
 
 std::vector<uint8_t> JpegOf(const TBitmap32& picture, const std::vector<std::vector<uint8_t>>& segments) {

@@ -29,6 +29,14 @@ std::string TestXmpPacket(const std::string& keyword, int rating, int width, int
 // The standard XMP APP1 segment of a packet.
 std::vector<uint8_t> XmpApp1Segment(const std::string& packet);
 
+// The MD5 of the text in upper-case hex digits: the GUID extended XMP is stored under.
+std::string Md5Hex(const std::string& text);
+
+// Extended XMP: the description in two APP1 segments (from JpegSegment) under the GUID, the first with its
+// bytes before `cut`, the second with the rest.
+std::vector<std::vector<uint8_t>> ExtendedXmpParts(const std::string& description, const std::string& guid,
+                                                   size_t cut);
+
 // The picture as a JPEG with the given segments right after SOI, in place of the encoder's JFIF segment.
 std::vector<uint8_t> JpegOf(const TBitmap32& picture, const std::vector<std::vector<uint8_t>>& segments);
 
