@@ -116,6 +116,10 @@ TExifSegments ReadExifSegments(std::span<const uint8_t> jpeg) {
 
 TExifSegments ReadExifSegments(const std::string& path) {
     TExifSourceFile file(path);
+    return ReadExifSegments(file);
+}
+
+TExifSegments ReadExifSegments(TExifSourceFile& file) {
     // Most files hold their metadata in the first few kilobytes; read more only when the segments go on.
     for (size_t want = kFirstHeadBytes;; want = std::min(want * 4, kMaxHeadBytes)) {
         const std::span<const uint8_t> head = file.Head(want);

@@ -7,6 +7,8 @@
 
 namespace lumora {
 
+class TExifSourceFile;
+
 // The metadata segments of a JPEG source that its result carries over. Each holds the segment as it was
 // stored after its marker: the two big-endian length bytes and the payload, so it is written back byte for
 // byte. An empty vector means no such segment was retained.
@@ -35,6 +37,9 @@ TExifSegments ReadExifSegments(std::span<const uint8_t> jpeg);
 
 // The same for a file, reading only its head. A file that cannot be read keeps nothing.
 TExifSegments ReadExifSegments(const std::string& path);
+
+// The same for a file already opened, whose head may have been looked at.
+TExifSegments ReadExifSegments(TExifSourceFile& file);
 
 // Whether the path's extension (any case) is one of the names of JPEG files.
 bool HasJpegExtension(const std::string& path);

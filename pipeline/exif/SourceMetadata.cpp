@@ -2,11 +2,13 @@
 
 #include "pipeline/core/FileBytes.h"
 #include "pipeline/core/LumoraError.h"
+#include "pipeline/exif/ExifSourceFile.h"
 #include "pipeline/exif/HeifMetadata.h"
 #include "pipeline/exif/JpegMetadata.h"
 #include "pipeline/exif/PngMetadata.h"
 #include "pipeline/exif/TiffMetadata.h"
 #include "pipeline/exif/WebpMetadata.h"
+#include "pipeline/formats/PictureSignature.h"
 
 #include <array>
 
@@ -19,42 +21,41 @@ TSourceMetadata ReadJpegMetadata(std::span<const uint8_t> jpeg) {
 }
 
 struct TMetadataReader {
-    const char* Extension; // lower case, with the dot
+    const char* Format; // as PictureFormat names it
     TSourceMetadata (*Read)(std::span<const uint8_t> file);
 };
 
-constexpr TMetadataReader kJpegReader{".jpg", ReadJpegMetadata}; // for every JPEG name (HasJpegExtension)
-
-// One reader per extension besides JPEG's. A format whose decoder hands over its pixels as stored adds its
-// reader here, so that loading turns them upright and the result carries the rest (EXIF as an APP1 segment,
-// the profile, XMP).
+// One reader per format, JPEG's under each of its names. A format whose decoder hands over its pixels as
+// stored adds its reader here, so that loading turns them upright and the result carries the rest (EXIF as
+// an APP1 segment, the profile, XMP).
 constexpr std::array kReaders{
-    TMetadataReader{".png", ReadPngMetadata},   TMetadataReader{".tif", ReadTiffMetadata},
-    TMetadataReader{".tiff", ReadTiffMetadata}, TMetadataReader{".heic", ReadHeifMetadata},
-    TMetadataReader{".heif", ReadHeifMetadata}, TMetadataReader{".hif", ReadHeifMetadata},
-    TMetadataReader{".avif", ReadHeifMetadata}, TMetadataReader{".webp", ReadWebpMetadata},
+    TMetadataReader{"jpg", ReadJpegMetadata},  TMetadataReader{"jpeg", ReadJpegMetadata},
+    TMetadataReader{"jpe", ReadJpegMetadata},  TMetadataReader{"jfif", ReadJpegMetadata},
+    TMetadataReader{"png", ReadPngMetadata},   TMetadataReader{"tif", ReadTiffMetadata},
+    TMetadataReader{"tiff", ReadTiffMetadata}, TMetadataReader{"heic", ReadHeifMetadata},
+    TMetadataReader{"heif", ReadHeifMetadata}, TMetadataReader{"hif", ReadHeifMetadata},
+    TMetadataReader{"avif", ReadHeifMetadata}, TMetadataReader{"webp", ReadWebpMetadata},
 };
 
-const TMetadataReader* FindReader(const std::string& path) {
-    if (HasJpegExtension(path)) return &kJpegReader;
-    const std::string extension = AsciiLowerCase(ExtractFileExt(path));
+const TMetadataReader* FindReader(const std::string& format) {
     for (const TMetadataReader& reader : kReaders)
-        if (extension == reader.Extension) return &reader;
+        if (format == reader.Format) return &reader;
     return nullptr;
 }
 
 } // namespace
 
 TSourceMetadata ReadSourceMetadata(std::span<const uint8_t> file, const std::string& path) {
-    const TMetadataReader* reader = FindReader(path);
+    const TMetadataReader* reader = FindReader(PictureFormat(file, path));
     return reader ? reader->Read(file) : TSourceMetadata();
 }
 
 TSourceMetadata ReadSourceMetadata(const std::string& path) {
-    const TMetadataReader* reader = FindReader(path);
+    TExifSourceFile source(path);
+    const TMetadataReader* reader = FindReader(PictureFormat(source.Head(kPictureSignatureBytes), path));
     if (!reader) return {};
     // A JPEG keeps its metadata in front of the picture data, so only the head is read.
-    if (HasJpegExtension(path)) return JpegMetadata(ReadExifSegments(path));
+    if (reader->Read == ReadJpegMetadata) return JpegMetadata(ReadExifSegments(source));
     try {
         return reader->Read(ReadFileBytes(path));
     } catch (const ELumoraError&) {

@@ -23,9 +23,9 @@ struct TSourceMetadata {
     std::vector<std::vector<uint8_t>> ExtendedXmp; // APP1 segments of extended XMP, as stored
 };
 
-// The metadata of a source file already read, chosen by the extension of its path (any case): JPEG
-// (.jpg, .jpeg, .jpe), PNG, TIFF, HEIF/AVIF and WebP. Other formats have none. Damaged metadata never fails:
-// what cannot be read is left out.
+// The metadata of a source file already read, chosen by the format its bytes are (PictureFormat): JPEG,
+// PNG, TIFF, HEIF/AVIF and WebP. Other formats have none. Damaged metadata never fails: what cannot be read
+// is left out.
 TSourceMetadata ReadSourceMetadata(std::span<const uint8_t> file, const std::string& path);
 
 // The same, reading the file; of a JPEG only its head. A file that cannot be read has none.

@@ -3,6 +3,7 @@
 #include "pipeline/adjust/Orientation.h"
 #include "pipeline/core/FileBytes.h"
 #include "pipeline/core/LumoraError.h"
+#include "pipeline/exif/ExifSourceFile.h"
 #include "pipeline/exif/SourceMetadata.h"
 #include "pipeline/formats/AutodeskCelDecoder.h"
 #include "pipeline/formats/BmpDecoder.h"
@@ -104,15 +105,6 @@ const TDecoderEntry* FindDecoder(const std::string& extension) {
     return nullptr;
 }
 
-// The decoder of the format the file's first bytes name, when it is another than the extension's: a file
-// that decoder refuses gets a second reading, as replace mode writes JPEG data under the original's name.
-const TDecoderEntry* OtherDecoderBySignature(std::span<const uint8_t> data, const std::string& extension) {
-    const char* signature = ExtensionBySignature(data);
-    const TDecoderEntry* named = FindDecoder(extension);
-    const TDecoderEntry* found = signature ? FindDecoder(signature) : nullptr;
-    return found && !(named && named->Decode == found->Decode) ? found : nullptr;
-}
-
 [[noreturn]] void ThrowUnknownExtension(const std::string& extension) {
     throw ELumoraError(extension.empty()
                            ? std::string("Unknown picture file extension (the file name has none)")
@@ -133,8 +125,8 @@ TBitmap32 DecodePicture(std::span<const uint8_t> data, const std::string& extens
 }
 
 std::optional<TBitmap32> ReadPictureThumbnail(const std::string& path) {
-    const std::string extension = ExtractFileExt(path);
-    const TDecoderEntry* decoder = extension.empty() ? nullptr : FindDecoder(extension.substr(1));
+    const TDecoderEntry* decoder =
+        FindDecoder(PictureFormat(TExifSourceFile(path).Head(kPictureSignatureBytes), path));
     if (!decoder || decoder->Decode != ReadHeif) return std::nullopt;
     try {
         // libheif applies the thumbnail's own rotation and mirror, as it does the picture's.
@@ -161,22 +153,18 @@ TBitmap32 ReadPicture(const std::string& path, const TProgressHandler& onProgres
     if (levels) levels->reset();
     const std::string extension = ExtractFileExt(path);
     const std::string bare = extension.empty() ? extension : extension.substr(1);
-    // Only the lower-case spellings go to libtiff; "photo.TIF" is read by the general loader.
-    const bool throughLibtiff = extension == ".tiff" || extension == ".tif";
-    if (!throughLibtiff && !HasPictureDecoder(bare)) ThrowUnknownExtension(bare);
+    if (!HasPictureDecoder(bare)) ThrowUnknownExtension(bare);
     const TFileBytes file = ReadFileBytes(path, stamp);
+    // Replace mode writes JPEG data under the original's name, so the bytes choose the decoder.
+    const std::string format = PictureFormat(file, path);
+    // Only the lower-case spellings go to libtiff; "photo.TIF" is read by the general loader.
+    const bool throughLibtiff =
+        (extension == ".tiff" || extension == ".tif") && (format == "tif" || format == "tiff");
     TBitmap32 bitmap;
-    try {
-        if (throughLibtiff)
-            AssignBottomUp(bitmap, LoadTiffBitmap(file, path));
-        else
-            bitmap = DecodeWithLevels(file, bare, onProgress, levels);
-    } catch (const ELumoraError&) {
-        const TDecoderEntry* other = OtherDecoderBySignature(file, bare);
-        if (!other) throw;
-        if (levels) levels->reset();
-        bitmap = other->Decode(file, onProgress); // the extension chose first
-    }
+    if (throughLibtiff)
+        AssignBottomUp(bitmap, LoadTiffBitmap(file, path));
+    else
+        bitmap = DecodeWithLevels(file, format, onProgress, levels);
     if (bitmap.Empty()) throw ELumoraError("The picture in '" + path + "' has no pixels");
     // Every step after this one, previews included, works on the picture as it is meant to be seen.
     TurnUpright(bitmap, ReadSourceMetadata(file, path).Orientation);

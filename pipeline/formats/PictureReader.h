@@ -12,8 +12,9 @@
 
 namespace lumora {
 
-// Reads a picture file into a bitmap. Names ending in exactly ".tif" or ".tiff" go through libtiff; every
-// other name is decoded by the decoder registered for its extension, in any letter case. The pixels are
+// Reads a picture file into a bitmap. Its name must end in an extension the general loader knows (any letter
+// case), but the decoder is the one of the format the file's bytes are (PictureFormat): a JPEG named .png is
+// read as a JPEG. A TIFF whose name ends in exactly ".tif" or ".tiff" goes through libtiff. The pixels are
 // turned upright as the file's orientation says (ReadSourceMetadata). When stamp is given it receives the
 // stamp of the version of the file that was read. levels, when given, receives the picture's level counts
 // when they were counted while it was read (DecodeJpeg), and is emptied otherwise.
@@ -22,7 +23,7 @@ TBitmap32 ReadPicture(const std::string& path, const TProgressHandler& onProgres
 
 // The small copy of its picture that the file keeps for previews, upright as ReadPicture turns the picture,
 // when its format has one (HEIF and AVIF) and the file holds one. None otherwise, and none when the file
-// cannot be read as its extension says: the general loader then reads it or names the fault.
+// cannot be read as its bytes say: the general loader then reads it or names the fault.
 std::optional<TBitmap32> ReadPictureThumbnail(const std::string& path);
 
 // The general loader on bytes already read: finds the decoder of the extension (without its dot, any case).

@@ -1,5 +1,7 @@
 #include "pipeline/formats/PictureSignature.h"
 
+#include "pipeline/core/FileBytes.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -20,13 +22,14 @@ struct TSignature {
 constexpr std::array kSignatures{
     TSignature{"\xFF\xD8\xFF"sv, 0, "jpg"}, TSignature{"\x89PNG"sv, 0, "png"},
     TSignature{"II*\0"sv, 0, "tif"},        TSignature{"MM\0*"sv, 0, "tif"},
-    TSignature{"BM"sv, 0, "bmp"},            TSignature{"GIF8"sv, 0, "gif"},
-    TSignature{"WEBP"sv, 8, "webp"},         TSignature{"ftypheic"sv, 4, "heic"},
-    TSignature{"ftypheix"sv, 4, "heic"},     TSignature{"ftypmif1"sv, 4, "heif"},
+    TSignature{"BM"sv, 0, "bmp"},           TSignature{"GIF8"sv, 0, "gif"},
+    TSignature{"WEBP"sv, 8, "webp"},        TSignature{"ftypheic"sv, 4, "heic"},
+    TSignature{"ftypheix"sv, 4, "heic"},    TSignature{"ftypmif1"sv, 4, "heif"},
     TSignature{"ftypavif"sv, 4, "avif"},
 };
-
-} // namespace
+static_assert(std::ranges::all_of(kSignatures, [](const TSignature& signature) {
+    return signature.Offset + signature.Magic.size() <= kPictureSignatureBytes;
+}));
 
 const char* ExtensionBySignature(std::span<const uint8_t> data) {
     for (const TSignature& signature : kSignatures)
@@ -35,6 +38,14 @@ const char* ExtensionBySignature(std::span<const uint8_t> data) {
                        [](char a, uint8_t b) { return uint8_t(a) == b; }))
             return signature.Extension;
     return nullptr;
+}
+
+} // namespace
+
+std::string PictureFormat(std::span<const uint8_t> head, const std::string& path) {
+    if (const char* bySignature = ExtensionBySignature(head)) return bySignature;
+    const std::string extension = ExtractFileExt(path);
+    return AsciiLowerCase(extension.empty() ? extension : extension.substr(1));
 }
 
 } // namespace lumora

@@ -150,7 +150,7 @@ TEST(ExifWriter, OnlyASourceWithMetadataChangesTheStream) {
         bool Carried;
     };
     for (const TCase& c : {
-             TCase{"photo.png", JpegWith({exif}), false},
+             TCase{"photo.png", JpegWith({exif}), true}, // its bytes are a JPEG's, whatever its name
              TCase{"photo.JPG", JpegWith({exif}), true},
              TCase{"photo.jpe", JpegWith({exif}), true},
              TCase{"photo.JFIF", JpegWith({exif}), true},

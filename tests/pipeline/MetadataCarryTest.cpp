@@ -6,6 +6,7 @@
 #include "pipeline/exif/ExifWriter.h"
 #include "pipeline/exif/IccProfile.h"
 #include "pipeline/exif/XmpPacket.h"
+#include "pipeline/formats/PictureReader.h"
 #include "pipeline/output/JpegEncoder.h"
 #include "tests/support/CommandOutput.h"
 #include "tests/support/TempFolder.h"
@@ -493,5 +494,63 @@ TEST(StripGps, LeavesNoPlaceBehindFromEveryFormatAndKeepsTheRest) {
                 .split('\n', Qt::SkipEmptyParts);
         for (const QString& warning : warnings)
             EXPECT_TRUE(warning.startsWith("Missing required")) << c.Name << ": " << warning.toStdString();
+    }
+}
+
+// Replace mode and careless renaming leave files whose name says another format than their bytes. A photo
+// stored sideways with its EXIF, profile and XMP comes out the same, byte for byte, under any name its
+// loader accepts: turned upright and with everything carried, as under its own name.
+TEST(MisnamedSource, IsTurnedAndCarriedAsTheFormatItsBytesAre) {
+    const TBitmap32 sideways = GradientPicture(kHeight, kWidth);
+    const std::vector<uint8_t> exif = OrientedExifTiff(6, kHeight, kWidth);
+    const std::vector<uint8_t> profile = TestIccProfile(3000);
+    const std::string packet = TestXmpPacket("Sideways", 3, kHeight, kWidth);
+    const std::vector<uint8_t> xmpText =
+        PngChunk("iTXt", Joined({Bytes("XML:com.adobe.xmp\0\0\0\0\0"sv), Bytes(packet)}));
+    struct TCase {
+        std::vector<uint8_t> Source;
+        std::string OwnName;
+        std::vector<std::string> OtherNames;
+        bool CarriesExif = true; // PNG and TIFF give their orientation only
+    };
+    const TCase cases[] = {
+        {JpegOf(sideways, {JpegSegment(0xE1, ExifPayload(exif)), IccChunkSegment(1, 1, profile),
+                           XmpApp1Segment(packet), JpegSegment(0xFE, Bytes("kept"))}),
+         "photo.jpg",
+         {"photo.png", "photo.heic", "photo.avif", "photo.tif", "photo.TIF", "photo.webp", "photo.bmp",
+          "photo.gif", "photo.JPEG"}},
+        {PngOf(sideways, {PngChunk("eXIf", exif),
+                          PngChunk("iCCP", Joined({Bytes("P3\0\0"sv), ZlibBytes(profile)})), xmpText}),
+         "screen.png",
+         {"screen.jpg", "screen.JPE", "screen.heic"},
+         false},
+        {HeifOf(sideways, {.Orientation = 6, .ExifTiff = exif, .Profile = profile, .Xmp = packet}),
+         "phone.heic",
+         {"phone.jpg", "phone.png"}},
+        {WebpOf(sideways,
+                {RiffChunk("ICCP", profile), RiffChunk("EXIF", exif), RiffChunk("XMP ", Bytes(packet))}),
+         "web.webp",
+         {"web.jpg"}},
+        {TiffOf(sideways, 6, profile, packet), "scan.TIF", {"scan.jpg"}, false},
+    };
+    TTempFolder folder;
+    for (const TCase& c : cases) {
+        std::string written;
+        const std::vector<uint8_t> expected = Processed(folder, c.OwnName, c.Source, &written);
+        const TBitmap32 result = ReadPicture(written, {});
+        EXPECT_EQ(result.Width(), kWidth) << c.OwnName << " is turned upright";
+        EXPECT_EQ(result.Height(), kHeight) << c.OwnName;
+        if (HaveExifTool()) {
+            const QJsonObject tags = ExifToolTags(written);
+            EXPECT_EQ(ExifToolProfile(written), profile) << c.OwnName;
+            EXPECT_EQ(tags["XMP-dc:Subject"].toArray().at(0).toString(), "Sideways") << c.OwnName;
+            EXPECT_EQ(tags["XMP-tiff:ImageWidth"].toInt(), kWidth) << c.OwnName;
+            if (c.CarriesExif) {
+                EXPECT_EQ(tags["IFD0:Orientation"].toInt(), 1) << c.OwnName;
+                EXPECT_EQ(tags["ExifIFD:ExifImageWidth"].toInt(), kWidth) << c.OwnName;
+            }
+        }
+        for (const std::string& name : c.OtherNames)
+            EXPECT_EQ(Processed(folder, name, c.Source), expected) << c.OwnName << " named " << name;
     }
 }

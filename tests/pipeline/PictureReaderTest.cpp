@@ -1,6 +1,7 @@
 #include "pipeline/formats/PictureReader.h"
 
 #include "ErrorText.h"
+#include "ModernFormatFixtures.h"
 #include "PictureFixtures.h"
 #include "pipeline/core/LumoraError.h"
 #include "pipeline/core/UniqueFd.h"
@@ -140,13 +141,14 @@ TEST(PictureReader, ExtensionsWithoutDecoderAreNamed) {
               "Unknown picture file extension (the file name has none)");
 }
 
-// Replace mode writes JPEG data under the original's name: what the extension's decoder refuses is read as
-// the format its first bytes name. The extension still chooses first: a TIFF named .tif stays with libtiff.
-TEST(PictureReader, AFileItsExtensionRefusesIsReadAsItsSignatureSays) {
+// Replace mode writes JPEG data under the original's name: the bytes choose the decoder, and the name only
+// for formats without a signature. A TIFF named .tif still goes through libtiff.
+TEST(PictureReader, TheFirstBytesChooseTheDecoderWhateverTheName) {
     TTempFolder folder;
     const auto jpeg = EncodeJpeg(GradientPicture(32, 16));
     const TBitmap32 expected = ReadPicture(folder.Write("photo.jpg", jpeg), {});
-    for (const char* name : {"photo.png", "photo.tif", "photo.TIFF", "photo.bmp", "photo.jfif", "photo.JPE"}) {
+    for (const char* name :
+         {"photo.png", "photo.tif", "photo.TIFF", "photo.bmp", "photo.jfif", "photo.JPE"}) {
         const TBitmap32 picture = ReadPicture(folder.Write(name, jpeg), {});
         ASSERT_EQ(picture.Width(), 32) << name;
         EXPECT_TRUE(std::equal(picture.Bits(), picture.Bits() + 32 * 16, expected.Bits())) << name;
@@ -154,6 +156,12 @@ TEST(PictureReader, AFileItsExtensionRefusesIsReadAsItsSignatureSays) {
     const TBitmap32 png = ReadPicture(folder.Write("red.jpg", EncodeWithQt(PureRedImage(3, 2), "png")), {});
     EXPECT_EQ(png.Pixel(2, 1), Color32(255, 0, 0));
     EXPECT_EQ(ErrorOf(folder.Write("text.png", {'h', 'i'})).find("Cannot decode the PNG picture"), 0u);
+
+    // The preview's shortcut follows the bytes too.
+    const TBitmap32 small = GradientPicture(16, 8);
+    const auto heif = HeifOf(GradientPicture(32, 16), {.Thumbnail = &small, .ThumbnailSide = 8});
+    EXPECT_TRUE(ReadPictureThumbnail(folder.Write("phone.jpg", heif)));
+    EXPECT_FALSE(ReadPictureThumbnail(folder.Write("photo.heic", jpeg)));
 }
 
 TEST(PictureReader, BadInputFailsWithAClearMessage) {
@@ -180,7 +188,9 @@ TEST(PictureReader, BadInputFailsWithAClearMessage) {
         {"cut.png", {png.begin(), png.begin() + long(png.size() - 20)}, "Cannot decode the PNG picture"},
         {"cut.bmp", {bmp.begin(), bmp.begin() + 40}, "Cannot decode the BMP picture"},
         {"text.png", {'h', 'e', 'l', 'l', 'o', '\n'}, "Cannot decode the PNG picture"},
-        {"cut-jpeg-named.png", {jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2)}, "Premature end of JPEG file"},
+        {"cut-jpeg-named.png",
+         {jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2)},
+         "Premature end of JPEG file"},
         {"huge.jpg", WithJpegSize(jpeg, 65000, 65000), huge},
         {"huge.png", PngHeaderOnly(100000, 100000), huge},
         {"huge.bmp", BmpHeaderOnly(100000, -100000), huge},
