@@ -6,6 +6,7 @@
 #include "pipeline/exif/ExifSegments.h"
 #include "pipeline/exif/ExifSourceFile.h"
 #include "pipeline/exif/SourceMetadata.h"
+#include "pipeline/formats/PictureSignature.h"
 
 #include <algorithm>
 
@@ -55,10 +56,11 @@ std::optional<QDateTime> DateOfSegment(std::vector<uint8_t> segment) {
 } // namespace
 
 std::optional<QDateTime> ReadPictureExifDate(const std::string& path) {
-    const std::string ext = AsciiLowerCase(ExtractFileExt(path));
-    if (HasJpegExtension(path)) return DateOfSegment(ReadExifSegments(path).Exif);
-    if (ext == ".tif" || ext == ".tiff" || ext == ".nef") {
-        TExifSourceFile file(path);
+    // The format the bytes are, as the loader reads the picture: a JPEG renamed .png keeps its date.
+    TExifSourceFile file(path);
+    const std::string format = PictureFormat(file.Head(kPictureSignatureBytes), path);
+    if (format == "jpg") return DateOfSegment(ReadExifSegments(file).Exif);
+    if (format == "tif" || format == "tiff" || format == "nef") {
         const std::span<const uint8_t> tiff = file.Head(kTiffHeadBytes);
         return DateOfWalk(tiff, WalkExifDirectories(tiff));
     }

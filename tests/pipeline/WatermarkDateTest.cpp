@@ -83,10 +83,12 @@ TEST(WatermarkDate, ThePhoneLayoutAndTheTiffFamilyGiveTheirDates) {
                                             JpegSegment(0xE1, ExifPayload(tiff))}));
     EXPECT_EQ(ReadPictureExifDate(phone), kExifDate);
 
-    for (const char* name : {"scan.tif", "scan.TIFF", "raw.nef"})
+    // The bytes choose the reader, as they choose the decoder: a renamed file keeps its date.
+    for (const char* name : {"scan.tif", "scan.TIFF", "raw.nef", "scan.png", "scan.jpg"})
         EXPECT_EQ(ReadPictureExifDate(folder.Write(name, tiff)), kExifDate) << name;
-    EXPECT_FALSE(ReadPictureExifDate(folder.Write("scan.png", tiff))) << "chosen by extension, not content";
-    EXPECT_FALSE(ReadPictureExifDate(folder.Write("scan.jpg", tiff)));
+    const std::vector<uint8_t> jpeg = JpegWithExif(tiff);
+    for (const char* name : {"photo.png", "photo.heic", "photo.tif", "photo"})
+        EXPECT_EQ(ReadPictureExifDate(folder.Write(name, jpeg)), kExifDate) << name;
 
     // Only the first 256,008 bytes of a TIFF file are searched.
     std::vector<uint8_t> farDate = tiff;
