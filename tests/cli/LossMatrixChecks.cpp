@@ -37,7 +37,7 @@ bool IsJpeg(const std::string& path) {
 }
 
 // A replaced original in the Trash: the path its .trashinfo names, its name under files/, and what in its
-// .trashinfo breaks the trash specification.
+// .trashinfo is not as a file manager expects it (no header, no Path, a bad date).
 struct TTrashedFile {
     fs::path Original;
     std::string Name;
