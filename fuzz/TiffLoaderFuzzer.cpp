@@ -1,6 +1,6 @@
 // The libtiff route: the input is a whole TIFF file, read from memory as ReadPicture reads a ".tif".
 #include "fuzz/FuzzEnvironment.h"
-#include "pipeline/formats/TiffLoader.h"
+#include "pipeline/formats/tiff/TiffLoader.h"
 
 namespace {
 

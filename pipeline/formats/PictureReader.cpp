@@ -16,7 +16,7 @@
 #include "pipeline/formats/QtImageDecoder.h"
 #include "pipeline/formats/SgiDecoder.h"
 #include "pipeline/formats/TargaDecoder.h"
-#include "pipeline/formats/TiffLoader.h"
+#include "pipeline/formats/tiff/TiffLoader.h"
 #include "pipeline/formats/metafile/EmfDecoder.h"
 #include "pipeline/formats/metafile/WmfDecoder.h"
 

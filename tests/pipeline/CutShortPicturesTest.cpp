@@ -3,7 +3,7 @@
 #include "PictureFixtures.h"
 #include "pipeline/core/LumoraError.h"
 #include "pipeline/formats/PictureReader.h"
-#include "pipeline/formats/TiffLoader.h"
+#include "pipeline/formats/tiff/TiffLoader.h"
 #include "tests/support/SamePixels.h"
 #include "tests/support/TempFolder.h"
 
@@ -71,8 +71,8 @@ TEST(CutShortPictures, EveryReaderFailsOnItsOwnKindOfFileCutShortOrDeclaringMore
          "byte "
          "122 of a 138-byte file"},
         {"lzw-15000.tif", GreyTiffBytes(15000, 15000, 5, sixteen),
-         "Cannot decode the TIFF picture: the file is too short for its 15000 x 15000 pixels: they need at "
-         "least 54932 bytes and the file has 138"},
+         "Cannot decode the TIFF picture: the file is too short for its pixels: strip 1 of 1 holds 16 bytes "
+         "where its 225000000 bytes of samples need at least 54932"},
         // Seven PackBits bytes that unpack to 6 of the 12 samples: libtiff's own complaint fails the picture.
         {"packbits-short.tif", GreyTiffBytes(4, 3, 32773, {5, 1, 2, 3, 4, 5, 6}),
          "Cannot decode the TIFF picture: Not enough data for scanline 0"},

@@ -5,7 +5,7 @@
 #include "PictureFixtures.h"
 #include "pipeline/core/LumoraError.h"
 #include "pipeline/core/UniqueFd.h"
-#include "pipeline/formats/TiffLoader.h"
+#include "pipeline/formats/tiff/TiffLoader.h"
 #include "pipeline/output/JpegEncoder.h"
 #include "tests/support/TempFolder.h"
 

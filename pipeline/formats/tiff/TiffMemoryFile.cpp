@@ -1,4 +1,4 @@
-#include "pipeline/formats/TiffMemoryFile.h"
+#include "pipeline/formats/tiff/TiffMemoryFile.h"
 
 #include "pipeline/core/LumoraError.h"
 
@@ -67,28 +67,50 @@ int MapBytes(thandle_t handle, void** base, toff_t* size) {
 }
 void UnmapNothing(thandle_t, void*, toff_t) {}
 
+// The words of libtiff's warnings that say a codec ran out of data and made up the rest of the strip:
+// libjpeg's "Premature end of JPEG file" and "premature end of data segment", the fax codecs' "Premature
+// EOF". Other warnings leave the pixels whole.
+bool SaysDataEndedEarly(std::string_view message) {
+    for (std::string_view words : {"premature end", "Premature end", "Premature EOF"})
+        if (message.find(words) != std::string_view::npos) return true;
+    return false;
+}
+
+void KeepFirst(std::string& kept, std::string message) {
+    if (kept.empty()) kept = std::move(message);
+}
+
 } // namespace
 
-void TTiffMemoryFile::Keep(const char* format, va_list arguments) {
-    if (!FFirstError.empty()) return;
+std::string TTiffMemoryFile::Words(const char* format, va_list arguments) const {
     char text[512];
     std::vsnprintf(text, sizeof text, format, arguments);
     std::string_view message(text);
     // Some messages start with the file's name, which the picture's report already gives.
     if (message.starts_with(FDisplayName + ": ")) message.remove_prefix(FDisplayName.size() + 2);
-    FFirstError = message.empty() ? "libtiff reported an error without words" : message;
+    return message.empty() ? std::string("libtiff reported an error without words") : std::string(message);
 }
 
 // Both return 1, "handled", so libtiff's process-wide handlers, which print, are not called.
 int TTiffMemoryFile::KeepError(TIFF*, void* self, const char*, const char* format, va_list arguments) {
-    static_cast<TTiffMemoryFile*>(self)->Keep(format, arguments);
+    auto* file = static_cast<TTiffMemoryFile*>(self);
+    KeepFirst(file->FPixelsStarted ? file->FFailure : file->FOpeningError, file->Words(format, arguments));
     return 1;
 }
 
 int TTiffMemoryFile::KeepWarning(TIFF*, void* self, const char*, const char* format, va_list arguments) {
     auto* file = static_cast<TTiffMemoryFile*>(self);
-    if (file->FWarningsAreErrors) file->Keep(format, arguments);
+    std::string message = file->Words(format, arguments);
+    if (file->FPixelsStarted && SaysDataEndedEarly(message)) KeepFirst(file->FFailure, message);
+    KeepFirst(file->FFirstWarning, std::move(message));
     return 1;
+}
+
+void TTiffMemoryFile::CheckPixels(bool read, const std::string& what) const {
+    if (!FFailure.empty()) Fail(FFailure);
+    if (!read)
+        Fail("libtiff could not read " + what +
+             (FFirstWarning.empty() ? std::string() : " (" + FFirstWarning + ")"));
 }
 
 void TTiffMemoryFile::Fail(const std::string& reason) {
@@ -105,7 +127,7 @@ TTiffMemoryFile::TTiffMemoryFile(std::span<const uint8_t> data, const std::strin
                                   CloseNothing, SourceSize, MapBytes, UnmapNothing, options.get()));
     if (!FTiff)
         throw ELumoraError("Unable to open file '" + displayName + "'" +
-                           (FFirstError.empty() ? std::string() : ": " + FFirstError));
+                           (FOpeningError.empty() ? std::string() : ": " + FOpeningError));
 }
 
 } // namespace lumora

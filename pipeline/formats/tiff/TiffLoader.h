@@ -1,24 +1,20 @@
 #pragma once
 
 #include "pipeline/core/Bitmap32.h"
+#include "pipeline/formats/tiff/TiffBitmap.h"
 
 #include <cstdint>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace lumora {
 
-// A 32-bit bitmap as the TIFF reader hands it over: rows stored bottom-up, blue in bits 0-7.
-struct TBottomUpBitmap32 {
-    int Width = 0;
-    int Height = 0;
-    std::vector<uint32_t> Pixels; // the bottom row first
-};
-
-// Reads the first picture of a TIFF held in memory through libtiff's RGBA interface. Any error libtiff
-// reports fails the picture with its words, so a damaged strip never comes out as a black band; displayName
-// names the file when it cannot be opened at all.
+// Reads the first picture of a TIFF held in memory whole, or fails with a message. Samples of up to 8 bits go
+// through libtiff's RGBA interface; deeper, signed and floating-point samples through its strip and tile
+// interface, scaled exactly to 8 bits. Sizes, layout and the stored data are checked before anything is
+// allocated for the pixels. A report of libtiff about a tag it could not use, or a codec's warning that
+// leaves the pixels whole, is no failure; an error while decoding, or data that ends early, is, so a damaged
+// strip never comes out as a black band. displayName names the file when it cannot be opened at all.
 TBottomUpBitmap32 LoadTiffBitmap(std::span<const uint8_t> data, const std::string& displayName);
 
 // Turns off libtiff's process-wide handlers, which print its warnings and errors to stderr as they are. Qt's

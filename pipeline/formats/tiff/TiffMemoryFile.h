@@ -10,8 +10,10 @@
 namespace lumora {
 
 // A TIFF that libtiff reads from bytes already in memory, so a file that changes on disk cannot reach it.
-// libtiff's reports stay with this handle instead of going to stderr: the first error is kept for the message
-// of a failed picture, warnings are dropped until CountWarningsAsErrors.
+// libtiff's reports stay with this handle instead of going to stderr. While the directory is read, libtiff
+// reports tags it could not use and goes on without them, which does not harm the pixels; once the pixels are
+// decoded, an error or a warning that the coded data ran out fails the picture, and other warnings (old-style
+// codes, a fax line of the wrong length) are only kept.
 class TTiffMemoryFile {
   public:
     // Fails with "Unable to open file '<displayName>': <libtiff's reason>" when libtiff cannot read the
@@ -23,13 +25,12 @@ class TTiffMemoryFile {
     TIFF* Handle() const { return FTiff.get(); }
     uint64_t DataSize() const { return FSource.Data.size(); }
 
-    // While pixels are decoded a warning means a codec met data it could not use (a JPEG strip cut short, a
-    // fax line ending early) and filled in the rest, so from then on warnings fail the picture too.
-    void CountWarningsAsErrors() { FWarningsAreErrors = true; }
+    // From now on libtiff's errors, and its warnings that data ended early, fail the picture.
+    void StartPixels() { FPixelsStarted = true; }
 
-    bool HasError() const { return !FFirstError.empty(); }
-    // libtiff's first error on this file, or an empty text when it reported none.
-    const std::string& FirstError() const { return FFirstError; }
+    // Fails the picture with libtiff's report when the pixels failed, or when libtiff could not read `what`
+    // (its first warning, if any, says why).
+    void CheckPixels(bool read, const std::string& what) const;
 
     // "Cannot decode the TIFF picture: <reason>".
     [[noreturn]] static void Fail(const std::string& reason);
@@ -47,13 +48,15 @@ class TTiffMemoryFile {
 
     static int KeepError(TIFF*, void* self, const char* module, const char* format, va_list arguments);
     static int KeepWarning(TIFF*, void* self, const char* module, const char* format, va_list arguments);
-    void Keep(const char* format, va_list arguments);
+    std::string Words(const char* format, va_list arguments) const;
 
     // Declared before the handle, so they outlive it: libtiff may read or report while it closes.
     TSource FSource;
     std::string FDisplayName;
-    std::string FFirstError;
-    bool FWarningsAreErrors = false;
+    std::string FOpeningError; // why libtiff could not read the header, when it could not
+    std::string FFailure;
+    std::string FFirstWarning;
+    bool FPixelsStarted = false;
     std::unique_ptr<TIFF, TTiffCloser> FTiff;
 };
 
