@@ -5,11 +5,13 @@
 #include "tests/pipeline/MetadataFixtures.h"
 #include "tests/pipeline/ModernFormatFixtures.h"
 #include "tests/pipeline/PictureFixtures.h"
+#include "tests/pipeline/TiffFixtures.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
+#include <bit>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -43,8 +45,39 @@ std::vector<uint8_t> IcoSeed() {
     return {buffer.data().begin(), buffer.data().end()};
 }
 
+std::vector<TTiffLayout> DeepTiffSeedLayouts() {
+    const auto layout = [](uint16_t photometric, uint16_t bits, uint16_t format, uint16_t samples) {
+        TTiffLayout l;
+        l.Photometric = photometric;
+        l.Bits = bits;
+        l.Format = format;
+        l.Samples = samples;
+        return l;
+    };
+    TTiffLayout rgb16 = layout(PHOTOMETRIC_RGB, 16, SAMPLEFORMAT_UINT, 3);
+    rgb16.Compression = COMPRESSION_LZW;
+    rgb16.Predictor = PREDICTOR_HORIZONTAL;
+    TTiffLayout float32 = layout(PHOTOMETRIC_MINISBLACK, 32, SAMPLEFORMAT_IEEEFP, 1);
+    float32.Compression = COMPRESSION_ADOBE_DEFLATE;
+    float32.Predictor = PREDICTOR_FLOATINGPOINT;
+    float32.Tiled = true;
+    TTiffLayout rgba16 = layout(PHOTOMETRIC_RGB, 16, SAMPLEFORMAT_UINT, 4);
+    rgba16.Extra = {EXTRASAMPLE_UNASSALPHA};
+    rgba16.Separate = true;
+    TTiffLayout palette10 = layout(PHOTOMETRIC_PALETTE, 10, SAMPLEFORMAT_UINT, 1);
+    palette10.Tiled = true;
+    return {rgb16,
+            float32,
+            rgba16,
+            palette10,
+            layout(PHOTOMETRIC_MINISWHITE, 12, SAMPLEFORMAT_UINT, 1),
+            layout(PHOTOMETRIC_RGB, 32, SAMPLEFORMAT_INT, 3),
+            layout(PHOTOMETRIC_MINISBLACK, 64, SAMPLEFORMAT_IEEEFP, 1)};
+}
+
 // Qt's writer gives the common kinds (RGB, alpha, grey, palette, one bit; plain and LZW); the hand-made ones
-// reach PackBits and a directory with its strip right after it.
+// reach PackBits and a directory with its strip right after it; libtiff's own writer the samples read one by
+// one (deep, packed, signed, floating point, planes apart, tiles, predictors).
 TSeeds TiffSeeds(const TBitmap32& picture) {
     QImage colour(picture.Width(), picture.Height(), QImage::Format_ARGB32);
     for (int y = 0; y < picture.Height(); ++y)
@@ -68,6 +101,16 @@ TSeeds TiffSeeds(const TBitmap32& picture) {
     seeds.push_back(GreyTiffBytes(5, 3, 1, greys));
     seeds.push_back(GreyTiffBytes(
         5, 3, 32773, {0x0E, 0, 40, 80, 120, 160, 200, 240, 20, 60, 100, 140, 180, 220, 250, 255}));
+    for (TTiffLayout layout : DeepTiffSeedLayouts())
+        seeds.push_back(TiffOfSamples(layout, 17, 9, [&](int x, int y, int s) {
+            const uint64_t most = layout.Bits == 64 ? ~uint64_t(0) : (uint64_t(1) << layout.Bits) - 1;
+            const uint64_t value = most / 16 * uint64_t((x + 2 * y + 5 * s) % 17);
+            // Floating-point samples get the bits of values from 0 to 1.
+            if (layout.Format != SAMPLEFORMAT_IEEEFP) return value;
+            const double unit = double((x + 2 * y + 5 * s) % 17) / 16;
+            return layout.Bits == 32 ? uint64_t(std::bit_cast<uint32_t>(float(unit)))
+                                     : std::bit_cast<uint64_t>(unit);
+        }));
     return seeds;
 }
 

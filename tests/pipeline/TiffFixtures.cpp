@@ -23,8 +23,8 @@ TMemoryOutput& OutputOf(thandle_t handle) {
 
 tmsize_t ReadOutput(thandle_t handle, void* buffer, tmsize_t size) {
     TMemoryOutput& out = OutputOf(handle);
-    const uint64_t count = std::min<uint64_t>(
-        uint64_t(size), out.Bytes.size() - std::min<uint64_t>(out.Position, out.Bytes.size()));
+    if (out.Position >= out.Bytes.size()) return 0;
+    const uint64_t count = std::min<uint64_t>(uint64_t(size), out.Bytes.size() - out.Position);
     std::memcpy(buffer, out.Bytes.data() + out.Position, size_t(count));
     out.Position += count;
     return tmsize_t(count);

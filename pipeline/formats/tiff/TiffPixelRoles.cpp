@@ -48,7 +48,6 @@ std::string PhotometricName(uint16_t photometric) {
 } // namespace
 
 TTiffPixelRoles::TTiffPixelRoles(TIFF* tiff) : FFormat(TiffSampleFormatOf(tiff)), FScale(FFormat) {
-    const TTiffSampleFormat format = FFormat;
     uint16_t photometric = PHOTOMETRIC_MINISBLACK;
     uint16_t samples = 1;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
@@ -66,14 +65,14 @@ TTiffPixelRoles::TTiffPixelRoles(TIFF* tiff) : FFormat(TiffSampleFormatOf(tiff))
         colour = {ERole::Red, ERole::Green, ERole::Blue};
         break;
     case PHOTOMETRIC_PALETTE:
-        if (format.Kind != ETiffSampleKind::Unsigned || format.Bits > kMostPaletteBits)
-            TTiffMemoryFile::Fail("a colour map cannot be indexed by " + std::to_string(format.Bits) +
+        if (FFormat.Kind != ETiffSampleKind::Unsigned || FFormat.Bits > kMostPaletteBits)
+            TTiffMemoryFile::Fail("a colour map cannot be indexed by " + std::to_string(FFormat.Bits) +
                                   "-bit signed or floating-point samples");
         colour = {ERole::PaletteIndex};
-        ReadColourMap(tiff, format.Bits);
+        ReadColourMap(tiff, FFormat.Bits);
         break;
     default:
-        TTiffMemoryFile::Fail(PhotometricName(photometric) + " pictures of " + std::to_string(format.Bits) +
+        TTiffMemoryFile::Fail(PhotometricName(photometric) + " pictures of " + std::to_string(FFormat.Bits) +
                               "-bit samples are not supported: libtiff converts them only at 8 bits");
     }
     if (samples < colour.size())
