@@ -33,7 +33,9 @@ class TSamplePlacer {
     int FSamplesInRow;
 };
 
+// A buffer for one row or tile; libtiff gives a size of 0 when the directory's fields overflow it.
 std::vector<uint8_t> Buffer(uint64_t size) {
+    if (size == 0) TTiffMemoryFile::Fail("libtiff cannot size its rows or tiles");
     try {
         return std::vector<uint8_t>(size_t(size));
     } catch (const std::bad_alloc&) {
