@@ -92,6 +92,8 @@ void SetFields(TIFF* tiff, const TTiffLayout& layout, int width, int height) {
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, layout.Compression);
     if (layout.Photometric == PHOTOMETRIC_YCBCR) // samples written as they are, one of each per pixel
         TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, uint16_t(1), uint16_t(1));
+    if (layout.Orientation != ORIENTATION_TOPLEFT)
+        TIFFSetField(tiff, TIFFTAG_ORIENTATION, layout.Orientation);
     if (layout.Predictor != PREDICTOR_NONE) TIFFSetField(tiff, TIFFTAG_PREDICTOR, layout.Predictor);
     if (!layout.Extra.empty())
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(layout.Extra.size()), layout.Extra.data());

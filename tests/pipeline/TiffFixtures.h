@@ -20,6 +20,7 @@ struct TTiffLayout {
     uint16_t Compression = COMPRESSION_NONE;
     uint16_t Predictor = PREDICTOR_NONE;
     bool EightBitColourMap = false; // a colour map whose entries are all below 256
+    uint16_t Orientation = ORIENTATION_TOPLEFT;
 };
 
 // The bits of sample s of pixel (x, y).

@@ -243,7 +243,8 @@ TEST(TiffLoader, DeepSignedAndFloatingPointSamplesScaleExactlyTo8Bits) {
 }
 
 // Where both ways can read a picture, reading sample by sample gives the same bytes as libtiff's RGBA
-// interface: alpha kept or premultiplied alike, min-is-white, colour maps of 16 and 8 bits, shallow depths.
+// interface: alpha kept or premultiplied alike, min-is-white, colour maps of 16 and 8 bits, shallow depths,
+// the picture as stored whatever its orientation.
 TEST(TiffLoader, SampleBySampleAgreesWithTheRgbaInterfaceOnShallowPictures) {
     const auto palette = [](uint16_t bits, bool eightBitMap) {
         return With(Grey(bits), [&](TTiffLayout& l) {
@@ -274,6 +275,10 @@ TEST(TiffLoader, SampleBySampleAgreesWithTheRgbaInterfaceOnShallowPictures) {
         {"8-bit palette, 16-bit map", palette(8, false)},
         {"8-bit palette, 8-bit map", palette(8, true)},
         {"4-bit palette", palette(4, false)},
+        {"8-bit RGB stored bottom to top",
+         With(Rgb(8), [](TTiffLayout& l) { l.Orientation = ORIENTATION_BOTLEFT; })},
+        {"8-bit grey stored turned",
+         With(Grey(8), [](TTiffLayout& l) { l.Orientation = ORIENTATION_RIGHTBOT; })},
     };
     for (const auto& [name, layout] : layouts) {
         const std::vector<uint8_t> tiff = TiffOfSamples(layout, kWidth, kHeight, [&](int x, int y, int s) {
