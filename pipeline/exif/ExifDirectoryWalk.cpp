@@ -148,7 +148,8 @@ std::optional<TExifDirectoryWalk> WalkExifDirectories(std::span<const uint8_t> t
     TExifDirectoryWalk walk;
     walk.ByteOrder = TExifByteOrder(big);
     const uint32_t firstDirectory = walk.ByteOrder.Read32(tiff, 4);
-    TDirectoryWalker(tiff, walk).Walk(firstDirectory == 0 ? 8 : firstDirectory);
+    walk.FirstDirectory = firstDirectory == 0 ? 8 : firstDirectory;
+    TDirectoryWalker(tiff, walk).Walk(walk.FirstDirectory);
     return walk;
 }
 

@@ -2,6 +2,7 @@
 
 #include "pipeline/core/LumoraError.h"
 #include "pipeline/exif/ExifBlock.h"
+#include "pipeline/exif/ExifThumbnail.h"
 #include "pipeline/exif/ExtendedXmpLocation.h"
 #include "pipeline/exif/IccProfile.h"
 #include "pipeline/exif/JpegMarkers.h"
@@ -40,6 +41,8 @@ std::vector<uint8_t> ComposeResultJpeg(TSourceMetadata metadata, std::vector<uin
                                        int width, int height, TLocation location) {
     const bool withExif = !metadata.Exif.empty();
     if (withExif) {
+        // First, as the thumbnail may move and the block grow; the Orientation it turns by is reset below.
+        TurnExifThumbnailUpright(metadata.Exif);
         TExifBlock block(
             std::span<uint8_t>(metadata.Exif).subspan(std::min<size_t>(2, metadata.Exif.size())));
         block.SetSoftware(kExifSoftwareName);
