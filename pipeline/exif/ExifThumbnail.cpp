@@ -48,7 +48,8 @@ std::span<uint8_t> TiffOf(std::vector<uint8_t>& segment) {
                : std::span<uint8_t>(segment).subspan(kTiffStart);
 }
 
-std::optional<TNumberEntry> NumberEntry(std::span<const uint8_t> tiff, const TExifByteOrder& order, size_t entry) {
+std::optional<TNumberEntry> NumberEntry(std::span<const uint8_t> tiff, const TExifByteOrder& order,
+                                        size_t entry) {
     const uint16_t type = order.Read16(tiff, entry + 2);
     if (order.Read32(tiff, entry + 4) != 1 || (type != kExifTypeShort && type != kExifTypeLong))
         return std::nullopt;
@@ -126,7 +127,8 @@ std::optional<size_t> PlaceThumbnail(std::vector<uint8_t>& segment, size_t oldOf
     const size_t oldEnd = oldOffset + oldLength;
     const bool endsBlock = std::all_of(tiff + long(oldEnd), segment.end(), [](uint8_t b) { return b == 0; });
     const size_t offset = endsBlock || thumbnail.size() <= oldLength ? oldOffset : tiffSize + tiffSize % 2;
-    const size_t newTiffSize = endsBlock ? offset + thumbnail.size() : std::max(tiffSize, offset + thumbnail.size());
+    const size_t newTiffSize =
+        endsBlock ? offset + thumbnail.size() : std::max(tiffSize, offset + thumbnail.size());
     if (kExifHeaderSize + newTiffSize > kMaxSegmentPayload) return std::nullopt;
     std::fill(tiff + long(oldOffset), tiff + long(oldEnd), uint8_t(0));
     segment.resize(kTiffStart + newTiffSize);
@@ -160,10 +162,12 @@ void TurnExifThumbnailUpright(std::vector<uint8_t>& segment) {
     const TExifByteOrder& order = walk->ByteOrder;
 
     const std::optional<std::span<const uint8_t>> thumbnail = ThumbnailBytes(tiff, *directory);
-    const std::optional<TTurnedJpeg> turned = thumbnail ? TurnJpegUpright(*thumbnail, orientation) : std::nullopt;
+    const std::optional<TTurnedJpeg> turned =
+        thumbnail ? TurnJpegUpright(*thumbnail, orientation) : std::nullopt;
     // Dropping the thumbnail keeps all the rest of the metadata within the one segment.
     const std::optional<size_t> offset =
-        turned ? PlaceThumbnail(segment, directory->Offset->Value, thumbnail->size(), turned->Bytes) : std::nullopt;
+        turned ? PlaceThumbnail(segment, directory->Offset->Value, thumbnail->size(), turned->Bytes)
+               : std::nullopt;
     if (!offset) {
         order.Write32(tiff, directory->Link, 0);
         return;

@@ -77,7 +77,8 @@ std::optional<std::vector<uint8_t>> TurnLosslessly(tjhandle handle, std::span<co
     transform.options = TJXOPT_PERFECT | TJXOPT_COPYNONE;
     unsigned char* written = nullptr;
     unsigned long size = 0;
-    const int status = tjTransform(handle, jpeg.data(), jpeg.size(), 1, &written, &size, &transform, kReadFlags);
+    const int status =
+        tjTransform(handle, jpeg.data(), jpeg.size(), 1, &written, &size, &transform, kReadFlags);
     return Written(status, written, size);
 }
 
@@ -95,9 +96,9 @@ std::optional<std::vector<uint8_t>> TurnThroughPixels(tjhandle handle, std::span
         header.Subsampling >= 0 && header.Subsampling < TJ_NUMSAMP ? header.Subsampling : TJSAMP_444;
     unsigned char* written = nullptr;
     unsigned long size = 0;
-    const int status = tjCompress2(handle, reinterpret_cast<unsigned char*>(picture.Bits()), picture.Width(), 0,
-                                   picture.Height(), kBitmapPixelFormat, &written, &size, subsampling,
-                                   kEncodeQuality, 0);
+    const int status =
+        tjCompress2(handle, reinterpret_cast<unsigned char*>(picture.Bits()), picture.Width(), 0,
+                    picture.Height(), kBitmapPixelFormat, &written, &size, subsampling, kEncodeQuality, 0);
     return Written(status, written, size);
 }
 
