@@ -1,28 +1,13 @@
 #include "pipeline/exif/ExifDirectoryWalk.h"
 
+#include "pipeline/exif/ExifTags.h"
+
 #include <set>
 #include <vector>
 
 namespace lumora {
 
 namespace {
-
-enum : uint16_t {
-    kTagImageWidth = 0x0100,
-    kTagImageLength = 0x0101,
-    kTagOrientation = 0x0112,
-    kTagXmpPacket = 0x02BC,
-    kTagSoftware = 0x0131,
-    kTagDateTime = 0x0132,
-    kTagSubIfds = 0x014A,
-    kTagExifOffset = 0x8769,
-    kTagDateTimeOriginal = 0x9003,
-    kTagDateTimeDigitized = 0x9004,
-    kTagExifImageWidth = 0xA002,
-    kTagExifImageLength = 0xA003,
-    kTagInteroperabilityOffset = 0xA005,
-    kTagIccProfile = 0x8773,
-};
 
 constexpr size_t kEntrySize = 12;
 constexpr size_t kDateTextSize = 19;

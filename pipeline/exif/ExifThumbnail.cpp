@@ -2,6 +2,7 @@
 
 #include "pipeline/exif/ExifBlock.h"
 #include "pipeline/exif/ExifSegments.h"
+#include "pipeline/exif/ExifTags.h"
 #include "pipeline/exif/JpegMarkers.h"
 #include "pipeline/exif/ThumbnailTransform.h"
 
@@ -12,14 +13,6 @@
 namespace lumora {
 
 namespace {
-
-enum : uint16_t {
-    kTagImageWidth = 0x0100,
-    kTagImageLength = 0x0101,
-    kTagOrientation = 0x0112,
-    kTagThumbnailOffset = 0x0201, // JPEGInterchangeFormat
-    kTagThumbnailLength = 0x0202, // JPEGInterchangeFormatLength
-};
 
 constexpr size_t kLengthBytes = 2;
 constexpr size_t kExifHeaderSize = 6; // "Exif", NUL and one more byte
