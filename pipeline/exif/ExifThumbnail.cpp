@@ -145,11 +145,11 @@ void SetSegmentLength(std::vector<uint8_t>& segment) {
 
 } // namespace
 
-void TurnExifThumbnailUpright(std::vector<uint8_t>& segment) {
+void TurnExifThumbnail(std::vector<uint8_t>& segment, uint32_t orientation) {
+    if (!IsTurningOrientation(orientation)) return;
     std::span<uint8_t> tiff = TiffOf(segment);
     const std::optional<TExifDirectoryWalk> walk = WalkExifDirectories(tiff);
-    const uint32_t orientation = PictureOrientation(walk);
-    if (orientation == kOrientationUpright) return;
+    if (!walk) return;
     const std::optional<TThumbnailDirectory> directory = FindThumbnailDirectory(tiff, *walk);
     if (!directory) return;
     const TExifByteOrder& order = walk->ByteOrder;

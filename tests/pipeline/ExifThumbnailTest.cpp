@@ -28,7 +28,9 @@ namespace {
 
 constexpr uint16_t kAscii = 2, kShort = 3, kLong = 4;
 constexpr uint32_t kThumbnailDirectory = 0x30;
-constexpr size_t kThumbnailAt = 0x80;
+constexpr uint32_t kGpsDirectory = 0x90;
+constexpr size_t kGpsDirectorySize = 2 + 12 + 4;
+constexpr size_t kThumbnailAt = 0xC0;
 constexpr size_t kSegmentTiff = 2 + 6;                       // the length bytes and "Exif", NUL, NUL
 constexpr size_t kLinkToThumbnailDirectory = 8 + 2 + 2 * 12; // after IFD0's two entries
 
@@ -47,10 +49,12 @@ struct TThumbnailBlock {
     size_t Gap = 0;              // bytes between IFD1 and the thumbnail
     std::string After{};         // IFD0's Artist, stored after the thumbnail when not empty
     uint32_t DeclaredLength = 0; // IFD1's thumbnail length when not the thumbnail's own
+    bool GpsInThumbnailDirectory = false;
 };
 
 // An EXIF block as a camera writes it: IFD0 with the Orientation and an Artist, IFD1 with the thumbnail's
-// Compression, ImageWidth, ImageLength, Orientation, offset and length, then the thumbnail at the end.
+// ImageWidth, ImageLength, Compression, Orientation, offset and length (and a link to a GPS directory when
+// asked), then the thumbnail at the end.
 std::vector<uint8_t> ThumbnailTiff(const TThumbnailBlock& block) {
     const size_t thumbnailAt = kThumbnailAt + block.Gap;
     const size_t afterAt = thumbnailAt + block.Thumbnail.size();
@@ -60,13 +64,18 @@ std::vector<uint8_t> ThumbnailTiff(const TThumbnailBlock& block) {
                    {{0x0112, kShort, 1, block.Orientation},
                     {0x013B, kAscii, uint32_t(block.After.size() + 1), uint32_t(afterAt)}},
                    kThumbnailDirectory)
-        .Directory(kThumbnailDirectory, {{0x0100, kShort, 1, block.Width},
-                                         {0x0101, kShort, 1, block.Height},
-                                         {0x0103, kShort, 1, 6},
-                                         {0x0112, kShort, 1, block.Orientation},
-                                         {0x0201, kLong, 1, uint32_t(thumbnailAt)},
-                                         {0x0202, kLong, 1, length}})
         .Text(afterAt, block.After);
+    std::vector<TTiffBuilder::TEntry> thumbnailEntries = {{0x0100, kShort, 1, block.Width},
+                                                          {0x0101, kShort, 1, block.Height},
+                                                          {0x0103, kShort, 1, 6},
+                                                          {0x0112, kShort, 1, block.Orientation},
+                                                          {0x0201, kLong, 1, uint32_t(thumbnailAt)},
+                                                          {0x0202, kLong, 1, length}};
+    if (block.GpsInThumbnailDirectory) {
+        thumbnailEntries.push_back({0x8825, kLong, 1, kGpsDirectory});
+        tiff.Directory(kGpsDirectory, {{0x0001, kAscii, 2, 'N'}}); // GPSLatitudeRef
+    }
+    tiff.Directory(kThumbnailDirectory, thumbnailEntries);
     std::vector<uint8_t> bytes = tiff.Bytes();
     std::copy(block.Thumbnail.begin(), block.Thumbnail.end(), bytes.begin() + long(thumbnailAt));
     return bytes;
@@ -214,7 +223,7 @@ TEST(ExifThumbnail, DropsAThumbnailItCannotTurn) {
     for (const auto& c : cases) {
         const std::vector<uint8_t> before = StoredExif(ThumbnailTiff(c.Block));
         std::vector<uint8_t> after = before;
-        TurnExifThumbnailUpright(after);
+        TurnExifThumbnail(after, c.Block.Orientation);
         EXPECT_EQ(LinkToThumbnailDirectory(after, c.Block.BigEndian) == 0, c.Dropped) << c.Name;
         std::vector<uint8_t> unlinked = before;
         std::fill_n(unlinked.begin() + long(kSegmentTiff + kLinkToThumbnailDirectory), 4, uint8_t(0));
@@ -227,7 +236,7 @@ TEST(ExifThumbnail, DropsAThumbnailItCannotTurn) {
         .Directory(kThumbnailDirectory,
                    {{0x0103, kShort, 1, 1}, {0x0111, kLong, 1, 0x7F}, {0x0117, kLong, 1, 1}});
     std::vector<uint8_t> segment = StoredExif(strips.Bytes());
-    TurnExifThumbnailUpright(segment);
+    TurnExifThumbnail(segment, 6);
     EXPECT_EQ(LinkToThumbnailDirectory(segment, false), 0u);
 }
 
@@ -256,4 +265,21 @@ TEST(ExifThumbnail, AThumbnailThatGrowsMovesToTheEndOfTheBlock) {
     EXPECT_TRUE(ShowsUprightCells(DecodeJpeg(thumbnail, {}), 10, 40));
     EXPECT_EQ(tags["IFD0:Artist"].toString(), "Ann Example");
     EXPECT_FALSE(tags.contains("ExifTool:Warning")) << tags["ExifTool:Warning"].toString().toStdString();
+}
+
+// The location is taken out before the thumbnail is turned: a thumbnail dropped with its IFD1 leaves no GPS
+// directory behind, unlinked but still there.
+TEST(ExifThumbnail, ALocationTakenOutLeavesNothingBehindADroppedThumbnail) {
+    const TThumbnailBlock block{
+        .Orientation = 6, .Thumbnail = {'n', 'o', 't'}, .GpsInThumbnailDirectory = true};
+    TSourceMetadata metadata;
+    metadata.Exif = StoredExif(ThumbnailTiff(block));
+    const TBitmap32 upright = CellPicture(kUpright, 16);
+    const std::vector<uint8_t> written = ComposeResultJpeg(metadata, EncodeJpeg(upright), upright.Width(),
+                                                           upright.Height(), TLocation::Removed);
+
+    const std::vector<uint8_t> segment(written.begin() + 4, written.begin() + 4 + long(metadata.Exif.size()));
+    EXPECT_EQ(LinkToThumbnailDirectory(segment, false), 0u);
+    const auto gps = segment.begin() + long(kSegmentTiff + kGpsDirectory);
+    EXPECT_TRUE(std::all_of(gps, gps + kGpsDirectorySize, [](uint8_t b) { return b == 0; }));
 }
