@@ -8,6 +8,7 @@ packages=(
   cmake g++ make pkg-config
   # libraries
   qt6-base-dev qt6-image-formats-plugins libjpeg62-turbo-dev libpng-dev libtiff-dev zlib1g-dev libglib2.0-dev
+  libwebp-dev
   # HEIC/HEIF and AVIF: bookworm's libheif1 links its HEVC (libde265) and AV1 (dav1d, aom) decoders itself
   libheif-dev libheif1 libde265-0 libdav1d6 libaom3
   # fonts used by text on pictures
