@@ -90,7 +90,8 @@ done
 # --- Bytes a pixel, for every format, on large legal pictures ---
 
 side=6000      # 36 megapixels
-heif_size=4000x3000 # HEIC and AVIF are smaller: their encoders take minutes on 36 megapixels
+heif_size=4000x3000 # HEIC and AVIF are smaller: their encoders take minutes on 36 megapixels. The 10-bit
+# AVIF is 4:2:2, the one 10-bit subsampling that Debian 12's heif-enc writes with aom without failing.
 python3 - "$work" "$side" "$heif_size" <<'PY'
 import struct, sys, zlib
 
@@ -156,7 +157,7 @@ cjpeg -quality 90 "$work/photo.ppm" >"$work/baseline.jpg"
 cjpeg -quality 90 -progressive "$work/photo.ppm" >"$work/progressive.jpg"
 cwebp -quiet -q 80 "$work/rgb8.png" -o "$work/lossy.webp"
 cwebp -quiet -lossless -z 1 "$work/rgb8.png" -o "$work/lossless.webp"
-img2webp -q 80 "$work/rgb8.png" "$work/rgb8.png" -o "$work/anim.webp" >/dev/null 2>&1
+img2webp -lossy -q 80 "$work/rgb8.png" "$work/rgb8.png" -o "$work/anim.webp" >/dev/null 2>&1
 # The small animated WebP within the pixel limit: a 15000 x 15000 canvas around two 1 x 1 frames.
 python3 -c "import sys; sys.stdout.buffer.write(b'P6\n1 1\n255\n\x80\x40\x20')" >"$work/dot.ppm"
 cwebp -quiet -lossless "$work/dot.ppm" -o "$work/dot.webp"
@@ -184,7 +185,7 @@ if command -v heif-enc >/dev/null; then
     heif-enc -q 80 -p preset=ultrafast "$work/heif8.png" -o "$work/photo8.heic" >/dev/null
     heif-enc -q 80 -b 10 -p preset=ultrafast "$work/heif16.png" -o "$work/photo10.heic" >/dev/null
     heif-enc -q 80 -p speed=9 -p chroma=420 "$work/heif8.png" -o "$work/photo8.avif" >/dev/null
-    heif-enc -q 80 -b 10 -p speed=9 -p chroma=420 "$work/heif16.png" -o "$work/photo10.avif" >/dev/null
+    heif-enc -q 80 -b 10 -p speed=9 -p chroma=422 "$work/heif16.png" -o "$work/photo10.avif" >/dev/null
     inputs+=(photo8.heic photo10.heic photo8.avif photo10.avif)
 else
     echo "HEIC and AVIF skipped: heif-enc (libheif-examples) is not installed"

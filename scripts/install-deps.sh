@@ -15,7 +15,7 @@ packages=(
   fonts-dejavu-core fonts-wqy-zenhei
   # tests and benchmarks; clang builds the fuzz targets
   libgtest-dev libgmock-dev libbenchmark-dev libimage-exiftool-perl libjpeg-turbo-progs bsdutils
-  libheif-examples
+  libheif-examples webp
   clang libclang-rt-14-dev
   # the cluster test's own one-node Slurm cluster. Installing them starts no Slurm daemon (their
   # services need /etc/slurm/slurm.conf); munge's starts only where systemd runs, on its own socket.
