@@ -117,7 +117,7 @@ std::map<std::string, TSeeds> AllSeeds() {
                                   HeifOf(picture, {.BitDepth = 10}),
                                   HeifOf(picture, {.Codec = THeifCodec::Av1}),
                                   HeifOfGrids(picture, {{2, 2, 10, 6}}),
-                                  HeifOfGrids(picture, {{2, 1, 10, 3}}, THeifCodec::Av1),
+                                  HeifOfGrids(picture, {{2, 1, 10, 3}}, {.Codec = THeifCodec::Av1}),
                                   HeifOfGrids(picture, std::vector<THeifGrid>(3, {1, 1, 5, 3})),
                                   WithDeclaredSize(HeifOf(picture), 1, 1)};
 

@@ -7,7 +7,6 @@
 #include "pipeline/exif/SourceMetadata.h"
 #include "pipeline/formats/AutodeskCelDecoder.h"
 #include "pipeline/formats/BmpDecoder.h"
-#include "pipeline/formats/HeifDecoder.h"
 #include "pipeline/formats/IcoDecoder.h"
 #include "pipeline/formats/JpegDecoder.h"
 #include "pipeline/formats/PictureCopyRules.h"
@@ -17,6 +16,7 @@
 #include "pipeline/formats/SgiDecoder.h"
 #include "pipeline/formats/TargaDecoder.h"
 #include "pipeline/formats/TiffLoader.h"
+#include "pipeline/formats/heif/HeifDecoder.h"
 #include "pipeline/formats/metafile/EmfDecoder.h"
 #include "pipeline/formats/metafile/WmfDecoder.h"
 

@@ -1,5 +1,5 @@
 // Item structures no real HEIF file has, judged before libheif sees them.
-#include "pipeline/formats/HeifItemLimits.h"
+#include "pipeline/formats/heif/HeifItemLimits.h"
 
 #include "ErrorText.h"
 

@@ -1,9 +1,10 @@
-#include "pipeline/formats/HeifDecoder.h"
+#include "pipeline/formats/heif/HeifDecoder.h"
 
 #include "pipeline/core/LumoraError.h"
 #include "pipeline/core/PictureLimits.h"
-#include "pipeline/formats/HeifFile.h"
 #include "pipeline/formats/PictureCopyRules.h"
+#include "pipeline/formats/heif/HeifFile.h"
+#include "pipeline/formats/heif/HeifGridDecoder.h"
 
 #include <algorithm>
 #include <vector>
@@ -94,6 +95,18 @@ bool IsLandscape(const heif_image_handle* handle) {
 } // namespace
 
 TBitmap32 DecodeHeif(std::span<const uint8_t> data) {
+    const THeifFile file(data);
+    const heif_image_handle* primary = file.PrimaryPicture();
+    // libheif refuses grids whose tiles reach far past the picture (5712 x 4284 in 512-pixel tiles) and
+    // holds a grid whole at its depth before converting it; alpha, kept in a picture of its own, is left
+    // to libheif.
+    const THeifItems& items = file.Items();
+    if (IsGridOfCodedTiles(items, items.PrimaryId) && !Heif().heif_image_handle_has_alpha_channel(primary))
+        return DecodeHeifGrid(items, items.PrimaryId);
+    return DecodeHandle(primary);
+}
+
+TBitmap32 DecodeHeifWithLibheif(std::span<const uint8_t> data) {
     const THeifFile file(data);
     return DecodeHandle(file.PrimaryPicture());
 }
