@@ -117,38 +117,10 @@ TEST(ModernFormatGrids, AGridOverThePixelLimitIsRefusedAsLargerThanTheLimit) {
               std::string::npos);
 }
 
-namespace {
-
-// A tile whose every pixel differs from its neighbours, so a pixel copied one place off shows.
-TBitmap32 PatternTile(int side) {
-    TBitmap32 tile;
-    tile.SetSize(side, side);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x)
-            tile.SetPixel(
-                x, y,
-                Color32(uint8_t(x * 255 / side), uint8_t(y * 255 / side), uint8_t((x * 7 + y * 13) % 256)));
-    return tile;
-}
-
-testing::AssertionResult SamePixels(const TBitmap32& seen, const TBitmap32& expected) {
-    if (seen.Width() != expected.Width() || seen.Height() != expected.Height())
-        return testing::AssertionFailure() << "size " << seen.Width() << " x " << seen.Height() << " for "
-                                           << expected.Width() << " x " << expected.Height();
-    for (int y = 0; y < seen.Height(); ++y)
-        for (int x = 0; x < seen.Width(); ++x)
-            if (seen.Pixel(x, y) != expected.Pixel(x, y))
-                return testing::AssertionFailure() << "pixel " << x << "," << y << " is " << std::hex
-                                                   << seen.Pixel(x, y) << " for " << expected.Pixel(x, y);
-    return testing::AssertionSuccess();
-}
-
-} // namespace
-
 // What libheif gives for a grid it accepts, the tile-by-tile decoding gives byte for byte: every coding and
 // depth, and the grid's crop, rotation and mirror in the order its properties list them.
 TEST(ModernFormatGrids, TileByTileDecodingGivesLibheifsPixels) {
-    const TBitmap32 tile = PatternTile(64);
+    const TBitmap32 tile = PatternPicture(64, 64);
     const THeifContent lossless, lossy{.Lossless = false};
     const auto clap = [](uint32_t width, uint32_t height, int32_t horizontal, int32_t vertical,
                          int32_t divisor) {
@@ -192,13 +164,13 @@ TEST(ModernFormatGrids, TileByTileDecodingGivesLibheifsPixels) {
 // The common 12-megapixel photo, which libheif reads whole too.
 TEST(ModernFormatGrids, A4032x3024PhotoIsReadAsLibheifReadsIt) {
     const std::vector<uint8_t> file =
-        HeifOfGrids(PatternTile(512), {{8, 6, 4032, 3024}}, {.Lossless = false});
+        HeifOfGrids(PatternPicture(512, 512), {{8, 6, 4032, 3024}}, {.Lossless = false});
     EXPECT_TRUE(SamePixels(DecodeHeif(file), DecodeHeifWithLibheif(file)));
 }
 
 // A damaged grid fails with a message that says what is wrong, never with a partly filled picture.
 TEST(ModernFormatGrids, DamagedGridsFailWithAClearMessage) {
-    const TBitmap32 tile = PatternTile(64);
+    const TBitmap32 tile = PatternPicture(64, 64);
     const std::vector<uint8_t> whole = HeifOfGrids(tile, {{2, 2, 100, 100}});
     const auto cut = [](std::vector<uint8_t> file, size_t bytes) {
         file.resize(file.size() - bytes);

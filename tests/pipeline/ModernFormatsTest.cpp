@@ -9,6 +9,7 @@
 #include "pipeline/exif/ExifBlock.h"
 #include "pipeline/exif/ExifSegments.h"
 #include "pipeline/formats/PictureReader.h"
+#include "pipeline/formats/heif/HeifDecoder.h"
 #include "tests/support/CommandOutput.h"
 #include "tests/support/TempFolder.h"
 
@@ -178,6 +179,29 @@ TEST(ModernFormats, AnItemLargerThanItsPictureIsRefusedBeforeItIsAllocated) {
                   DecodePicture(file, "heic", {});
               }).find("49158 x 21888 pixels exceed the picture size limit (MaxPicturePixels)"),
               std::string::npos);
+}
+
+// An opaque picture is decoded from libheif's colour planes rather than its interleaved picture, in less
+// memory; the colours are libheif's own, byte for byte, whatever the coding, depth, size and turn.
+TEST(ModernFormats, OpaquePicturesGiveLibheifsPixels) {
+    const struct {
+        const char* Name;
+        int Width, Height;
+        THeifContent Content;
+    } cases[] = {
+        {"HEVC 4:4:4", 40, 30, {}},
+        {"HEVC 4:2:0", 40, 30, {.Lossless = false}},
+        {"HEVC 10 bits", 40, 30, {.BitDepth = 10}},
+        {"HEVC 4:2:0 10 bits", 40, 30, {.BitDepth = 10, .Lossless = false}},
+        {"HEVC of odd size", 37, 23, {.Lossless = false}},
+        {"HEVC turned and mirrored", 40, 30, {.Orientation = 5, .Lossless = false}},
+        {"AV1 4:4:4", 40, 30, {.Codec = THeifCodec::Av1}},
+        {"AV1 4:2:0", 37, 23, {.Codec = THeifCodec::Av1, .Orientation = 6, .Lossless = false}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> file = HeifOf(PatternPicture(c.Width, c.Height), c.Content);
+        EXPECT_TRUE(SamePixels(DecodeHeif(file), DecodeHeifWithLibheif(file))) << c.Name;
+    }
 }
 
 // A phone stores a portrait HEIC with its rotation in the file and the same value as EXIF Orientation:

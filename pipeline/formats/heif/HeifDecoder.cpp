@@ -5,6 +5,7 @@
 #include "pipeline/formats/PictureCopyRules.h"
 #include "pipeline/formats/heif/HeifFile.h"
 #include "pipeline/formats/heif/HeifGridDecoder.h"
+#include "pipeline/formats/heif/HeifRgbPlanes.h"
 
 #include <algorithm>
 #include <vector>
@@ -58,9 +59,8 @@ void MakeOpaque(TBitmap32& bitmap) {
         pixel[i] |= 0xFF000000u;
 }
 
-// Primary pictures and thumbnails alike: the size checked before decoding, alpha drawn over black.
-TBitmap32 DecodeHandle(const heif_image_handle* handle) {
-    CheckPictureSize(Heif().heif_image_handle_get_width(handle), Heif().heif_image_handle_get_height(handle));
+// A picture with alpha: interleaved by libheif, alpha drawn over black.
+TBitmap32 DecodeWithAlpha(const heif_image_handle* handle) {
     const THeifImageOwner image = DecodeToEightBitRgba(handle);
     TBitmap32 bitmap = CopyRgbaPlane(image.get());
     // Premultiplied colours are already the picture drawn over black.
@@ -69,6 +69,25 @@ TBitmap32 DecodeHandle(const heif_image_handle* handle) {
     else
         DrawOverBlack(bitmap);
     return bitmap;
+}
+
+// An opaque picture from its colour planes, which take less memory than libheif's interleaved picture
+// and give the same colours.
+TBitmap32 DecodeOpaque(const heif_image_handle* handle) {
+    const THeifImageOwner image = DecodeRgbPlanes(handle);
+    const THeifRgbPlanes planes = RgbPlanesOf(image.get());
+    CheckPictureSize(planes.Width, planes.Height);
+    TBitmap32 bitmap;
+    bitmap.SetSizeForOverwrite(planes.Width, planes.Height);
+    CopyRgbPlanes(planes, 0, 0, THeifPlacement(planes.Width, planes.Height), bitmap);
+    return bitmap;
+}
+
+// Primary pictures and thumbnails alike, the size checked before decoding.
+TBitmap32 DecodeHandle(const heif_image_handle* handle) {
+    CheckPictureSize(Heif().heif_image_handle_get_width(handle), Heif().heif_image_handle_get_height(handle));
+    return Heif().heif_image_handle_has_alpha_channel(handle) ? DecodeWithAlpha(handle)
+                                                              : DecodeOpaque(handle);
 }
 
 THeifImageHandleOwner LargestThumbnail(const heif_image_handle* primary) {
@@ -108,7 +127,8 @@ TBitmap32 DecodeHeif(std::span<const uint8_t> data) {
 
 TBitmap32 DecodeHeifWithLibheif(std::span<const uint8_t> data) {
     const THeifFile file(data);
-    return DecodeHandle(file.PrimaryPicture());
+    CheckPictureSize(file.Width(), file.Height());
+    return DecodeWithAlpha(file.PrimaryPicture());
 }
 
 std::optional<TBitmap32> DecodeHeifThumbnail(std::span<const uint8_t> data) {

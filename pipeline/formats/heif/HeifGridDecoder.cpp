@@ -5,6 +5,7 @@
 #include "pipeline/core/PictureLimits.h"
 #include "pipeline/formats/heif/HeifFile.h"
 #include "pipeline/formats/heif/HeifPlacement.h"
+#include "pipeline/formats/heif/HeifRgbPlanes.h"
 #include "pipeline/formats/heif/HeifSingleItemFile.h"
 
 #include <algorithm>
@@ -61,71 +62,18 @@ TTileSize CheckedTileSize(const THeifItems& items, const THeifItem& grid) {
     return {first.Width, first.Height};
 }
 
-// A tile decoded alone by libheif as libheif decodes the tiles of a grid: red, green and blue planes at
-// the depth it was coded in. The depth is brought to 8 bits only when it is copied into the picture.
-THeifImageOwner DecodeTile(const THeifItem& tile) {
+// A tile decoded alone by libheif, as libheif decodes the tiles of a grid, checked to be of its size.
+THeifImageOwner DecodeTile(const THeifItem& tile, const TTileSize& declared) {
     const std::vector<uint8_t> bytes = SingleItemHeifFile(tile);
     const THeifFile file(bytes);
-    heif_image* image = nullptr;
-    const heif_error error = Heif().heif_decode_image(file.PrimaryPicture(), &image, heif_colorspace_RGB,
-                                                      heif_chroma_444, nullptr);
-    THeifImageOwner owner(image);
-    THeifFile::ThrowIfFailed(error);
-    return owner;
-}
-
-// The colour planes of a decoded tile.
-struct TTilePlanes {
-    const uint8_t* Planes[3];
-    int Strides[3];
-    int Bits;
-};
-
-TTilePlanes PlanesOf(const heif_image* tile, const TTileSize& declared) {
-    const int width = Heif().heif_image_get_width(tile, heif_channel_R);
-    const int height = Heif().heif_image_get_height(tile, heif_channel_R);
-    if (width < 0 || height < 0 || uint32_t(width) != declared.Width || uint32_t(height) != declared.Height)
+    THeifImageOwner image = DecodeRgbPlanes(file.PrimaryPicture());
+    const int width = Heif().heif_image_get_width(image.get(), heif_channel_R);
+    const int height = Heif().heif_image_get_height(image.get(), heif_channel_R);
+    if (width != int64_t(declared.Width) || height != int64_t(declared.Height))
         ThrowDamaged("a tile of its grid is coded at " +
                      SizeText(uint32_t(std::max(width, 0)), uint32_t(std::max(height, 0))) + ", not at the " +
                      SizeText(declared.Width, declared.Height) + " its grid declares");
-    TTilePlanes planes{};
-    planes.Bits = Heif().heif_image_get_bits_per_pixel_range(tile, heif_channel_R);
-    const heif_channel channels[3] = {heif_channel_R, heif_channel_G, heif_channel_B};
-    for (int i = 0; i < 3; ++i) {
-        planes.Planes[i] = Heif().heif_image_get_plane_readonly(tile, channels[i], &planes.Strides[i]);
-        if (!planes.Planes[i] ||
-            Heif().heif_image_get_bits_per_pixel_range(tile, channels[i]) != planes.Bits ||
-            Heif().heif_image_get_width(tile, channels[i]) != width ||
-            Heif().heif_image_get_height(tile, channels[i]) != height)
-            ThrowDamaged("the colours of a tile of its grid cannot be read");
-    }
-    constexpr int kMostBits = 16;
-    if (planes.Bits < 8 || planes.Bits > kMostBits)
-        ThrowDamaged("the colours of a tile of its grid cannot be read");
-    return planes;
-}
-
-// Copies the kept part of a tile whose top-left corner lies at (left, top) of the grid into the picture.
-// Deeper samples keep their top 8 bits, as libheif brings a whole picture down to 8 bits.
-template <typename TSample>
-void CopyTile(const TTilePlanes& planes, int64_t left, int64_t top, const TTileSize& size,
-              const THeifPlacement& placement, TBitmap32& picture) {
-    const int shift = planes.Bits - 8;
-    const int64_t firstX = std::max(left, placement.KeptLeft()),
-                  endX = std::min(left + size.Width, placement.KeptRight());
-    const int64_t firstY = std::max(top, placement.KeptTop()),
-                  endY = std::min(top + size.Height, placement.KeptBottom());
-    const int64_t step = placement.StepRight();
-    for (int64_t y = firstY; y < endY; ++y) {
-        const TSample* rows[3];
-        for (int i = 0; i < 3; ++i)
-            rows[i] = reinterpret_cast<const TSample*>(planes.Planes[i] +
-                                                       size_t(planes.Strides[i]) * size_t(y - top));
-        TColor32* out = picture.Bits() + placement.Offset(firstX, y);
-        for (int64_t x = firstX - left; x < endX - left; ++x, out += step)
-            *out = Color32(uint8_t(rows[0][x] >> shift), uint8_t(rows[1][x] >> shift),
-                           uint8_t(rows[2][x] >> shift));
-    }
+    return image;
 }
 
 } // namespace
@@ -152,14 +100,10 @@ TBitmap32 DecodeHeifGrid(const THeifItems& items, uint32_t gridId) {
     const int tileCount = int(grid.Sources.size());
     const auto decodeTiles = [&](TRowBand band) {
         for (int index = band.First; index < band.End; ++index) {
-            const THeifImageOwner tile = DecodeTile(items.Items.at(grid.Sources[size_t(index)]));
-            const TTilePlanes planes = PlanesOf(tile.get(), tileSize);
+            const THeifImageOwner tile = DecodeTile(items.Items.at(grid.Sources[size_t(index)]), tileSize);
             const int64_t left = int64_t(index % grid.GridColumns) * tileSize.Width;
             const int64_t top = int64_t(index / grid.GridColumns) * tileSize.Height;
-            if (planes.Bits == 8)
-                CopyTile<uint8_t>(planes, left, top, tileSize, placement, picture);
-            else
-                CopyTile<uint16_t>(planes, left, top, tileSize, placement, picture);
+            CopyRgbPlanes(RgbPlanesOf(tile.get()), left, top, placement, picture);
         }
     };
     ForEachRowBand(tileCount,

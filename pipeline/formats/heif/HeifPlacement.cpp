@@ -56,8 +56,11 @@ TCleanAperture ReadCleanAperture(std::span<const uint8_t> clap) {
 
 } // namespace
 
+THeifPlacement::THeifPlacement(int64_t width, int64_t height)
+    : FWidth(width), FHeight(height), FKeptRight(width), FKeptBottom(height) {}
+
 THeifPlacement::THeifPlacement(const THeifItem& item, uint32_t canvasWidth, uint32_t canvasHeight)
-    : FWidth(canvasWidth), FHeight(canvasHeight), FKeptRight(canvasWidth), FKeptBottom(canvasHeight) {
+    : THeifPlacement(canvasWidth, canvasHeight) {
     for (const THeifProperty& property : item.Properties) {
         if (property.Type == FourCc("clap")) {
             Crop(property.Content);

@@ -10,6 +10,8 @@ namespace lumora {
 // (irot) and mirror (imir) properties are applied, in the order they are listed, as libheif applies them.
 class THeifPlacement {
   public:
+    // Every pixel of a canvas of that size, where it is.
+    THeifPlacement(int64_t width, int64_t height);
     // Fails with "Cannot decode the HEIF/AVIF picture: ..." for a crop that keeps nothing or cannot be
     // computed.
     THeifPlacement(const THeifItem& item, uint32_t canvasWidth, uint32_t canvasHeight);
