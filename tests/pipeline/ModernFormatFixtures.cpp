@@ -82,18 +82,6 @@ TBitmap32 PatternPicture(int width, int height) {
     return picture;
 }
 
-testing::AssertionResult SamePixels(const TBitmap32& seen, const TBitmap32& expected) {
-    if (seen.Width() != expected.Width() || seen.Height() != expected.Height())
-        return testing::AssertionFailure() << "size " << seen.Width() << " x " << seen.Height() << " for "
-                                           << expected.Width() << " x " << expected.Height();
-    for (int y = 0; y < seen.Height(); ++y)
-        for (int x = 0; x < seen.Width(); ++x)
-            if (seen.Pixel(x, y) != expected.Pixel(x, y))
-                return testing::AssertionFailure() << "pixel " << x << "," << y << " is " << std::hex
-                                                   << seen.Pixel(x, y) << " for " << expected.Pixel(x, y);
-    return testing::AssertionSuccess();
-}
-
 std::vector<uint8_t> HeifOf(const TBitmap32& picture, const THeifContent& content) {
     THeifContextOwner context(heif_context_alloc());
     heif_encoder* found = nullptr;

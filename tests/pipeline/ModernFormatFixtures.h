@@ -4,7 +4,6 @@
 #include "pipeline/core/PictureLimits.h"
 
 #include <cstdint>
-#include <gtest/gtest.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,9 +42,6 @@ struct THeifContent {
 
 // A picture whose every pixel differs from its neighbours, so a pixel copied one place off shows.
 TBitmap32 PatternPicture(int width, int height);
-
-// Whether two pictures are the same, byte for byte; the first difference otherwise.
-testing::AssertionResult SamePixels(const TBitmap32& seen, const TBitmap32& expected);
 
 // The picture as a HEIC or AVIF file through libheif's own encoders (x265, aom).
 std::vector<uint8_t> HeifOf(const TBitmap32& picture, const THeifContent& content = {});

@@ -1,5 +1,6 @@
 // HEIC and AVIF grid pictures: tiles decoded one at a time into the picture as seen.
 #include "ErrorText.h"
+#include "ModernFormatComparison.h"
 #include "ModernFormatFixtures.h"
 #include "pipeline/formats/PictureReader.h"
 #include "pipeline/formats/heif/HeifDecoder.h"

@@ -1,6 +1,7 @@
 // HEIC/HEIF, AVIF, WebP and GIF as phones and the web write them.
 #include "ErrorText.h"
 #include "MetadataFixtures.h"
+#include "ModernFormatComparison.h"
 #include "ModernFormatFixtures.h"
 #include "PictureFixtures.h"
 #include "pipeline/PictureJob.h"
