@@ -71,17 +71,6 @@ heif_error CollectBytes(heif_context*, const void* data, size_t size, void* targ
 
 } // namespace
 
-TBitmap32 PatternPicture(int width, int height) {
-    TBitmap32 picture;
-    picture.SetSize(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.SetPixel(x, y,
-                             Color32(uint8_t(x * 255 / width), uint8_t(y * 255 / height),
-                                     uint8_t((x * 7 + y * 13) % 256)));
-    return picture;
-}
-
 std::vector<uint8_t> HeifOf(const TBitmap32& picture, const THeifContent& content) {
     THeifContextOwner context(heif_context_alloc());
     heif_encoder* found = nullptr;

@@ -40,9 +40,6 @@ struct THeifContent {
     int ThumbnailSide = 0;
 };
 
-// A picture whose every pixel differs from its neighbours, so a pixel copied one place off shows.
-TBitmap32 PatternPicture(int width, int height);
-
 // The picture as a HEIC or AVIF file through libheif's own encoders (x265, aom).
 std::vector<uint8_t> HeifOf(const TBitmap32& picture, const THeifContent& content = {});
 

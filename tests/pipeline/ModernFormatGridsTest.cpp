@@ -2,6 +2,7 @@
 #include "ErrorText.h"
 #include "ModernFormatComparison.h"
 #include "ModernFormatFixtures.h"
+#include "PictureFixtures.h"
 #include "pipeline/formats/PictureReader.h"
 #include "pipeline/formats/heif/HeifDecoder.h"
 
@@ -121,7 +122,7 @@ TEST(ModernFormatGrids, AGridOverThePixelLimitIsRefusedAsLargerThanTheLimit) {
 // What libheif gives for a grid it accepts, the tile-by-tile decoding gives byte for byte: every coding and
 // depth, and the grid's crop, rotation and mirror in the order its properties list them.
 TEST(ModernFormatGrids, TileByTileDecodingGivesLibheifsPixels) {
-    const TBitmap32 tile = PatternPicture(64, 64);
+    const TBitmap32 tile = GradientPicture(64, 64);
     const THeifContent lossless, lossy{.Lossless = false};
     const auto clap = [](uint32_t width, uint32_t height, int32_t horizontal, int32_t vertical,
                          int32_t divisor) {
@@ -165,13 +166,13 @@ TEST(ModernFormatGrids, TileByTileDecodingGivesLibheifsPixels) {
 // The common 12-megapixel photo, which libheif reads whole too.
 TEST(ModernFormatGrids, A4032x3024PhotoIsReadAsLibheifReadsIt) {
     const std::vector<uint8_t> file =
-        HeifOfGrids(PatternPicture(512, 512), {{8, 6, 4032, 3024}}, {.Lossless = false});
+        HeifOfGrids(GradientPicture(512, 512), {{8, 6, 4032, 3024}}, {.Lossless = false});
     EXPECT_TRUE(SamePixels(DecodeHeif(file), DecodeHeifWithLibheif(file)));
 }
 
 // A damaged grid fails with a message that says what is wrong, never with a partly filled picture.
 TEST(ModernFormatGrids, DamagedGridsFailWithAClearMessage) {
-    const TBitmap32 tile = PatternPicture(64, 64);
+    const TBitmap32 tile = GradientPicture(64, 64);
     const std::vector<uint8_t> whole = HeifOfGrids(tile, {{2, 2, 100, 100}});
     const auto cut = [](std::vector<uint8_t> file, size_t bytes) {
         file.resize(file.size() - bytes);

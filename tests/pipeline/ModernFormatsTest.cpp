@@ -200,7 +200,7 @@ TEST(ModernFormats, OpaquePicturesGiveLibheifsPixels) {
         {"AV1 4:2:0", 37, 23, {.Codec = THeifCodec::Av1, .Orientation = 6, .Lossless = false}},
     };
     for (const auto& c : cases) {
-        const std::vector<uint8_t> file = HeifOf(PatternPicture(c.Width, c.Height), c.Content);
+        const std::vector<uint8_t> file = HeifOf(GradientPicture(c.Width, c.Height), c.Content);
         EXPECT_TRUE(SamePixels(DecodeHeif(file), DecodeHeifWithLibheif(file))) << c.Name;
     }
 }
