@@ -17,7 +17,8 @@ enum class TLocation { Kept, Removed };
 // The file written for a picture of width x height encoded from a source with this metadata. Its pixels are
 // upright, so the carried EXIF and XMP say so, and they give its new size.
 // - With an EXIF segment: SOI; that segment with its Software value set to "Lumora", its pixel dimensions set
-//   and its Orientation set to 1 in place; the colour profile in APP2 segments; the XMP packet with its pixel
+//   and its Orientation set to 1 in place, its thumbnail turned with the picture (TurnExifThumbnail);
+//   the colour profile in APP2 segments; the XMP packet with its pixel
 //   properties set, and its extended segments; the IPTC and comment segments; then the encoded stream from
 //   its first segment after SOI and any leading APP0, APP1, APP13 and COM (so from the quantisation tables on
 //   with libjpeg's output). Without the location, the EXIF block has no GPS directory and the XMP packet
