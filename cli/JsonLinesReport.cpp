@@ -30,6 +30,12 @@ std::string ReportLine(const TPictureOutcome& outcome) {
         line += "\"written\",\"width\":" + std::to_string(outcome.Width) +
                 ",\"height\":" + std::to_string(outcome.Height);
         if (!outcome.Trashed.empty()) line += ",\"trashed\":" + JsonString(outcome.Trashed);
+        if (!outcome.MetadataLeftOut.empty()) {
+            line += ",\"metadata_dropped\":[";
+            for (size_t i = 0; i < outcome.MetadataLeftOut.size(); ++i)
+                line += (i == 0 ? "" : ",") + JsonString(outcome.MetadataLeftOut[i]);
+            line += "]";
+        }
     }
     return line + ",\"milliseconds\":" + std::to_string(outcome.Milliseconds) + "}\n";
 }

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const char* name : {"source.jpg", "source.png", "source.tif", "source.heic", "source.webp"}) {
         const TSourceMetadata metadata = ReadSourceMetadata(bytes, name);
         Require(metadata.Orientation >= 1 && metadata.Orientation <= 8);
-        const std::vector<uint8_t> written = ComposeResultJpeg(metadata, stream, 160, 120);
+        const std::vector<uint8_t> written = ComposeResultJpeg(metadata, stream, 160, 120).Bytes;
         // Every result is SOI, the carried segments, then the encoder's picture from its tables on.
         Require(written.size() >= 2 + kPictureAfterJfif && written[0] == 0xFF && written[1] == 0xD8);
         Require(
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         // Taking the location out only ever clears or drops bytes.
         const std::vector<uint8_t> withoutLocation =
-            ComposeResultJpeg(metadata, stream, 160, 120, TLocation::Removed);
+            ComposeResultJpeg(metadata, stream, 160, 120, TLocation::Removed).Bytes;
         Require(withoutLocation.size() <= written.size() &&
                 std::equal(stream.end() - kPictureAfterJfif, stream.end(),
                            withoutLocation.end() - kPictureAfterJfif));
