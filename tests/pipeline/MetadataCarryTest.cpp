@@ -229,6 +229,41 @@ TEST(Xmp, ExtendedSegmentsFollowTheStandardPacketInTheirOrder) {
     EXPECT_EQ(Leading(Markers(result), 5), (std::vector<uint8_t>{0xE1, 0xE1, 0xE1, 0xE1, 0xDB}));
 }
 
+// A description larger than one segment holds, as phones and photo managers put into HEIC, PNG, WebP and
+// TIFF files, reaches the result whole as extended XMP, and exiftool reads every property back.
+TEST(Xmp, APacketTooLargeForOneSegmentReachesTheResultWholeAsExtendedXmp) {
+    if (!HaveExifTool()) GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
+    // exiftool reads at most 1000 items of a list.
+    const std::string packet = LargeXmpPacket(900, 35000, 45000);
+    const std::vector<uint8_t> packetBytes = Bytes(packet);
+    const TBitmap32 picture = GradientPicture(kWidth, kHeight);
+    const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+        {"phone.heic", HeifOf(picture, {.Xmp = packet})},
+        {"packed.png", PngOf(picture, {PngChunk("iTXt", Joined({Bytes("XML:com.adobe.xmp\0"sv), {1, 0, 0, 0},
+                                                                 ZlibBytes(packetBytes)}))})},
+        {"web.webp", WebpOf(picture, {RiffChunk("XMP ", packetBytes)})},
+        {"scan.tif", TiffOf(picture, 1, {}, packet)},
+    };
+    TTempFolder folder;
+    for (const auto& [name, source] : cases) {
+        std::string written;
+        const std::vector<uint8_t> result = Processed(folder, name, source, &written);
+        EXPECT_EQ(Leading(Markers(result), 4), (std::vector<uint8_t>{0xE0, 0xE1, 0xE1, 0xDB})) << name;
+        const QJsonObject tags = ExifToolTags(written);
+        EXPECT_TRUE(tags["ExifTool:Warning"].isUndefined())
+            << name << ": " << tags["ExifTool:Warning"].toString().toStdString();
+        const QJsonArray subject = tags["XMP-dc:Subject"].toArray();
+        ASSERT_EQ(subject.size(), 900) << name;
+        EXPECT_EQ(subject.at(899).toString(), "keyword899") << name;
+        EXPECT_EQ(tags["XMP-dc:Description"].toString(), QString(35000, u'c')) << name;
+        EXPECT_EQ(tags["XMP-photoshop:Instructions"].toString(), QString(45000, u'i')) << name;
+        EXPECT_EQ(tags["XMP-photoshop:Headline"].toString(), "Eiffel") << name;
+        EXPECT_EQ(tags["XMP-xmp:Rating"].toInt(), 4) << name;
+        EXPECT_EQ(tags["XMP-exif:ExifImageWidth"].toInt(), kWidth) << name;
+        EXPECT_EQ(tags["XMP-tiff:ImageWidth"].toInt(), kWidth) << name;
+    }
+}
+
 TEST(Xmp, APacketTooLargeForOneSegmentGivesUpItsPaddingFirst) {
     const std::string body =
         "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">" + std::string(60000, 'k') + "</x:xmpmeta>";
