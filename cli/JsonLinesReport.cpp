@@ -32,9 +32,11 @@ std::string ReportLine(const TPictureOutcome& outcome) {
         if (!outcome.Trashed.empty()) line += ",\"trashed\":" + JsonString(outcome.Trashed);
         if (!outcome.MetadataLeftOut.empty()) {
             line += ",\"metadata_dropped\":[";
-            for (size_t i = 0; i < outcome.MetadataLeftOut.size(); ++i)
-                line += (i == 0 ? "" : ",") + JsonString(outcome.MetadataLeftOut[i]);
-            line += "]";
+            for (const std::string& what : outcome.MetadataLeftOut) {
+                if (line.back() != '[') line += ',';
+                line += JsonString(what);
+            }
+            line += ']';
         }
     }
     return line + ",\"milliseconds\":" + std::to_string(outcome.Milliseconds) + "}\n";

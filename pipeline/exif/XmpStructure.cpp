@@ -134,7 +134,9 @@ class TStructureWalk {
                                             .Name = qualifiedName.toString(),
                                             .Empty = text[tag.End - 2] == u'/',
                                             .Namespaces = FDeclarations});
-        } else if (!ns.isEmpty() && ns != QLatin1StringView(kRdfNamespace) && ns != kMetaNamespace) {
+        } else if (!FOpen.empty() && !ns.isEmpty() && ns != QLatin1StringView(kRdfNamespace) &&
+                   ns != kMetaNamespace) {
+            // The root is never a property: without it there would be no packet left.
             open.Role = TRole::Property;
             open.Property = FResult.Properties.size();
             FResult.Properties.push_back({.Namespace = ns.toString(),
