@@ -32,6 +32,14 @@ std::string TestXmpPacket(const std::string& keyword, int rating, int width, int
 // binds p to photoshop: and has p:Headline "Eiffel" and p:Instructions of `instructions` letters i.
 std::string LargeXmpPacket(int keywords, size_t caption, size_t instructions);
 
+// A packet with a place in each form XMP writes one (attributes, an element, a structure, inside a property
+// that stays), beside a caption and a rating that stay.
+std::string XmpPacketWithPlace();
+
+// As a fuzzer made it: a packet whose tiff:ImageWidth value runs on for 9000 bytes without its closing
+// quote, so it is not well-formed. Before it, exif:GPSLatitude.
+std::string UnterminatedXmpPacket();
+
 // The standard XMP APP1 segment of a packet.
 std::vector<uint8_t> XmpApp1Segment(const std::string& packet);
 

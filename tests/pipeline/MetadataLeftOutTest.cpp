@@ -25,14 +25,6 @@ std::vector<uint8_t> LargeExifTiff() {
     return tiff;
 }
 
-// The fuzzer's find: an attribute whose value runs on for kilobytes without its closing quote, so the
-// packet is not well-formed. Before it, a place.
-const std::string kUnterminatedPacket =
-    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-    "<rdf:Description xmlns:exif=\"http://ns.adobe.com/exif/1.0/\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" "
-    "exif:GPSLatitude=\"48,51.5N\" tiff:ImageWidth=\"3o" +
-    std::string(9000, 'o') + " tiff:ImageLength=\"3000\"/></rdf:RDF></x:xmpmeta>";
-
 } // namespace
 
 TEST(MetadataLeftOut, IsToldWithWhatAndWhy) {
@@ -51,14 +43,14 @@ TEST(MetadataLeftOut, IsToldWithWhatAndWhy) {
          {"its EXIF block (70000 bytes) is larger than a JPEG segment holds"}, ""},
         {"exif.heic", HeifOf(picture, {.ExifTiff = LargeExifTiff()}), TLocation::Kept,
          {"its EXIF block (70000 bytes)"}, ""},
-        {"unterminated.jpg", JpegOf(picture, {XmpApp1Segment(kUnterminatedPacket)}), TLocation::Kept, {},
-         kUnterminatedPacket},
-        {"unterminated-gps.jpg", JpegOf(picture, {XmpApp1Segment(kUnterminatedPacket)}), TLocation::Removed,
+        {"unterminated.jpg", JpegOf(picture, {XmpApp1Segment(UnterminatedXmpPacket())}), TLocation::Kept, {},
+         UnterminatedXmpPacket()},
+        {"unterminated-gps.jpg", JpegOf(picture, {XmpApp1Segment(UnterminatedXmpPacket())}), TLocation::Removed,
          {"its XMP packet is not well-formed XML, so its location could not be taken out"}, ""},
         {"broken-large.webp", WebpOf(picture, {RiffChunk("XMP ", Bytes(brokenLarge))}), TLocation::Kept,
          {"its XMP packet (75000 bytes) does not fit a JPEG segment and could not be split"}, ""},
         {"both.webp",
-         WebpOf(picture, {RiffChunk("EXIF", LargeExifTiff()), RiffChunk("XMP ", Bytes(kUnterminatedPacket))}),
+         WebpOf(picture, {RiffChunk("EXIF", LargeExifTiff()), RiffChunk("XMP ", Bytes(UnterminatedXmpPacket()))}),
          TLocation::Removed,
          {"its EXIF block", "its XMP packet is not well-formed"}, ""},
     };
