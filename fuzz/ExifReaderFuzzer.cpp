@@ -1,6 +1,6 @@
-// Feeds arbitrary bytes to the metadata readers as a JPEG, a PNG, a TIFF, a HEIF and a WebP file, then makes the edits and
-// the layout a save makes, with the location and without; the same bytes also go to the directory walk as the head of a TIFF, as the
-// watermark date reads it.
+// Feeds arbitrary bytes to the metadata readers as a JPEG, a PNG, a TIFF, a HEIF and a WebP file, then makes
+// the edits and the layout a save makes, with the location and without; the same bytes also go to the
+// directory walk as the head of a TIFF, as the watermark date reads it.
 #include "pipeline/exif/ExifBlock.h"
 #include "pipeline/exif/ExifSegments.h"
 #include "pipeline/exif/ExifWriter.h"

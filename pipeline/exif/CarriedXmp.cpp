@@ -13,8 +13,8 @@ TCarriedXmp CarryXmp(std::string packet, std::vector<std::vector<uint8_t>> exten
     if (location == TLocation::Removed) {
         std::optional<std::string> stripped = RemoveXmpLocation(packet);
         if (!stripped) {
-            carried.LeftOut.push_back(
-                "its XMP packet is not well-formed XML, so its location could not be taken out; it was left out");
+            carried.LeftOut.push_back("its XMP packet is not well-formed XML, so its location could not be "
+                                      "taken out; it was left out");
             return carried;
         }
         packet = std::move(*stripped);

@@ -1,8 +1,8 @@
 #include "pipeline/exif/ExifWriter.h"
 
 #include "pipeline/core/LumoraError.h"
-#include "pipeline/exif/ExifBlock.h"
 #include "pipeline/exif/CarriedXmp.h"
+#include "pipeline/exif/ExifBlock.h"
 #include "pipeline/exif/IccProfile.h"
 #include "pipeline/exif/JpegMarkers.h"
 

@@ -11,7 +11,8 @@ std::string RemoveExtendedXmpLocation(std::string& packet, std::vector<std::vect
     const std::string guid = ExtendedXmpGuidNamed(packet);
     std::vector<TExtendedXmpPart> parts;
     for (const std::vector<uint8_t>& segment : segments)
-        if (const std::optional<TExtendedXmpPart> part = ExtendedXmpPartOf(segment); part && part->Guid == guid)
+        if (const std::optional<TExtendedXmpPart> part = ExtendedXmpPartOf(segment);
+            part && part->Guid == guid)
             parts.push_back(*part);
     if (parts.empty()) {
         // Nothing to check: a name without parts, or parts without a name.
@@ -24,9 +25,11 @@ std::string RemoveExtendedXmpLocation(std::string& packet, std::vector<std::vect
     if (!stripped) {
         segments.clear();
         packet = NameExtendedXmpGuid(packet, {});
-        return whole ? "its extended XMP is not well-formed XML, so its location could not be taken out; it was "
-                       "left out"
-                     : "its extended XMP is incomplete, so its location could not be checked; it was left out";
+        return whole
+                   ? "its extended XMP is not well-formed XML, so its location could not be taken out; it "
+                     "was "
+                     "left out"
+                   : "its extended XMP is incomplete, so its location could not be checked; it was left out";
     }
     if (*stripped == *whole) {
         std::erase_if(segments, [&](const std::vector<uint8_t>& segment) {

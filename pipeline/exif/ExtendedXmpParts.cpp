@@ -57,7 +57,8 @@ std::string ExtendedXmpGuid(const std::string& description) {
         .toStdString();
 }
 
-std::vector<std::vector<uint8_t>> ExtendedXmpSegments(const std::string& description, const std::string& guid) {
+std::vector<std::vector<uint8_t>> ExtendedXmpSegments(const std::string& description,
+                                                      const std::string& guid) {
     std::vector<std::vector<uint8_t>> segments;
     for (size_t offset = 0; offset < description.size(); offset += kMaxPartData) {
         std::vector<uint8_t> head(kExtendedNamespace.begin(), kExtendedNamespace.end());

@@ -30,6 +30,7 @@ std::optional<std::string> AssembledExtendedXmp(std::vector<TExtendedXmpPart> pa
 std::string ExtendedXmpGuid(const std::string& description);
 
 // The description cut into parts under the GUID, as stored segments in order.
-std::vector<std::vector<uint8_t>> ExtendedXmpSegments(const std::string& description, const std::string& guid);
+std::vector<std::vector<uint8_t>> ExtendedXmpSegments(const std::string& description,
+                                                      const std::string& guid);
 
 } // namespace lumora

@@ -43,13 +43,15 @@ std::vector<std::pair<QString, QString>> Bindings(const TXmpDescription& descrip
     std::vector<std::pair<QString, QString>> bindings;
     for (auto declaration = description.Namespaces.rbegin(); declaration != description.Namespaces.rend();
          ++declaration)
-        if (std::ranges::none_of(bindings, [&](const auto& kept) { return kept.first == declaration->first; }))
+        if (std::ranges::none_of(bindings,
+                                 [&](const auto& kept) { return kept.first == declaration->first; }))
             bindings.push_back(*declaration);
     return bindings;
 }
 
 // The attribute naming the GUID on the first description, with a declaration of its prefix unless one is
-// bound to the note namespace there already. The GUID is left for the caller to append with the closing quote.
+// bound to the note namespace there already. The GUID is left for the caller to append with the closing
+// quote.
 QString GuidAttributeStart(const TXmpDescription& description) {
     const std::vector<std::pair<QString, QString>> bindings = Bindings(description);
     const auto bound = std::ranges::find_if(bindings, [](const auto& binding) {
@@ -57,7 +59,8 @@ QString GuidAttributeStart(const TXmpDescription& description) {
     });
     if (bound != bindings.end()) return QStringLiteral(" %1:HasExtendedXMP=\"").arg(bound->first);
     QString prefix = QStringLiteral("xmpNote");
-    for (int n = 2; std::ranges::any_of(bindings, [&](const auto& binding) { return binding.first == prefix; }); ++n)
+    for (int n = 2;
+         std::ranges::any_of(bindings, [&](const auto& binding) { return binding.first == prefix; }); ++n)
         prefix = QStringLiteral("xmpNote%1").arg(n);
     return QStringLiteral(" xmlns:%1=\"%2\" %1:HasExtendedXMP=\"").arg(prefix, kXmpNoteNamespace);
 }
@@ -66,7 +69,9 @@ QString GuidAttributeStart(const TXmpDescription& description) {
 // and rdf:about, every namespace in scope declared on it, so the properties read as they did.
 QString ExtendedDescription(const TXmpStructure& structure, const TXmpDescription& description,
                             const std::vector<const TXmpProperty*>& moved) {
-    const auto written = [&](TXmpSpan span) { return QStringView(structure.Text).sliced(span.Begin, span.Size()); };
+    const auto written = [&](TXmpSpan span) {
+        return QStringView(structure.Text).sliced(span.Begin, span.Size());
+    };
     QString out = QStringLiteral("<") + description.Name;
     for (const TXmpSpan attribute : description.OtherAttributes) {
         out += u' ';
@@ -86,7 +91,8 @@ QString ExtendedDescription(const TXmpStructure& structure, const TXmpDescriptio
         }
     }
     if (elements.isEmpty()) return out + QStringLiteral("/>");
-    return out + QStringLiteral(">") + elements + QStringLiteral("\n</") + description.Name + QStringLiteral(">");
+    return out + QStringLiteral(">") + elements + QStringLiteral("\n</") + description.Name +
+           QStringLiteral(">");
 }
 
 std::optional<TSplitPacket> Split(const std::string& packet) {
@@ -142,8 +148,7 @@ std::optional<TSplitPacket> Split(const std::string& packet) {
         if (moved[i]) edits.push_back({{properties[i].Lead, properties[i].Whole.End}, {}});
     // Before the end of the first description's start tag: its "/>" or ">".
     const qsizetype at = first.StartTag.End - (first.Empty ? 2 : 1);
-    edits.push_back(
-        {{at, at}, guidAttribute + QString::fromStdString(split.Guid) + QStringLiteral("\"")});
+    edits.push_back({{at, at}, guidAttribute + QString::fromStdString(split.Guid) + QStringLiteral("\"")});
     split.Standard = Spliced(text, std::move(edits)).toStdString();
     return split;
 }

@@ -149,18 +149,22 @@ std::string ExtendedXmpGuidNamed(const std::string& packet) {
     if (!structure) return {};
     for (const TXmpProperty& property : structure->Properties)
         if (property.Namespace == kXmpNoteNamespace && property.Name == u"HasExtendedXMP" && property.Value)
-            return QStringView(structure->Text).sliced(property.Value->Begin, property.Value->Size()).toString().toStdString();
+            return QStringView(structure->Text)
+                .sliced(property.Value->Begin, property.Value->Size())
+                .toString()
+                .toStdString();
     return {};
 }
 
 std::string NameExtendedXmpGuid(const std::string& packet, const std::string& guid) {
     const QString value = QString::fromStdString(guid);
-    return EditProperties(packet,
-                          [&](const TXmpProperty& property) {
-                              if (property.Namespace != kXmpNoteNamespace || property.Name != u"HasExtendedXMP")
-                                  return TPropertyEdit{};
-                              return guid.empty() ? TPropertyEdit{.Remove = true} : TPropertyEdit{.Value = value};
-                          })
+    return EditProperties(
+               packet,
+               [&](const TXmpProperty& property) {
+                   if (property.Namespace != kXmpNoteNamespace || property.Name != u"HasExtendedXMP")
+                       return TPropertyEdit{};
+                   return guid.empty() ? TPropertyEdit{.Remove = true} : TPropertyEdit{.Value = value};
+               })
         .value_or(packet);
 }
 

@@ -69,10 +69,10 @@ enum class TRole { Other, RdfRoot, Description, Property };
 
 struct TOpenElement {
     TRole Role = TRole::Other;
-    size_t Property = 0;       // with TRole::Property: its index in TXmpStructure::Properties
-    int Description = -1;      // with TRole::Description: its index in TXmpStructure::Descriptions
+    size_t Property = 0;        // with TRole::Property: its index in TXmpStructure::Properties
+    int Description = -1;       // with TRole::Description: its index in TXmpStructure::Descriptions
     qsizetype ContentBegin = 0; // just after its start tag
-    size_t Declarations = 0;   // how many namespace declarations were in scope before it
+    size_t Declarations = 0;    // how many namespace declarations were in scope before it
 };
 
 class TStructureWalk {
@@ -114,20 +114,23 @@ class TStructureWalk {
         // A value holds no "<", so the tag begins at the last one before its end.
         const TXmpSpan tag{text.lastIndexOf(u'<', *end - 1), *end};
         const QStringView qualifiedName = reader.qualifiedName();
-        if (tag.Begin < 0 || QStringView(text).sliced(tag.Begin + 1).left(qualifiedName.size()) != qualifiedName)
+        if (tag.Begin < 0 ||
+            QStringView(text).sliced(tag.Begin + 1).left(qualifiedName.size()) != qualifiedName)
             return false;
         const auto attributes = WrittenAttributes(text, tag, qualifiedName.size());
         if (!attributes) return false;
 
         TOpenElement open{.ContentBegin = tag.End, .Declarations = FDeclarations.size()};
         for (const QXmlStreamNamespaceDeclaration& declaration : reader.namespaceDeclarations())
-            FDeclarations.emplace_back(declaration.prefix().toString(), declaration.namespaceUri().toString());
+            FDeclarations.emplace_back(declaration.prefix().toString(),
+                                       declaration.namespaceUri().toString());
         const QStringView ns = reader.namespaceUri();
         const QStringView name = reader.name();
         const TRole parent = FOpen.empty() ? TRole::Other : FOpen.back().Role;
         if (ns == QLatin1StringView(kRdfNamespace) && name == u"RDF") {
             open.Role = TRole::RdfRoot;
-        } else if (ns == QLatin1StringView(kRdfNamespace) && name == u"Description" && parent == TRole::RdfRoot) {
+        } else if (ns == QLatin1StringView(kRdfNamespace) && name == u"Description" &&
+                   parent == TRole::RdfRoot) {
             open.Role = TRole::Description;
             open.Description = int(FResult.Descriptions.size());
             FResult.Descriptions.push_back({.StartTag = tag,
@@ -139,12 +142,12 @@ class TStructureWalk {
             // The root is never a property: without it there would be no packet left.
             open.Role = TRole::Property;
             open.Property = FResult.Properties.size();
-            FResult.Properties.push_back({.Namespace = ns.toString(),
-                                          .Name = name.toString(),
-                                          .Whole = {tag.Begin, tag.End},
-                                          .Lead = LeadOf(text, tag.Begin),
-                                          .Description = parent == TRole::Description ? FOpen.back().Description
-                                                                                      : -1});
+            FResult.Properties.push_back(
+                {.Namespace = ns.toString(),
+                 .Name = name.toString(),
+                 .Whole = {tag.Begin, tag.End},
+                 .Lead = LeadOf(text, tag.Begin),
+                 .Description = parent == TRole::Description ? FOpen.back().Description : -1});
         }
         AddAttributes(reader, *attributes, open.Description);
         FOpen.push_back(open);
@@ -161,7 +164,8 @@ class TStructureWalk {
             });
             const QStringView ns = read == attributes.end() ? QStringView() : read->namespaceUri();
             if (ns.isEmpty() || ns == QLatin1StringView(kRdfNamespace)) {
-                if (description >= 0) FResult.Descriptions[size_t(description)].OtherAttributes.push_back(attribute.Whole);
+                if (description >= 0)
+                    FResult.Descriptions[size_t(description)].OtherAttributes.push_back(attribute.Whole);
                 continue;
             }
             FResult.Properties.push_back({.Namespace = ns.toString(),
@@ -187,7 +191,8 @@ class TStructureWalk {
         const qsizetype endTag = FResult.Text.lastIndexOf(u'<', *end - 1);
         if (endTag < open.ContentBegin) return false;
         // Only text can be given a new value; comments, CDATA and elements inside are left as they are.
-        if (FResult.Text.indexOf(u'<', open.ContentBegin) == endTag) property.Value = TXmpSpan{open.ContentBegin, endTag};
+        if (FResult.Text.indexOf(u'<', open.ContentBegin) == endTag)
+            property.Value = TXmpSpan{open.ContentBegin, endTag};
         return true;
     }
 
@@ -200,7 +205,8 @@ class TStructureWalk {
 } // namespace
 
 QString Spliced(const QString& text, std::vector<TXmpReplacement> replacements) {
-    std::ranges::sort(replacements, {}, [](const TXmpReplacement& r) { return std::pair(r.Span.Begin, r.Span.End); });
+    std::ranges::sort(replacements, {},
+                      [](const TXmpReplacement& r) { return std::pair(r.Span.Begin, r.Span.End); });
     QString result;
     result.reserve(text.size());
     qsizetype copied = 0;

@@ -32,8 +32,9 @@ TEST(BatchReporter, MetadataLeftOutIsAWarningEvenWhenQuiet) {
         reporter.Written("d/a.webp", "d/a-lumora.jpg");
         reporter.LeftOut("d/a.webp", "its EXIF block (70000 bytes) is larger than a JPEG segment holds");
         reporter.Finish();
-        EXPECT_EQ(errors.str(), "lumora-batch: warning: d/a.webp: its EXIF block (70000 bytes) is larger than a "
-                                "JPEG segment holds\n");
+        EXPECT_EQ(errors.str(),
+                  "lumora-batch: warning: d/a.webp: its EXIF block (70000 bytes) is larger than a "
+                  "JPEG segment holds\n");
         EXPECT_TRUE(reporter.Succeeded());
         EXPECT_EQ(reporter.WrittenCount(), 1u);
     }

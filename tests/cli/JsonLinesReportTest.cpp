@@ -78,7 +78,8 @@ TEST(JsonLinesReport, WritesOneObjectALinePerPicture) {
               "{\"source\":\"/p/c.tif\",\"status\":\"failed\",\"error\":\"TIFF error: \\\"bad\\\"\","
               "\"milliseconds\":3}\n"
               "{\"source\":\"/p/d.jpg\",\"destination\":\"/p/d.jpg\",\"status\":\"written\",\"width\":2,"
-              "\"height\":1,\"trashed\":\"/home/u/.local/share/Trash/files/d.jpg\",\"metadata_dropped\":[\"its EXIF "
+              "\"height\":1,\"trashed\":\"/home/u/.local/share/Trash/files/"
+              "d.jpg\",\"metadata_dropped\":[\"its EXIF "
               "block (70000 bytes) is too large\",\"its XMP packet is \\\"broken\\\"\"],\"milliseconds\":0}\n"
               "{\"source\":\"/p/a-lumora.jpg\",\"status\":\"skipped\",\"note\":\"it is the result of "
               "'/p/a.jpg'\",\"milliseconds\":0}\n");

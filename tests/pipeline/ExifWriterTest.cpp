@@ -102,7 +102,8 @@ TEST(ExifWriter, WritesSoiTheCarriedSegmentsThenThePictureFromItsTables) {
     EXPECT_EQ(written.size(), 2 + 10 + 6 + 7 + PictureAfterJfif(stream).size());
     EXPECT_TRUE(EndsWith(written, PictureAfterJfif(stream)));
 
-    EXPECT_EQ(Markers(ComposeResultJpeg(WithSegments(all.Exif), stream, kNewWidth, kNewHeight).Bytes).at(1), 0xDB);
+    EXPECT_EQ(Markers(ComposeResultJpeg(WithSegments(all.Exif), stream, kNewWidth, kNewHeight).Bytes).at(1),
+              0xDB);
 }
 
 TEST(ExifWriter, SkipsEachLeadingMetadataSegmentOfTheStreamOnlyInItsOrder) {

@@ -1,8 +1,8 @@
 #include "pipeline/exif/ExtendedXmpLocation.h"
-#include "pipeline/exif/ExtendedXmpParts.h"
 
 #include "ExifFixtures.h"
 #include "MetadataFixtures.h"
+#include "pipeline/exif/ExtendedXmpParts.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +34,7 @@ std::string PacketNaming(const std::string& guid) {
     return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
            "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
            "xmlns:xmpNote=\"http://ns.adobe.com/xmp/note/\"" +
-           (guid.empty() ? "" : " xmpNote:HasExtendedXMP=\"" + guid + "\"") +
-           "/></rdf:RDF></x:xmpmeta>";
+           (guid.empty() ? "" : " xmpNote:HasExtendedXMP=\"" + guid + "\"") + "/></rdf:RDF></x:xmpmeta>";
 }
 
 } // namespace
@@ -61,7 +60,11 @@ TEST(ExtendedXmpLocation, PartsWithoutAPlaceStayAndPartsThatCannotBeCheckedGo) {
                    PacketNaming(guid),
                    ""},
              TCase{"a part missing", PacketNaming(guid), {parts[1]}, {}, PacketNaming(""), "incomplete"},
-             TCase{"a part twice", PacketNaming(guid), {parts[0], parts[0], parts[1]}, {}, PacketNaming(""),
+             TCase{"a part twice",
+                   PacketNaming(guid),
+                   {parts[0], parts[0], parts[1]},
+                   {},
+                   PacketNaming(""),
                    "incomplete"},
              TCase{"not named", PacketNaming(Md5Hex("other")), parts, {}, PacketNaming(""), ""},
              TCase{"a GUID of blanks",
@@ -97,6 +100,7 @@ TEST(ExtendedXmpLocation, APlaceLeavesTheDescriptionWhichIsStoredAnewUnderItsOwn
     const std::optional<TExtendedXmpPart> part = ExtendedXmpPartOf(segments[0]);
     ASSERT_TRUE(part);
     EXPECT_EQ(part->Guid, Md5Hex(kDescription));
-    EXPECT_EQ(std::make_pair(part->FullLength, part->Offset), std::make_pair(uint32_t(kDescription.size()), 0u));
+    EXPECT_EQ(std::make_pair(part->FullLength, part->Offset),
+              std::make_pair(uint32_t(kDescription.size()), 0u));
     EXPECT_EQ(std::string(part->Data.begin(), part->Data.end()), kDescription);
 }

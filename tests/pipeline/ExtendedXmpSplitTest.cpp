@@ -1,11 +1,10 @@
 #include "pipeline/exif/ExtendedXmpSplit.h"
 
+#include "MetadataFixtures.h"
 #include "pipeline/exif/ExifSegments.h"
 #include "pipeline/exif/ExtendedXmpParts.h"
 #include "pipeline/exif/XmpPacket.h"
 #include "pipeline/exif/XmpStructure.h"
-
-#include "MetadataFixtures.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -77,10 +76,11 @@ TEST(ExtendedXmpSplit, APacketIsSplitOnlyWhenItMustAndCanBe) {
     const std::string large = LargeXmpPacket(10, 40000, 40000);
     const std::string broken = large.substr(0, large.find("</p:Instructions>"));
     // Nothing that could move: the size lies in a comment.
-    const std::string unmovable = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><!--" + std::string(70000, '-') +
-                                  "--><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-                                  "<rdf:Description xmlns:dc=\"http://purl.org/dc/elements/1.1/\" dc:format=\"a\"/>"
-                                  "</rdf:RDF></x:xmpmeta>";
+    const std::string unmovable =
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><!--" + std::string(70000, '-') +
+        "--><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+        "<rdf:Description xmlns:dc=\"http://purl.org/dc/elements/1.1/\" dc:format=\"a\"/>"
+        "</rdf:RDF></x:xmpmeta>";
     struct TCase {
         const char* What;
         std::string Packet;

@@ -239,8 +239,10 @@ TEST(Xmp, APacketTooLargeForOneSegmentReachesTheResultWholeAsExtendedXmp) {
     const TBitmap32 picture = GradientPicture(kWidth, kHeight);
     const std::pair<const char*, std::vector<uint8_t>> cases[] = {
         {"phone.heic", HeifOf(picture, {.Xmp = packet})},
-        {"packed.png", PngOf(picture, {PngChunk("iTXt", Joined({Bytes("XML:com.adobe.xmp\0"sv), {1, 0, 0, 0},
-                                                                 ZlibBytes(packetBytes)}))})},
+        {"packed.png",
+         PngOf(picture,
+               {PngChunk("iTXt",
+                         Joined({Bytes("XML:com.adobe.xmp\0"sv), {1, 0, 0, 0}, ZlibBytes(packetBytes)}))})},
         {"web.webp", WebpOf(picture, {RiffChunk("XMP ", packetBytes)})},
         {"scan.tif", TiffOf(picture, 1, {}, packet)},
     };

@@ -105,7 +105,8 @@ std::string LargeXmpPacket(int keywords, size_t caption, size_t instructions) {
            std::string(caption, 'c') +
            "</rdf:li></rdf:Alt></dc:description>\n"
            "  </rdf:Description>\n"
-           "  <rdf:Description rdf:about=\"\" xmlns:p=\"http://ns.adobe.com/photoshop/1.0/\" p:Headline=\"Eiffel\">\n"
+           "  <rdf:Description rdf:about=\"\" xmlns:p=\"http://ns.adobe.com/photoshop/1.0/\" "
+           "p:Headline=\"Eiffel\">\n"
            "   <p:Instructions>" +
            std::string(instructions, 'i') +
            "</p:Instructions>\n"
@@ -115,24 +116,30 @@ std::string LargeXmpPacket(int keywords, size_t caption, size_t instructions) {
 
 std::string XmpPacketWithPlace() {
     return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
-           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+           "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
            " <rdf:Description rdf:about=\"\" xmlns:exif=\"http://ns.adobe.com/exif/1.0/\"\n"
            "   xmlns:ps=\"http://ns.adobe.com/photoshop/1.0/\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
-           "   xmlns:ext=\"http://iptc.org/std/Iptc4xmpExt/2008-02-29/\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
+           "   xmlns:ext=\"http://iptc.org/std/Iptc4xmpExt/2008-02-29/\" "
+           "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
            "   xmlns:mm=\"http://ns.adobe.com/xap/1.0/mm/\"\n"
            "   exif:GPSLatitude=\"48,51.504N\" xmp:Rating=\"4\" ps:City=\"Paris\">\n"
            "  <exif:GPSLongitude>2,17.67E</exif:GPSLongitude>\n"
            "  <ext:LocationShown><rdf:Bag><rdf:li rdf:parseType=\"Resource\"><ext:City>Paris</ext:City>"
            "</rdf:li></rdf:Bag></ext:LocationShown>\n"
-           "  <mm:History><rdf:Seq><rdf:li exif:GPSAltitude=\"35/1\" ps:Credit=\"Me\"/></rdf:Seq></mm:History>\n"
-           "  <dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">Eiffel</rdf:li></rdf:Alt></dc:description>\n"
+           "  <mm:History><rdf:Seq><rdf:li exif:GPSAltitude=\"35/1\" "
+           "ps:Credit=\"Me\"/></rdf:Seq></mm:History>\n"
+           "  <dc:description><rdf:Alt><rdf:li "
+           "xml:lang=\"x-default\">Eiffel</rdf:li></rdf:Alt></dc:description>\n"
            " </rdf:Description>\n</rdf:RDF></x:xmpmeta>\n" +
            std::string(100, ' ') + "\n<?xpacket end=\"w\"?>";
 }
 
 std::string UnterminatedXmpPacket() {
-    return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-           "<rdf:Description xmlns:exif=\"http://ns.adobe.com/exif/1.0/\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" "
+    return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+           "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+           "<rdf:Description xmlns:exif=\"http://ns.adobe.com/exif/1.0/\" "
+           "xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" "
            "exif:GPSLatitude=\"48,51.5N\" tiff:ImageWidth=\"3o" +
            std::string(9000, 'o') + " tiff:ImageLength=\"3000\"/></rdf:RDF></x:xmpmeta>";
 }
