@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Peak memory and time of lumora-batch (one job) on hostile and large inputs, each made here from a few bytes
 # or by a short script: a refused picture should cost little, an accepted one about 6 bytes a pixel plus a
-# constant. Prints one line per input: peak resident memory, seconds, exit status, the first line of errors.
-# Needs python3, GNU time (time) and cjpeg (libjpeg-turbo-progs).
+# constant. The first table gives one line per hostile input: peak resident memory, seconds, exit status,
+# the first line of errors. The second gives, for a large legal picture of every format, the peak in bytes
+# a pixel, with the process's own baseline (the run of a 16 x 16 JPEG) and without it.
+# Needs python3, GNU time (time), cjpeg (libjpeg-turbo-progs), cwebp and img2webp (webp); heif-enc
+# (libheif-examples) for the HEIC and AVIF lines, which are skipped without it.
 # Usage: bench/memory_peaks.sh [build-dir]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -83,3 +86,139 @@ for input in itxt-1gib.png ico-huge-png.ico rgba16-36mp.png bmp-15000-short.bmp 
     printf '%-24s %10d %8s %5d  %s\n' "$input" $((kib / 1024)) "$seconds" "$status" \
         "$(head -c 100 "$work/err" | head -1)"
 done
+
+# --- Bytes a pixel, for every format, on large legal pictures ---
+
+side=6000      # 36 megapixels
+heif_size=4000x3000 # HEIC and AVIF are smaller: their encoders take minutes on 36 megapixels. The 10-bit
+# AVIF is 4:2:2, the one 10-bit subsampling that Debian 12's heif-enc writes with aom without failing.
+python3 - "$work" "$side" "$heif_size" <<'PY'
+import struct, sys, zlib
+
+work, side = sys.argv[1], int(sys.argv[2])
+heif_width, heif_height = map(int, sys.argv[3].split('x'))
+
+def chunk(kind, data):
+    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+
+def png(width, height, depth, rows):
+    ihdr = struct.pack('>IIBBBBB', width, height, depth, 2, 0, 0, 0)
+    data = zlib.compress(b''.join(b'\x00' + row for row in rows), 1)
+    return b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', ihdr) + chunk(b'IDAT', data) + chunk(b'IEND', b'')
+
+def save(name, data):
+    open(f'{work}/{name}', 'wb').write(data)
+
+# Colours that vary along both axes, so that no coder shrinks the picture to nothing; each row is the one
+# before shifted by a byte.
+def rows(width, height, sample_bytes=1):
+    base = bytes((x * 7 + (x >> 5) * 13) & 255 for x in range(width * 3 + 256))
+    if sample_bytes == 2:
+        base = bytes(b for v in base for b in (v, v))
+    n = width * 3 * sample_bytes
+    return [base[(y % 256) * sample_bytes:(y % 256) * sample_bytes + n] for y in range(height)]
+
+picture = rows(side, side)
+save('photo.ppm', b'P6\n%d %d\n255\n' % (side, side) + b''.join(picture))
+save('rgb8.png', png(side, side, 8, picture))
+save('rgb16.png', png(side, side, 16, rows(side, side, 2)))
+heif_rows = rows(heif_width, heif_height)
+save('heif8.png', png(heif_width, heif_height, 8, heif_rows))
+save('heif16.png', png(heif_width, heif_height, 16, rows(heif_width, heif_height, 2)))
+
+# BMP rows are bottom-up, blue first, padded to four bytes (6000 * 3 is already a multiple).
+def blue_first(row):
+    out = bytearray(row)
+    out[0::3], out[2::3] = row[2::3], row[0::3]
+    return bytes(out)
+bgr = [blue_first(row) for row in picture]
+info = struct.pack('<IiiHHIIiiII', 40, side, side, 1, 24, 0, side * side * 3, 2835, 2835, 0, 0)
+save('photo.bmp', b'BM' + struct.pack('<IHHI', 54 + side * side * 3, 0, 0, 54) + info + b''.join(reversed(bgr)))
+
+# An uncompressed RGB TIFF of one strip.
+entries = [(256, 4, 1, side), (257, 4, 1, side), (258, 3, 3, 8 + 2 + 11 * 12 + 4), (259, 3, 1, 1),
+           (262, 3, 1, 2), (273, 4, 1, 8 + 2 + 11 * 12 + 4 + 6), (277, 3, 1, 3), (278, 4, 1, side),
+           (279, 4, 1, side * side * 3), (284, 3, 1, 1), (339, 3, 1, 1)]
+ifd = struct.pack('<H', len(entries)) + b''.join(struct.pack('<HHII', *e) for e in entries) + b'\x00' * 4
+save('photo.tif', b'II*\x00' + struct.pack('<I', 8) + ifd + struct.pack('<HHH', 8, 8, 8) + b''.join(picture))
+
+# A GIF of the full size whose data codes one pixel: Qt paints the rest with the background colour.
+def gif(screen, frames):
+    out = b'GIF89a' + struct.pack('<HHBBB', screen, screen, 0x80, 0, 0) + bytes([0, 0, 0, 255, 255, 255])
+    for width in frames:
+        out += b'\x2c' + struct.pack('<HHHHB', 0, 0, width, width, 0) + bytes([2, 2, 0x44, 0x01, 0])
+    return out + b'\x3b'
+save('photo.gif', gif(side, [side]))
+# The small animated GIF within the pixel limit: a 15000 x 15000 screen and two frames.
+save('anim-15000.gif', gif(15000, [15000, 1]))
+PY
+
+cjpeg -quality 90 "$work/photo.ppm" >"$work/baseline.jpg"
+cjpeg -quality 90 -progressive "$work/photo.ppm" >"$work/progressive.jpg"
+cwebp -quiet -q 80 "$work/rgb8.png" -o "$work/lossy.webp"
+cwebp -quiet -lossless -z 1 "$work/rgb8.png" -o "$work/lossless.webp"
+img2webp -lossy -q 80 "$work/rgb8.png" "$work/rgb8.png" -o "$work/anim.webp" >/dev/null 2>&1
+# The small animated WebP within the pixel limit: a 15000 x 15000 canvas around two 1 x 1 frames.
+python3 -c "import sys; sys.stdout.buffer.write(b'P6\n1 1\n255\n\x80\x40\x20')" >"$work/dot.ppm"
+cwebp -quiet -lossless "$work/dot.ppm" -o "$work/dot.webp"
+python3 - "$work/dot.webp" "$work/anim-15000.webp" <<'PY'
+import struct, sys
+
+coded = open(sys.argv[1], 'rb').read()[12:] # the VP8L chunk of the simple file
+
+def riff_chunk(kind, data):
+    return kind + struct.pack('<I', len(data)) + data + b'\x00' * (len(data) & 1)
+
+def le24(value):
+    return struct.pack('<I', value)[:3]
+
+canvas = 15000
+chunks = riff_chunk(b'VP8X', bytes([0x12, 0, 0, 0]) + le24(canvas - 1) * 2) + riff_chunk(b'ANIM', bytes(6))
+for left in (0, 2):
+    chunks += riff_chunk(b'ANMF', le24(left // 2) + le24(0) + le24(0) * 2 + le24(100) + b'\x00' + coded)
+open(sys.argv[2], 'wb').write(b'RIFF' + struct.pack('<I', 4 + len(chunks)) + b'WEBP' + chunks)
+PY
+
+inputs=(baseline.jpg progressive.jpg rgb8.png rgb16.png photo.bmp photo.tif photo.gif lossy.webp
+        lossless.webp anim.webp anim-15000.gif anim-15000.webp)
+if command -v heif-enc >/dev/null; then
+    heif-enc -q 80 -p preset=ultrafast "$work/heif8.png" -o "$work/photo8.heic" >/dev/null
+    heif-enc -q 80 -b 10 -p preset=ultrafast "$work/heif16.png" -o "$work/photo10.heic" >/dev/null
+    heif-enc -q 80 -p speed=9 -p chroma=420 "$work/heif8.png" -o "$work/photo8.avif" >/dev/null
+    heif-enc -q 80 -b 10 -p speed=9 -p chroma=422 "$work/heif16.png" -o "$work/photo10.avif" >/dev/null
+    inputs+=(photo8.heic photo10.heic photo8.avif photo10.avif)
+else
+    echo "HEIC and AVIF skipped: heif-enc (libheif-examples) is not installed"
+fi
+
+# Peak resident KiB of one picture's run.
+peak_kib() {
+    /usr/bin/time -f '%M' -o "$work/time" "$batch" --jobs 1 --quiet --no-resize --subfolder out "$work/$1" \
+        2>"$work/err" || echo "$1: $(head -1 "$work/err")" >&2
+    tail -1 "$work/time"
+}
+python3 -c "import sys; sys.stdout.buffer.write(b'P5\n16 16\n255\n' + bytes(256))" | cjpeg >"$work/tiny.jpg"
+baseline_kib=$(peak_kib tiny.jpg)
+
+echo
+printf 'baseline: %d MiB (a 16 x 16 JPEG)\n' $((baseline_kib / 1024))
+printf '%-20s %8s %12s %9s %14s %12s\n' input bytes "megapixels" "peak MiB" "B/px, with" "B/px, above"
+for input in "${inputs[@]}"; do
+    kib=$(peak_kib "$input")
+    pixels=$(python3 - "$work/$input" <<'PY'
+import sys
+# The picture's size as the file declares it, read back from our own result (the JPEG's frame header).
+data = open(sys.argv[1].rsplit('/', 1)[0] + '/out/' + sys.argv[1].rsplit('/', 1)[1].rsplit('.', 1)[0] + '.jpg', 'rb').read()
+at = data.index(b'\xff\xc0')
+height, width = int.from_bytes(data[at + 5:at + 7], 'big'), int.from_bytes(data[at + 7:at + 9], 'big')
+print(width * height)
+PY
+)
+    python3 -c "
+import sys
+name, size, kib, base, pixels = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
+print(f'{name:<20} {size:>8} {pixels / 1e6:>12.1f} {kib / 1024:>9.0f} {kib * 1024 / pixels:>14.2f} {(kib - base) * 1024 / pixels:>12.2f}')
+" "$input" "$(stat -c %s "$work/$input")" "$kib" "$baseline_kib" "$pixels"
+done
+echo "A progressive JPEG keeps every coefficient until its last scan: 2 bytes a coefficient, 1.5 coefficients"
+echo "a pixel at 4:2:0, so about 3 bytes a pixel beside the picture's 4."

@@ -74,9 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require(
             std::equal(stream.end() - kPictureAfterJfif, stream.end(), written.end() - kPictureAfterJfif));
         if (!metadata.Exif.empty()) {
-            // Edits never move or resize anything, so the EXIF segment keeps its own length.
-            Require(written.size() >= 4 + metadata.Exif.size() && written[3] == 0xE1 &&
-                    std::equal(metadata.Exif.begin(), metadata.Exif.begin() + 2, written.begin() + 4));
+            // The EXIF segment comes first, and its length stays true when a turned thumbnail resizes it:
+            // the next segment starts right after it.
+            Require(written.size() >= 6 && written[3] == 0xE1);
+            const size_t length = size_t(written[4]) << 8 | written[5];
+            Require(length >= 2 && written.size() > 4 + length && written[4 + length] == 0xFF);
             const std::span<const uint8_t> tiff = ExifTiffStructure(std::span(metadata.Exif).subspan(2));
             if (const std::optional<TExifDirectoryWalk> walk = WalkExifDirectories(tiff))
                 ExifDateText(tiff, *walk);

@@ -138,8 +138,18 @@ std::map<std::string, TSeeds> AllSeeds() {
                                   HeifOf(picture, {.BitDepth = 10}),
                                   HeifOf(picture, {.Codec = THeifCodec::Av1}),
                                   HeifOfGrids(picture, {{2, 2, 10, 6}}),
-                                  HeifOfGrids(picture, {{2, 1, 10, 3}}, THeifCodec::Av1),
+                                  HeifOfGrids(picture, {{2, 1, 10, 3}}, {.Codec = THeifCodec::Av1}),
+                                  HeifOfGrids(picture, {{2, 2, 10, 6}}, {.BitDepth = 10}),
                                   HeifOfGrids(picture, std::vector<THeifGrid>(3, {1, 1, 5, 3})),
+                                  HeifOfGrids(picture, {{2, 1, 20, 6}, {2, 2, 10, 6}}),
+                                  HeifOfGrids(picture, {{2,
+                                                         2,
+                                                         9,
+                                                         5,
+                                                         {CleanApertureProperty({7, 1, 4, 1, -1, 2, 1, 1}),
+                                                          RotationProperty(1), MirrorProperty(0)}}}),
+                                  HeifOfGrids(picture, {{2, 2, 12, 6}}), // tiles short of the grid
+                                  WithDeclaredSize(HeifOfGrids(picture, {{2, 2, 10, 6}}), 4, 2),
                                   WithDeclaredSize(HeifOf(picture), 1, 1)};
 
     // The general loader's first byte picks the extension, in the order its fuzzer lists them.

@@ -1,5 +1,5 @@
 #include "fuzz/FuzzEnvironment.h"
-#include "pipeline/formats/HeifDecoder.h"
+#include "pipeline/formats/heif/HeifDecoder.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     lumora::fuzz::PrepareFuzzEnvironment();

@@ -8,13 +8,15 @@ packages=(
   cmake g++ make pkg-config
   # libraries
   qt6-base-dev qt6-image-formats-plugins libjpeg62-turbo-dev libpng-dev libtiff-dev zlib1g-dev libglib2.0-dev
+  # WebP read frame by frame; turning the EXIF thumbnail of a turned photo
+  libwebp-dev libturbojpeg0-dev
   # HEIC/HEIF and AVIF: bookworm's libheif1 links its HEVC (libde265) and AV1 (dav1d, aom) decoders itself
   libheif-dev libheif1 libde265-0 libdav1d6 libaom3
   # fonts used by text on pictures
   fonts-dejavu-core fonts-wqy-zenhei
   # tests and benchmarks; clang builds the fuzz targets
   libgtest-dev libgmock-dev libbenchmark-dev libimage-exiftool-perl libjpeg-turbo-progs bsdutils
-  libheif-examples
+  libheif-examples webp
   clang libclang-rt-14-dev
   # the cluster test's own one-node Slurm cluster. Installing them starts no Slurm daemon (their
   # services need /etc/slurm/slurm.conf); munge's starts only where systemd runs, on its own socket.

@@ -1,28 +1,13 @@
 #include "pipeline/exif/ExifDirectoryWalk.h"
 
+#include "pipeline/exif/ExifTags.h"
+
 #include <set>
 #include <vector>
 
 namespace lumora {
 
 namespace {
-
-enum : uint16_t {
-    kTagImageWidth = 0x0100,
-    kTagImageLength = 0x0101,
-    kTagOrientation = 0x0112,
-    kTagXmpPacket = 0x02BC,
-    kTagSoftware = 0x0131,
-    kTagDateTime = 0x0132,
-    kTagSubIfds = 0x014A,
-    kTagExifOffset = 0x8769,
-    kTagDateTimeOriginal = 0x9003,
-    kTagDateTimeDigitized = 0x9004,
-    kTagExifImageWidth = 0xA002,
-    kTagExifImageLength = 0xA003,
-    kTagInteroperabilityOffset = 0xA005,
-    kTagIccProfile = 0x8773,
-};
 
 constexpr size_t kEntrySize = 12;
 constexpr size_t kDateTextSize = 19;
@@ -148,7 +133,8 @@ std::optional<TExifDirectoryWalk> WalkExifDirectories(std::span<const uint8_t> t
     TExifDirectoryWalk walk;
     walk.ByteOrder = TExifByteOrder(big);
     const uint32_t firstDirectory = walk.ByteOrder.Read32(tiff, 4);
-    TDirectoryWalker(tiff, walk).Walk(firstDirectory == 0 ? 8 : firstDirectory);
+    walk.FirstDirectory = firstDirectory == 0 ? 8 : firstDirectory;
+    TDirectoryWalker(tiff, walk).Walk(walk.FirstDirectory);
     return walk;
 }
 

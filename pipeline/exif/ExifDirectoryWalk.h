@@ -43,6 +43,7 @@ struct TExifOrientationEntry {
 // What one walk of the directories found.
 struct TExifDirectoryWalk {
     TExifByteOrder ByteOrder{false};
+    uint64_t FirstDirectory = 8;               // where IFD0 was looked for
     std::optional<TExifValuePlace> Software;   // the first one met
     std::optional<TExifDimensionEntry> Width;  // the last of ImageWidth and ExifImageWidth met
     std::optional<TExifDimensionEntry> Height; // the last of ImageLength and ExifImageLength met

@@ -2,6 +2,7 @@
 
 #include "pipeline/exif/ExifByteOrder.h"
 #include "pipeline/exif/ExifDirectoryWalk.h"
+#include "pipeline/exif/ExifTags.h"
 
 #include <algorithm>
 #include <optional>
@@ -12,12 +13,6 @@ namespace lumora {
 
 namespace {
 
-enum : uint16_t {
-    kTagSubIfds = 0x014A,
-    kTagExifOffset = 0x8769,
-    kTagGpsOffset = 0x8825,
-    kTagInteroperabilityOffset = 0xA005,
-};
 constexpr uint16_t kExifTypeIfd = 13;
 constexpr size_t kEntrySize = 12;
 constexpr size_t kNextLinkSize = 4;

@@ -2,6 +2,7 @@
 
 #include "pipeline/exif/ExifBlock.h"
 #include "pipeline/exif/ExifSegments.h"
+#include "pipeline/exif/JpegMarkers.h"
 
 #include <array>
 
@@ -10,8 +11,6 @@ namespace lumora {
 namespace {
 
 constexpr std::array<uint8_t, 6> kExifHeader = {'E', 'x', 'i', 'f', 0, 0};
-// A segment's length counts its own two bytes and is 16 bits wide.
-constexpr size_t kMaxSegmentPayload = 65533;
 
 std::span<const uint8_t> WithoutExifHeader(std::span<const uint8_t> tiff) {
     const std::span<const uint8_t> behindHeader = ExifTiffStructure(tiff);

@@ -3,6 +3,7 @@
 #include "pipeline/core/LumoraError.h"
 #include "pipeline/exif/CarriedXmp.h"
 #include "pipeline/exif/ExifBlock.h"
+#include "pipeline/exif/ExifThumbnail.h"
 #include "pipeline/exif/IccProfile.h"
 #include "pipeline/exif/JpegMarkers.h"
 
@@ -33,18 +34,29 @@ size_t AfterLeadingSegments(std::span<const uint8_t> stream, std::initializer_li
     return pos;
 }
 
+// The edits that leave every byte of the EXIF block in its place; gives the Orientation they set upright.
+uint32_t EditExifInPlace(std::span<uint8_t> payload, int width, int height, TLocation location) {
+    TExifBlock block(payload);
+    const uint32_t orientation = PictureOrientation(block.Walk());
+    block.SetSoftware(kExifSoftwareName);
+    block.SetDimensions(width, height);
+    block.SetOrientationUpright();
+    if (location == TLocation::Removed) block.RemoveGps();
+    return orientation;
+}
+
 } // namespace
 
 TResultJpeg ComposeResultJpeg(TSourceMetadata metadata, std::vector<uint8_t> encodedStream, int width,
                               int height, TLocation location) {
     const bool withExif = !metadata.Exif.empty();
     if (withExif) {
-        TExifBlock block(
-            std::span<uint8_t>(metadata.Exif).subspan(std::min<size_t>(2, metadata.Exif.size())));
-        block.SetSoftware(kExifSoftwareName);
-        block.SetDimensions(width, height);
-        block.SetOrientationUpright();
-        if (location == TLocation::Removed) block.RemoveGps();
+        const uint32_t orientation = EditExifInPlace(
+            std::span<uint8_t>(metadata.Exif).subspan(std::min<size_t>(2, metadata.Exif.size())), width,
+            height, location);
+        // Last, as the thumbnail may move and the block grow; and after the GPS directory is gone, as a
+        // thumbnail that cannot be turned takes IFD1, and whatever it links, out of the walk.
+        TurnExifThumbnail(metadata.Exif, orientation);
     }
     TCarriedXmp xmp =
         CarryXmp(std::move(metadata.Xmp), std::move(metadata.ExtendedXmp), location, width, height);

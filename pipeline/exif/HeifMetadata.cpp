@@ -3,7 +3,7 @@
 #include "pipeline/core/LumoraError.h"
 #include "pipeline/exif/ExifTiffSegment.h"
 #include "pipeline/exif/IccProfile.h"
-#include "pipeline/formats/HeifFile.h"
+#include "pipeline/formats/heif/HeifFile.h"
 
 #include <optional>
 #include <string_view>
@@ -24,7 +24,8 @@ std::optional<std::vector<uint8_t>> MetadataItem(const heif_image_handle* pictur
     const int count = Heif().heif_image_handle_get_number_of_metadata_blocks(picture, type);
     if (count <= 0) return std::nullopt;
     std::vector<heif_item_id> ids(static_cast<size_t>(count));
-    const int listed = Heif().heif_image_handle_get_list_of_metadata_block_IDs(picture, type, ids.data(), count);
+    const int listed =
+        Heif().heif_image_handle_get_list_of_metadata_block_IDs(picture, type, ids.data(), count);
     for (int i = 0; i < listed; ++i) {
         const char* itemContentType = Heif().heif_image_handle_get_metadata_content_type(picture, ids[i]);
         if (!contentType.empty() && (!itemContentType || itemContentType != contentType)) continue;

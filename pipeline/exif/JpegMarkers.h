@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace lumora {
@@ -14,5 +15,8 @@ inline constexpr uint8_t kApp1 = 0xE1;
 inline constexpr uint8_t kApp2 = 0xE2;
 inline constexpr uint8_t kApp13 = 0xED;
 inline constexpr uint8_t kComment = 0xFE;
+
+// The most a segment's payload can hold: its 16-bit length counts its own two bytes.
+inline constexpr size_t kMaxSegmentPayload = 65533;
 
 } // namespace lumora

@@ -7,7 +7,6 @@
 #include "pipeline/exif/SourceMetadata.h"
 #include "pipeline/formats/AutodeskCelDecoder.h"
 #include "pipeline/formats/BmpDecoder.h"
-#include "pipeline/formats/HeifDecoder.h"
 #include "pipeline/formats/IcoDecoder.h"
 #include "pipeline/formats/JpegDecoder.h"
 #include "pipeline/formats/PictureCopyRules.h"
@@ -17,8 +16,11 @@
 #include "pipeline/formats/SgiDecoder.h"
 #include "pipeline/formats/TargaDecoder.h"
 #include "pipeline/formats/TiffLoader.h"
+#include "pipeline/formats/heif/HeifDecoder.h"
 #include "pipeline/formats/metafile/EmfDecoder.h"
 #include "pipeline/formats/metafile/WmfDecoder.h"
+#include "pipeline/formats/web/GifDecoder.h"
+#include "pipeline/formats/web/WebpDecoder.h"
 
 #include <array>
 
@@ -67,18 +69,11 @@ TBitmap32 ReadAutodeskCel(std::span<const uint8_t> data, const TProgressHandler&
 TBitmap32 ReadHeif(std::span<const uint8_t> data, const TProgressHandler&) {
     return DecodeHeif(data);
 }
-// WebP and GIF are pictures like PNG: transparent parts become black.
-TBitmap32 ReadWithQtOverBlack(std::span<const uint8_t> data, const char* format) {
-    TBitmap32 bitmap = CopyDecodedBitmap(DecodeWithQt(data, format));
-    DrawOverBlack(bitmap);
-    return bitmap;
-}
 TBitmap32 ReadWebp(std::span<const uint8_t> data, const TProgressHandler&) {
-    return ReadWithQtOverBlack(data, "webp");
+    return DecodeWebp(data);
 }
-// The first frame of an animation.
 TBitmap32 ReadGif(std::span<const uint8_t> data, const TProgressHandler&) {
-    return ReadWithQtOverBlack(data, "gif");
+    return DecodeGif(data);
 }
 
 // One entry per extension; jpe and jfif are JPEG names too.

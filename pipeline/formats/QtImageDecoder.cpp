@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
+#include <cstdlib>
 #include <mutex>
 
 namespace lumora {
@@ -44,8 +45,10 @@ QImage DecodeWithQt(std::span<const uint8_t> data, const char* format) {
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(false);
 
+    // A bitmap whose rows run top-down declares a negative height; the picture is as tall either way.
     const QSize declared = reader.size();
-    if (declared.isValid()) CheckPictureSize(declared.width(), declared.height());
+    if (declared != QSize())
+        CheckPictureSize(std::abs(int64_t(declared.width())), std::abs(int64_t(declared.height())));
 
     QImage image = reader.read();
     if (image.isNull())

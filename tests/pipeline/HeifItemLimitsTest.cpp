@@ -1,5 +1,5 @@
 // Item structures no real HEIF file has, judged before libheif sees them.
-#include "pipeline/formats/HeifItemLimits.h"
+#include "pipeline/formats/heif/HeifItemLimits.h"
 
 #include "ErrorText.h"
 
@@ -11,15 +11,13 @@ using namespace lumora::test;
 
 namespace {
 
-constexpr uint32_t kGrid = 0x67726964; // 'grid'
-
 // Items 1..count, each a grid of `fanOut` references to the next; the last refers to `lastSource`, or to
 // nothing when it is 0.
 THeifItems Chain(uint32_t count, int fanOut, uint32_t lastSource) {
     THeifItems items;
     for (uint32_t id = 1; id <= count; ++id) {
         THeifItem& item = items.Items[id];
-        item.Type = kGrid;
+        item.Type = FourCc("grid");
         const uint32_t source = id < count ? id + 1 : lastSource;
         if (source != 0) item.Sources.assign(size_t(fanOut), source);
     }

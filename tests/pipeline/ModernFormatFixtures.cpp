@@ -2,7 +2,7 @@
 
 #include "FormatFixtures.h"
 #include "PictureFixtures.h"
-#include "pipeline/formats/HeifHandles.h"
+#include "pipeline/formats/heif/HeifHandles.h"
 
 #include <QImage>
 #include <QImageWriter>
@@ -303,8 +303,8 @@ struct TCodedTile {
     TBytes Data;
 };
 
-TCodedTile CodedTile(const TBitmap32& tile, THeifCodec codec) {
-    const TBytes file = HeifOf(tile, {.Codec = codec});
+TCodedTile CodedTile(const TBitmap32& tile, const THeifContent& coding) {
+    const TBytes file = HeifOf(tile, coding);
     const auto top = BoxesIn(file);
     const auto meta = BoxesIn(Content(top, "meta"), 4);
     const auto ipco = BoxesIn(Content(BoxesIn(Content(meta, "iprp")), "ipco"));
@@ -323,9 +323,28 @@ TBytes Ispe(uint32_t width, uint32_t height) {
 
 } // namespace
 
+std::vector<uint8_t> CleanApertureProperty(const TCleanAperture& aperture) {
+    TBytes fields;
+    for (const uint32_t field :
+         {aperture.Width, aperture.WidthDivisor, aperture.Height, aperture.HeightDivisor,
+          uint32_t(aperture.HorizontalOffset), uint32_t(aperture.HorizontalOffsetDivisor),
+          uint32_t(aperture.VerticalOffset), uint32_t(aperture.VerticalOffsetDivisor)})
+        Append(fields, field, 4);
+    return Box("clap", fields);
+}
+
+std::vector<uint8_t> RotationProperty(int quarterTurns) {
+    return Box("irot", {uint8_t(quarterTurns)});
+}
+
+std::vector<uint8_t> MirrorProperty(int axis) {
+    return Box("imir", {uint8_t(axis)});
+}
+
 std::vector<uint8_t> HeifOfGrids(const TBitmap32& tile, const std::vector<THeifGrid>& grids,
-                                 THeifCodec codec) {
-    const TCodedTile coded = CodedTile(tile, codec);
+                                 const THeifContent& coding) {
+    const THeifCodec codec = coding.Codec;
+    const TCodedTile coded = CodedTile(tile, coding);
     const std::string_view brand = codec == THeifCodec::Hevc ? "heic" : "avif";
     const std::string_view tileType = codec == THeifCodec::Hevc ? "hvc1" : "av01";
     // Item 1 is the tile, item 2 + i the grid i.
@@ -375,18 +394,26 @@ std::vector<uint8_t> HeifOfGrids(const TBitmap32& tile, const std::vector<THeifG
         Append(idat, grids[i].Height, 4);
     }
 
-    // The tile's own properties, then one ispe for each size of grid.
+    // The tile's own properties, then one ispe for each size of grid, then each grid's own properties.
     TBytes ipco;
     for (const TBytes& property : coded.Properties)
         Append(ipco, property);
+    size_t propertyCount = coded.Properties.size();
     std::map<std::pair<uint32_t, uint32_t>, size_t> ispeIndex;
+    std::vector<std::vector<size_t>> gridProperties;
     for (const THeifGrid& grid : grids) {
         const auto size = std::make_pair(grid.Width, grid.Height);
-        if (ispeIndex.contains(size)) continue;
-        Append(ipco, Ispe(grid.Width, grid.Height));
-        ispeIndex[size] = coded.Properties.size() + ispeIndex.size() + 1;
+        if (!ispeIndex.contains(size)) {
+            Append(ipco, Ispe(grid.Width, grid.Height));
+            ispeIndex[size] = ++propertyCount;
+        }
+        gridProperties.push_back({ispeIndex[size]});
+        for (const TBytes& property : grid.Properties) {
+            Append(ipco, property);
+            gridProperties.back().push_back(++propertyCount);
+        }
     }
-    if (coded.Properties.size() + ispeIndex.size() > 127) throw std::runtime_error("too many grid sizes");
+    if (propertyCount > 127) throw std::runtime_error("too many grid properties");
     TBytes ipma;
     Append(ipma, itemCount, 4);
     Append(ipma, 1, 2);
@@ -395,8 +422,9 @@ std::vector<uint8_t> HeifOfGrids(const TBitmap32& tile, const std::vector<THeifG
         ipma.push_back(uint8_t(0x80 | p));
     for (size_t i = 0; i < grids.size(); ++i) {
         Append(ipma, gridId(i), 2);
-        ipma.push_back(1);
-        ipma.push_back(uint8_t(0x80 | ispeIndex.at({grids[i].Width, grids[i].Height})));
+        ipma.push_back(uint8_t(gridProperties[i].size()));
+        for (const size_t index : gridProperties[i])
+            ipma.push_back(uint8_t(0x80 | index));
     }
 
     // Locations: the tile in the mdat (at an offset known once the meta box is laid out), the grids in idat.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pipeline/core/Bitmap32.h"
+#include "pipeline/core/PictureLimits.h"
 
 #include <cstdint>
 #include <string>
@@ -10,6 +11,15 @@
 namespace lumora::test {
 
 // HEIF/AVIF, WebP and GIF files made in code, with the metadata phones and web tools put in them.
+
+// The picture size limit set for as long as it lives.
+struct TScopedPixelLimit {
+    uint64_t Saved = MaxPicturePixels();
+    explicit TScopedPixelLimit(uint64_t pixels) { SetMaxPicturePixels(pixels); }
+    ~TScopedPixelLimit() { SetMaxPicturePixels(Saved); }
+    TScopedPixelLimit(const TScopedPixelLimit&) = delete;
+    TScopedPixelLimit& operator=(const TScopedPixelLimit&) = delete;
+};
 
 enum class THeifCodec { Hevc, Av1 };
 
@@ -33,18 +43,30 @@ struct THeifContent {
 // The picture as a HEIC or AVIF file through libheif's own encoders (x265, aom).
 std::vector<uint8_t> HeifOf(const TBitmap32& picture, const THeifContent& content = {});
 
-// One grid of a HEIF file made of grids: Columns x Rows references to the item below it, and the size it
-// states in its own data and its ispe property.
+// One grid of a HEIF file made of grids: Columns x Rows references to the item below it, the size it
+// states in its own data and its ispe property, and further properties of its own (whole boxes, listed
+// after its ispe: a crop, rotation or mirror).
 struct THeifGrid {
     int Columns = 1, Rows = 1;
     uint32_t Width = 0, Height = 0;
+    std::vector<std::vector<uint8_t>> Properties = {};
 };
 
 // A HEIF file whose primary picture is grids[0], each grid made of the next repeated, the last of the tile
-// coded once as HeifOf codes it, so that a picture of phone size or a chain of thousands of grids stays a
-// small file.
+// coded once as HeifOf codes it (from the content's codec, depth and quality), so that a picture of phone
+// size or a chain of thousands of grids stays a small file.
 std::vector<uint8_t> HeifOfGrids(const TBitmap32& tile, const std::vector<THeifGrid>& grids,
-                                 THeifCodec codec = THeifCodec::Hevc);
+                                 const THeifContent& content = {});
+
+// The properties that crop (clean aperture: width, height and the centre's offset, each a fraction),
+// rotate (counter-clockwise, in quarter turns) and mirror (about axis 0 or 1) an item.
+struct TCleanAperture {
+    uint32_t Width, WidthDivisor, Height, HeightDivisor;
+    int32_t HorizontalOffset, HorizontalOffsetDivisor, VerticalOffset, VerticalOffsetDivisor;
+};
+std::vector<uint8_t> CleanApertureProperty(const TCleanAperture& aperture);
+std::vector<uint8_t> RotationProperty(int quarterTurns);
+std::vector<uint8_t> MirrorProperty(int axis);
 
 // The file with its first ispe property rewritten to declare width x height, whatever its stream codes.
 std::vector<uint8_t> WithDeclaredSize(std::vector<uint8_t> heif, uint32_t width, uint32_t height);

@@ -1,6 +1,7 @@
 // HEIC/HEIF, AVIF, WebP and GIF as phones and the web write them.
 #include "ErrorText.h"
 #include "MetadataFixtures.h"
+#include "ModernFormatComparison.h"
 #include "ModernFormatFixtures.h"
 #include "PictureFixtures.h"
 #include "pipeline/PictureJob.h"
@@ -9,6 +10,7 @@
 #include "pipeline/exif/ExifBlock.h"
 #include "pipeline/exif/ExifSegments.h"
 #include "pipeline/formats/PictureReader.h"
+#include "pipeline/formats/heif/HeifDecoder.h"
 #include "tests/support/CommandOutput.h"
 #include "tests/support/TempFolder.h"
 
@@ -63,12 +65,6 @@ testing::AssertionResult ShowsQuadrants(const TBitmap32& picture, int tolerance)
 std::string Shell(const std::string& command) {
     return CommandOutput(command + " 2>&1");
 }
-
-struct TPixelLimit {
-    uint64_t Saved = MaxPicturePixels();
-    explicit TPixelLimit(uint64_t pixels) { SetMaxPicturePixels(pixels); }
-    ~TPixelLimit() { SetMaxPicturePixels(Saved); }
-};
 
 } // namespace
 
@@ -166,7 +162,7 @@ TEST(ModernFormats, APictureOverTheLimitIsRefusedBeforeDecoding) {
     TTempFolder folder;
     const std::string path = folder.Write("wiped.heic", heic);
     {
-        const TPixelLimit scoped(64 * 64 - 1);
+        const TScopedPixelLimit scoped(64 * 64 - 1);
         EXPECT_NE(ErrorText([&] {
                       ReadPicture(path, {});
                   }).find("64 x 64 pixels exceed the picture size limit (MaxPicturePixels)"),
@@ -186,105 +182,27 @@ TEST(ModernFormats, AnItemLargerThanItsPictureIsRefusedBeforeItIsAllocated) {
               std::string::npos);
 }
 
-namespace {
-
-// A 512 x 512 tile, red on its left half and blue on its right, so a grid of it shows where each tile went.
-constexpr int kTileSide = 512;
-TBitmap32 HalvesTile() {
-    TBitmap32 tile;
-    tile.SetSize(kTileSide, kTileSide);
-    for (int y = 0; y < kTileSide; ++y)
-        for (int x = 0; x < kTileSide; ++x)
-            tile.SetPixel(x, y, x < kTileSide / 2 ? Color32(220, 30, 30) : Color32(30, 40, 210));
-    return tile;
-}
-
-bool IsRed(TColor32 c) {
-    return RedComponent(c) > 200 && BlueComponent(c) < 60;
-}
-
-} // namespace
-
-// Phones write their photos as grids of 512 x 512 tiles. (The libheif of Debian 12 refuses a grid whose
-// tiles reach more than about half a megapixel past its edges, as 5712 x 4284 in 12 x 9 tiles do, however
-// it is configured; these grids are cut from their tiles exactly or nearly.)
-TEST(ModernFormats, GridPicturesOfPhoneSizeAreReadWholeAtTheirSize) {
-    const TBitmap32 tile = HalvesTile();
+// An opaque picture is decoded from libheif's colour planes rather than its interleaved picture, in less
+// memory; the colours are libheif's own, byte for byte, whatever the coding, depth, size and turn.
+TEST(ModernFormats, OpaquePicturesGiveLibheifsPixels) {
     const struct {
         const char* Name;
-        THeifCodec Codec;
-        THeifGrid Grid;
+        int Width, Height;
+        THeifContent Content;
     } cases[] = {
-        {"4096x3072.heic", THeifCodec::Hevc, {8, 6, 4096, 3072}},
-        {"3968x3072.heic", THeifCodec::Hevc, {8, 6, 3968, 3072}},
-        {"6144x4096.avif", THeifCodec::Av1, {12, 8, 6144, 4096}},
+        {"HEVC 4:4:4", 40, 30, {}},
+        {"HEVC 4:2:0", 40, 30, {.Lossless = false}},
+        {"HEVC 10 bits", 40, 30, {.BitDepth = 10}},
+        {"HEVC 4:2:0 10 bits", 40, 30, {.BitDepth = 10, .Lossless = false}},
+        {"HEVC of odd size", 37, 23, {.Lossless = false}},
+        {"HEVC turned and mirrored", 40, 30, {.Orientation = 5, .Lossless = false}},
+        {"AV1 4:4:4", 40, 30, {.Codec = THeifCodec::Av1}},
+        {"AV1 4:2:0", 37, 23, {.Codec = THeifCodec::Av1, .Orientation = 6, .Lossless = false}},
     };
     for (const auto& c : cases) {
-        TBitmap32 read;
-        ASSERT_NO_THROW(read = DecodePicture(HeifOfGrids(tile, {c.Grid}, c.Codec), "heic", {})) << c.Name;
-        ASSERT_EQ(read.Width(), int(c.Grid.Width)) << c.Name;
-        ASSERT_EQ(read.Height(), int(c.Grid.Height)) << c.Name;
-        for (const int x : {0, 255, 256, 511, 512, 1000, int(c.Grid.Width) - 1})
-            for (const int y : {0, int(c.Grid.Height) - 1})
-                EXPECT_EQ(IsRed(read.Pixel(x, y)), x % kTileSide < kTileSide / 2)
-                    << c.Name << " at " << x << "," << y;
+        const std::vector<uint8_t> file = HeifOf(GradientPicture(c.Width, c.Height), c.Content);
+        EXPECT_TRUE(SamePixels(DecodeHeif(file), DecodeHeifWithLibheif(file))) << c.Name;
     }
-}
-
-// A picture is coded in whole blocks and cropped to its size by a clean-aperture property: 4099 x 15 is
-// coded wider than 4099, and read at 4099 x 15.
-TEST(ModernFormats, ACropOfAPictureCodedWiderThan4096IsReadAtItsSize) {
-    TBitmap32 picture;
-    picture.SetSize(4099, 15);
-    std::fill(picture.Bits(), picture.Bits() + 4099 * 15, Color32(30, 200, 40));
-    for (const THeifCodec codec : {THeifCodec::Hevc, THeifCodec::Av1}) {
-        TBitmap32 read;
-        ASSERT_NO_THROW(read = DecodePicture(HeifOf(picture, {.Codec = codec}), "heic", {}));
-        EXPECT_EQ(read.Width(), 4099);
-        EXPECT_EQ(read.Height(), 15);
-    }
-}
-
-// Nested grids are walked by libheif level by level, each with a thread: thousands of them took a minute
-// and gigabytes. A few levels are read; a deep chain or a picture of too many tiles is refused at once.
-TEST(ModernFormats, GridsNestedDeepOrOfTooManyTilesAreRefusedAtOnce) {
-    TBitmap32 tile;
-    tile.SetSize(8, 8);
-    std::fill(tile.Bits(), tile.Bits() + 64, Color32(30, 200, 40));
-    EXPECT_EQ(DecodePicture(HeifOfGrids(tile, std::vector<THeifGrid>(3, {1, 1, 8, 8})), "heic", {}).Width(),
-              8);
-
-    const struct {
-        const char* Name;
-        std::vector<THeifGrid> Grids;
-        const char* Expected;
-    } cases[] = {
-        {"5000 nested grids", std::vector<THeifGrid>(5000, {1, 1, 8, 8}), "more than 8 levels deep"},
-        {"9 nested grids", std::vector<THeifGrid>(9, {1, 1, 8, 8}), "more than 8 levels deep"},
-        {"grid of 80 x 60 tiles", {{80, 60, 640, 480}}, "made of more than 4096 coded images"},
-        {"grids of 20 x 20 grids of 20 x 20 tiles",
-         {{20, 20, 3200, 3200}, {20, 20, 160, 160}},
-         "made of more than 4096 coded images"},
-    };
-    for (const auto& c : cases) {
-        const std::vector<uint8_t> file = HeifOfGrids(tile, c.Grids);
-        const auto start = std::chrono::steady_clock::now();
-        const std::string message = ErrorText([&] { DecodePicture(file, "heic", {}); });
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << c.Name;
-        EXPECT_NE(message.find("Cannot decode the HEIF/AVIF picture: "), std::string::npos) << c.Name;
-        EXPECT_NE(message.find(c.Expected), std::string::npos) << c.Name << ": " << message;
-    }
-}
-
-// A grid states its size twice, in its ispe property and in its own data; either over the pixel limit is
-// refused as such, before a tile is decoded.
-TEST(ModernFormats, AGridOverThePixelLimitIsRefusedAsLargerThanTheLimit) {
-    const TPixelLimit scoped(12'000'000);
-    const TBitmap32 tile = HalvesTile();
-    EXPECT_NE(ErrorText([&] {
-                  DecodePicture(HeifOfGrids(tile, {{8, 6, 4096, 3072}}), "heic", {});
-              }).find("4096 x 3072 pixels exceed the picture size limit (MaxPicturePixels) of 12000000"),
-              std::string::npos);
 }
 
 // A phone stores a portrait HEIC with its rotation in the file and the same value as EXIF Orientation:
@@ -414,7 +332,7 @@ TEST(ModernFormats, AStreamLargerThanItsDeclaredSizeIsRefusedBeforeDecoding) {
         const std::vector<uint8_t> coded = HeifOf(picture, {.Codec = codec, .Lossless = false});
         const auto decoding = timed([&] { DecodePicture(coded, "heic", {}); });
         const std::vector<uint8_t> file = WithDeclaredSize(coded, 64, 48);
-        const TPixelLimit scoped(1'000'000);
+        const TScopedPixelLimit scoped(1'000'000);
         std::string message;
         const auto refusing = timed([&] { message = ErrorText([&] { DecodePicture(file, "heic", {}); }); });
         EXPECT_NE(message.find("2048 x 1536 pixels exceed the picture size limit"), std::string::npos)

@@ -3,6 +3,7 @@
 #include "ExifFixtures.h"
 #include "MetadataFixtures.h"
 #include "ModernFormatFixtures.h"
+#include "OrientedCells.h"
 #include "PictureFixtures.h"
 #include "pipeline/PictureJob.h"
 #include "pipeline/exif/ExifBlock.h"
@@ -11,71 +12,9 @@
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
-#include <map>
 
 using namespace lumora;
 using namespace lumora::test;
-
-namespace {
-
-// One picture of six labelled cells, A B C over D E F, and how a camera stores it for each EXIF
-// Orientation: the rows of cells as stored, worked out from where the standard puts the stored row 0 and
-// column 0 in the picture as seen.
-const std::vector<std::string> kUpright = {"ABC", "DEF"};
-const std::map<uint32_t, std::vector<std::string>> kStoredFor = {
-    {1, {"ABC", "DEF"}},     {2, {"CBA", "FED"}},     {3, {"FED", "CBA"}},     {4, {"DEF", "ABC"}},
-    {5, {"AD", "BE", "CF"}}, {6, {"CF", "BE", "AD"}}, {7, {"FC", "EB", "DA"}}, {8, {"DA", "EB", "FC"}},
-};
-
-// Colours far apart, so each cell is told apart even after JPEG's rounding.
-TColor32 CellColour(char cell) {
-    switch (cell) {
-    case 'A':
-        return Color32(230, 20, 20);
-    case 'B':
-        return Color32(20, 230, 20);
-    case 'C':
-        return Color32(20, 20, 230);
-    case 'D':
-        return Color32(230, 230, 20);
-    case 'E':
-        return Color32(230, 20, 230);
-    default:
-        return Color32(20, 230, 230);
-    }
-}
-
-TBitmap32 CellPicture(const std::vector<std::string>& rows, int cellSize) {
-    TBitmap32 picture;
-    picture.SetSize(int(rows[0].size()) * cellSize, int(rows.size()) * cellSize);
-    for (int y = 0; y < picture.Height(); ++y)
-        for (int x = 0; x < picture.Width(); ++x)
-            picture.SetPixel(x, y, CellColour(rows[size_t(y / cellSize)][size_t(x / cellSize)]));
-    return picture;
-}
-
-bool Near(TColor32 a, TColor32 b, int tolerance) {
-    return std::abs(RedComponent(a) - RedComponent(b)) <= tolerance &&
-           std::abs(GreenComponent(a) - GreenComponent(b)) <= tolerance &&
-           std::abs(BlueComponent(a) - BlueComponent(b)) <= tolerance;
-}
-
-// Whether the picture shows the upright cells, judged at the centre of each.
-testing::AssertionResult ShowsUprightCells(const TBitmap32& picture, int cellSize, int tolerance) {
-    if (picture.Width() != 3 * cellSize || picture.Height() != 2 * cellSize)
-        return testing::AssertionFailure() << "size " << picture.Width() << " x " << picture.Height();
-    for (int row = 0; row < 2; ++row)
-        for (int column = 0; column < 3; ++column) {
-            const TColor32 seen =
-                picture.Pixel(column * cellSize + cellSize / 2, row * cellSize + cellSize / 2);
-            const char expected = kUpright[size_t(row)][size_t(column)];
-            if (!Near(seen, CellColour(expected), tolerance))
-                return testing::AssertionFailure() << "cell " << expected << " is " << std::hex << seen;
-        }
-    return testing::AssertionSuccess();
-}
-
-} // namespace
 
 TEST(Orientation, EachOfTheEightStoredLayoutsTurnsUprightPixelForPixel) {
     for (const auto& [orientation, stored] : kStoredFor) {

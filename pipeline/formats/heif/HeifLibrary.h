@@ -17,6 +17,7 @@ namespace lumora {
     X(heif_image_handle_release)                                                                             \
     X(heif_image_handle_get_width)                                                                           \
     X(heif_image_handle_get_height)                                                                          \
+    X(heif_image_handle_has_alpha_channel)                                                                   \
     X(heif_image_handle_is_premultiplied_alpha)                                                              \
     X(heif_image_handle_get_number_of_thumbnails)                                                            \
     X(heif_image_handle_get_list_of_thumbnail_IDs)                                                           \

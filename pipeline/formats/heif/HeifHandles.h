@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pipeline/formats/HeifLibrary.h"
+#include "pipeline/formats/heif/HeifLibrary.h"
 
 #include <memory>
 

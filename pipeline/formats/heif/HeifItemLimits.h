@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pipeline/formats/HeifItems.h"
+#include "pipeline/formats/heif/HeifItems.h"
 
 namespace lumora {
 

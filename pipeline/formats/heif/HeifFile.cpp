@@ -1,9 +1,8 @@
-#include "pipeline/formats/HeifFile.h"
+#include "pipeline/formats/heif/HeifFile.h"
 
 #include "pipeline/core/LumoraError.h"
 #include "pipeline/core/PictureLimits.h"
-#include "pipeline/formats/HeifItemLimits.h"
-#include "pipeline/formats/HeifItems.h"
+#include "pipeline/formats/heif/HeifItemLimits.h"
 
 #include <algorithm>
 
@@ -25,8 +24,8 @@ void THeifFile::ThrowIfFailed(const heif_error& error) {
     throw ELumoraError(std::string("Cannot decode the HEIF/AVIF picture: ") + error.message);
 }
 
-THeifFile::THeifFile(std::span<const uint8_t> data) {
-    const int nesting = CheckHeifItems(ReadHeifItems(data));
+THeifFile::THeifFile(std::span<const uint8_t> data) : FItems(ReadHeifItems(data)) {
+    const int nesting = CheckHeifItems(FItems);
     FContext.reset(Heif().heif_context_alloc());
     if (!FContext) throw ELumoraError("Not enough memory to read a HEIF/AVIF picture");
     // A picture one pixel high may be as long as the pixel limit; libheif refuses a side equal to its bound.

@@ -1,4 +1,4 @@
-#include "pipeline/formats/HeifItemLimits.h"
+#include "pipeline/formats/heif/HeifItemLimits.h"
 
 #include "pipeline/core/LumoraError.h"
 #include "pipeline/core/PictureLimits.h"

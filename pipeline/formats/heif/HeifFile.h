@@ -1,6 +1,7 @@
 #pragma once
 
-#include "pipeline/formats/HeifHandles.h"
+#include "pipeline/formats/heif/HeifHandles.h"
+#include "pipeline/formats/heif/HeifItems.h"
 
 #include <cstdint>
 #include <span>
@@ -18,6 +19,8 @@ class THeifFile {
     explicit THeifFile(std::span<const uint8_t> data);
 
     const heif_image_handle* PrimaryPicture() const { return FPrimary.get(); }
+    // The file's items as its boxes declare them, read before libheif was given the file.
+    const THeifItems& Items() const { return FItems; }
     int Width() const { return Heif().heif_image_handle_get_width(FPrimary.get()); }
     int Height() const { return Heif().heif_image_handle_get_height(FPrimary.get()); }
 
@@ -25,6 +28,7 @@ class THeifFile {
     static void ThrowIfFailed(const heif_error& error);
 
   private:
+    THeifItems FItems;
     THeifContextOwner FContext;
     THeifImageHandleOwner FPrimary;
 };

@@ -1,9 +1,11 @@
-#include "pipeline/formats/HeifDecoder.h"
+#include "pipeline/formats/heif/HeifDecoder.h"
 
 #include "pipeline/core/LumoraError.h"
 #include "pipeline/core/PictureLimits.h"
-#include "pipeline/formats/HeifFile.h"
 #include "pipeline/formats/PictureCopyRules.h"
+#include "pipeline/formats/heif/HeifFile.h"
+#include "pipeline/formats/heif/HeifGridDecoder.h"
+#include "pipeline/formats/heif/HeifRgbPlanes.h"
 
 #include <algorithm>
 #include <vector>
@@ -57,9 +59,8 @@ void MakeOpaque(TBitmap32& bitmap) {
         pixel[i] |= 0xFF000000u;
 }
 
-// Primary pictures and thumbnails alike: the size checked before decoding, alpha drawn over black.
-TBitmap32 DecodeHandle(const heif_image_handle* handle) {
-    CheckPictureSize(Heif().heif_image_handle_get_width(handle), Heif().heif_image_handle_get_height(handle));
+// A picture with alpha: interleaved by libheif, alpha drawn over black.
+TBitmap32 DecodeWithAlpha(const heif_image_handle* handle) {
     const THeifImageOwner image = DecodeToEightBitRgba(handle);
     TBitmap32 bitmap = CopyRgbaPlane(image.get());
     // Premultiplied colours are already the picture drawn over black.
@@ -68,6 +69,25 @@ TBitmap32 DecodeHandle(const heif_image_handle* handle) {
     else
         DrawOverBlack(bitmap);
     return bitmap;
+}
+
+// An opaque picture from its colour planes, which take less memory than libheif's interleaved picture
+// and give the same colours.
+TBitmap32 DecodeOpaque(const heif_image_handle* handle) {
+    const THeifImageOwner image = DecodeRgbPlanes(handle);
+    const THeifRgbPlanes planes = RgbPlanesOf(image.get());
+    CheckPictureSize(planes.Width, planes.Height);
+    TBitmap32 bitmap;
+    bitmap.SetSizeForOverwrite(planes.Width, planes.Height);
+    CopyRgbPlanes(planes, 0, 0, THeifPlacement(planes.Width, planes.Height), bitmap);
+    return bitmap;
+}
+
+// Primary pictures and thumbnails alike, the size checked before decoding.
+TBitmap32 DecodeHandle(const heif_image_handle* handle) {
+    CheckPictureSize(Heif().heif_image_handle_get_width(handle), Heif().heif_image_handle_get_height(handle));
+    return Heif().heif_image_handle_has_alpha_channel(handle) ? DecodeWithAlpha(handle)
+                                                              : DecodeOpaque(handle);
 }
 
 THeifImageHandleOwner LargestThumbnail(const heif_image_handle* primary) {
@@ -95,7 +115,20 @@ bool IsLandscape(const heif_image_handle* handle) {
 
 TBitmap32 DecodeHeif(std::span<const uint8_t> data) {
     const THeifFile file(data);
-    return DecodeHandle(file.PrimaryPicture());
+    const heif_image_handle* primary = file.PrimaryPicture();
+    // libheif refuses grids whose tiles reach far past the picture (5712 x 4284 in 512-pixel tiles) and
+    // holds a grid whole at its depth before converting it; alpha, kept in a picture of its own, is left
+    // to libheif.
+    const THeifItems& items = file.Items();
+    if (IsGridOfCodedTiles(items, items.PrimaryId) && !Heif().heif_image_handle_has_alpha_channel(primary))
+        return DecodeHeifGrid(items, items.PrimaryId);
+    return DecodeHandle(primary);
+}
+
+TBitmap32 DecodeHeifWithLibheif(std::span<const uint8_t> data) {
+    const THeifFile file(data);
+    CheckPictureSize(file.Width(), file.Height());
+    return DecodeWithAlpha(file.PrimaryPicture());
 }
 
 std::optional<TBitmap32> DecodeHeifThumbnail(std::span<const uint8_t> data) {

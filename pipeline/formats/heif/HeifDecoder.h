@@ -9,10 +9,16 @@
 namespace lumora {
 
 // Decodes the primary picture of a HEIF or AVIF file (HEVC or AV1 coded) at full size and 8 bits a sample,
-// deeper samples scaled down by libheif. libheif applies the file's crop, rotation and mirror, so the pixels
-// come out as they are meant to be seen. A picture with alpha is drawn over black, as a PNG is. The size as
-// seen is checked against the picture size limit before anything is decoded.
+// deeper samples scaled down as libheif scales them. The file's crop, rotation and mirror are applied, so
+// the pixels come out as they are meant to be seen. A picture with alpha is drawn over black, as a PNG is.
+// The size as seen is checked against the picture size limit before anything is decoded. An opaque grid of
+// coded tiles, as phones write their photos, is decoded tile by tile (DecodeHeifGrid); other pictures by
+// libheif whole.
 TBitmap32 DecodeHeif(std::span<const uint8_t> data);
+
+// The primary picture decoded by libheif whole, grids included, within the limits libheif keeps: what
+// decoding a grid tile by tile must give, byte for byte.
+TBitmap32 DecodeHeifWithLibheif(std::span<const uint8_t> data);
 
 // The largest thumbnail the file keeps of its primary picture, decoded as DecodeHeif decodes the picture,
 // for a quick preview. None when the file has no thumbnail or only one shaped otherwise than the picture as

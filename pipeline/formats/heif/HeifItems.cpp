@@ -1,6 +1,6 @@
-#include "pipeline/formats/HeifItems.h"
+#include "pipeline/formats/heif/HeifItems.h"
 
-#include "pipeline/formats/CodedPictureSize.h"
+#include "pipeline/formats/heif/CodedPictureSize.h"
 
 #include <algorithm>
 #include <optional>
@@ -8,11 +8,6 @@
 namespace lumora {
 
 namespace {
-
-constexpr uint32_t FourCc(const char (&name)[5]) {
-    return uint32_t(uint8_t(name[0])) << 24 | uint32_t(uint8_t(name[1])) << 16 |
-           uint32_t(uint8_t(name[2])) << 8 | uint32_t(uint8_t(name[3]));
-}
 
 // Big-endian fields read one after the other; a read past the end yields nothing and leaves the reader
 // exhausted, so a cut-short box simply ends.
@@ -45,6 +40,7 @@ class TFieldReader {
 
 struct TBox {
     uint32_t Type = 0;
+    std::span<const uint8_t> Whole;   // header included
     std::span<const uint8_t> Content; // after the header
 };
 
@@ -66,7 +62,8 @@ std::vector<TBox> BoxesIn(std::span<const uint8_t> bytes) {
             size = bytes.size() - position;
         }
         if (size < headerSize || size > bytes.size() - position) break;
-        boxes.push_back({type, bytes.subspan(position + headerSize, size_t(size) - headerSize)});
+        boxes.push_back({type, bytes.subspan(position, size_t(size)),
+                         bytes.subspan(position + headerSize, size_t(size) - headerSize)});
         position += size_t(size);
     }
     return boxes;
@@ -112,20 +109,31 @@ std::map<uint32_t, TItemLocation> ReadLocations(std::span<const uint8_t> iloc) {
     return locations;
 }
 
-// The first bytes of an item's data, its extents joined, as far as they lie within their source.
-std::vector<uint8_t> ItemDataStart(const TItemLocation& location, std::span<const uint8_t> file,
-                                   std::span<const uint8_t> idat, size_t wanted) {
+// The item's data, extent by extent, each clipped to its source; whether all of it lies within.
+void ReadItemData(THeifItem& item, const TItemLocation& location, std::span<const uint8_t> file,
+                  std::span<const uint8_t> idat) {
     const std::span<const uint8_t> source = location.Method == 0   ? file
                                             : location.Method == 1 ? idat
                                                                    : std::span<const uint8_t>();
-    std::vector<uint8_t> data;
+    item.DataFound = location.Method <= 1;
     for (const auto& [offset, length] : location.Extents) {
-        if (offset >= source.size() || data.size() >= wanted) break;
+        if (offset >= source.size()) {
+            item.DataFound = false;
+            break;
+        }
         const uint64_t available = source.size() - offset;
-        const uint64_t take =
-            std::min<uint64_t>({length == 0 ? available : length, available, wanted - data.size()});
-        data.insert(data.end(), source.begin() + ptrdiff_t(offset),
-                    source.begin() + ptrdiff_t(offset + take));
+        if (length > available) item.DataFound = false;
+        item.Data.push_back(
+            source.subspan(size_t(offset), size_t(length == 0 ? available : std::min(length, available))));
+    }
+}
+
+// The first bytes of an item's data, its extents joined.
+std::vector<uint8_t> DataStart(const std::vector<std::span<const uint8_t>>& extents, size_t wanted) {
+    std::vector<uint8_t> data;
+    for (const std::span<const uint8_t> extent : extents) {
+        const size_t take = std::min(extent.size(), wanted - data.size());
+        data.insert(data.end(), extent.begin(), extent.begin() + ptrdiff_t(take));
     }
     return data;
 }
@@ -135,10 +143,14 @@ void ReadCanvas(THeifItem& item, const std::vector<uint8_t>& data) {
     TFieldReader reader(data);
     reader.Read(1); // version
     const bool wide = reader.Read(1).value_or(0) & 1;
-    if (item.Type == FourCc("grid"))
-        reader.Read(2); // rows and columns, each less one
-    else
+    if (item.Type == FourCc("grid")) {
+        const std::optional<uint64_t> rows = reader.Read(1), columns = reader.Read(1); // each less one
+        if (!rows || !columns) return;
+        item.GridRows = uint32_t(*rows) + 1;
+        item.GridColumns = uint32_t(*columns) + 1;
+    } else {
         reader.Read(8); // the fill colour's four 16-bit samples
+    }
     const std::optional<uint64_t> width = reader.Read(wide ? 4 : 2), height = reader.Read(wide ? 4 : 2);
     if (!width || !height) return;
     item.CanvasWidth = uint32_t(*width);
@@ -204,6 +216,9 @@ TConfigurations ReadProperties(std::span<const uint8_t> iprp, THeifItems& items)
             const uint64_t index = *association & (wideIndex ? 0x7FFF : 0x7F);
             if (index == 0 || index > properties.size()) continue;
             const TBox& property = properties[index - 1];
+            const bool essential = *association >> (wideIndex ? 15 : 7) & 1;
+            items.Items[uint32_t(*id)].Properties.push_back(
+                {property.Type, property.Whole, property.Content, essential});
             if (property.Type == FourCc("hvcC") || property.Type == FourCc("av1C"))
                 configurations[uint32_t(*id)] = property;
             if (property.Type != FourCc("ispe")) continue;
@@ -237,6 +252,11 @@ THeifItems ReadHeifItems(std::span<const uint8_t> file) {
     constexpr size_t kVersionAndFlagsSize = 4;
     if (!meta || meta->Content.size() < kVersionAndFlagsSize) return items;
     const std::vector<TBox> boxes = BoxesIn(meta->Content.subspan(kVersionAndFlagsSize));
+    if (const TBox* pitm = FindBox(boxes, FourCc("pitm"))) {
+        TFieldReader reader(pitm->Content);
+        items.PrimaryId =
+            uint32_t(reader.ReadId(int(reader.ReadVersionAndFlags().value_or(0) >> 24)).value_or(0));
+    }
     if (const TBox* iinf = FindBox(boxes, FourCc("iinf"))) ReadItemTypes(iinf->Content, items);
     if (const TBox* iref = FindBox(boxes, FourCc("iref"))) ReadDerivations(iref->Content, items);
     TConfigurations configurations;
@@ -250,15 +270,15 @@ THeifItems ReadHeifItems(std::span<const uint8_t> file) {
     for (auto& [id, item] : items.Items) {
         const auto location = locations.find(id);
         if (location == locations.end()) continue;
+        ReadItemData(item, location->second, file, idatContent);
         if (item.Type == FourCc("grid") || item.Type == FourCc("iovl")) {
             constexpr size_t kCanvasFieldsEnd = 20;
-            ReadCanvas(item, ItemDataStart(location->second, file, idatContent, kCanvasFieldsEnd));
+            ReadCanvas(item, DataStart(item.Data, kCanvasFieldsEnd));
         } else if (const auto configuration = configurations.find(id);
                    configuration != configurations.end()) {
             // Parameter sets come before the first picture's data, within its first bytes in any real file.
             constexpr size_t kHeadersEnd = 64 * 1024;
-            ReadCodedSize(item, configuration->second,
-                          ItemDataStart(location->second, file, idatContent, kHeadersEnd));
+            ReadCodedSize(item, configuration->second, DataStart(item.Data, kHeadersEnd));
         }
     }
     return items;

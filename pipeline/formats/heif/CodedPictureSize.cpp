@@ -1,4 +1,4 @@
-#include "pipeline/formats/CodedPictureSize.h"
+#include "pipeline/formats/heif/CodedPictureSize.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "pipeline/formats/HeifLibrary.h"
+#include "pipeline/formats/heif/HeifLibrary.h"
 
 #include "pipeline/core/LumoraError.h"
 
