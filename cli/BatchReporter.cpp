@@ -66,6 +66,11 @@ void TBatchReporter::PassedOver(const std::string& source, const std::string& no
     FErr << "lumora-batch: note: " << PrintableText(source) << ": " << PrintableText(note) << std::endl;
 }
 
+void TBatchReporter::LeftOut(const std::string& source, const std::string& what) {
+    ClearProgressLine();
+    FErr << "lumora-batch: warning: " << PrintableText(source) << ": " << PrintableText(what) << std::endl;
+}
+
 void TBatchReporter::RunFailed(const std::string& reason) {
     FRunFailed = true;
     ClearProgressLine();

@@ -21,6 +21,9 @@ class TBatchReporter {
     void Skipped() { ++FSkipped; }
     // A picture passed over for another reason: counted as skipped, and the reason told unless quiet.
     void PassedOver(const std::string& source, const std::string& note);
+    // Something of a written picture's source that its result could not carry: told even when quiet, as a
+    // warning, since the result holds less than its source.
+    void LeftOut(const std::string& source, const std::string& what);
     // A fault of the run beside the pictures, such as a report that cannot be written: the run fails.
     void RunFailed(const std::string& reason);
     void Finish();

@@ -30,6 +30,14 @@ std::string ReportLine(const TPictureOutcome& outcome) {
         line += "\"written\",\"width\":" + std::to_string(outcome.Width) +
                 ",\"height\":" + std::to_string(outcome.Height);
         if (!outcome.Trashed.empty()) line += ",\"trashed\":" + JsonString(outcome.Trashed);
+        if (!outcome.MetadataLeftOut.empty()) {
+            line += ",\"metadata_dropped\":[";
+            for (const std::string& what : outcome.MetadataLeftOut) {
+                if (line.back() != '[') line += ',';
+                line += JsonString(what);
+            }
+            line += ']';
+        }
     }
     return line + ",\"milliseconds\":" + std::to_string(outcome.Milliseconds) + "}\n";
 }

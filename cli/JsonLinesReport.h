@@ -11,7 +11,8 @@ namespace lumora {
 // The report of a batch as JSON Lines, one object per picture as the batch tells of it:
 //   {"source":…,"destination":…,"status":"written","width":…,"height":…,"trashed":…,"milliseconds":…}
 // status is written, skipped or failed; a failed picture has "error" instead of a destination, and only a
-// written one has a width and height, and "trashed" when its original went to the Trash. A picture passed
+// written one has a width and height, "trashed" when its original went to the Trash, and "metadata_dropped"
+// (a list of sentences) when its result could not carry all of its source's metadata. A picture passed
 // over for a reason other than an up-to-date result is skipped with a "note", and has a destination only
 // when it has one. Each line goes to the file in one piece and onto the disk before the next, so that a run
 // that is killed, or a machine that goes down, leaves a file of complete lines.

@@ -87,6 +87,8 @@ int RunCommand(int argc, char* argv[]) {
             reporter.Skipped();
         else
             reporter.Written(outcome.Source, outcome.Destination);
+        for (const std::string& what : outcome.MetadataLeftOut)
+            reporter.LeftOut(outcome.Source, what);
         if (report && report->Error().empty() && !report->Add(outcome))
             reporter.RunFailed("the report '" + command.ReportPath + "' could not be written: " +
                                report->Error() + "; it lists the pictures before " + outcome.Source);

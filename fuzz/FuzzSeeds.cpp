@@ -1,5 +1,6 @@
 // Writes small valid files of every format into one folder per fuzz target, so each target starts from
 // inputs that reach deep into its decoder.
+#include "pipeline/exif/ExtendedXmpSplit.h"
 #include "tests/pipeline/ExifFixtures.h"
 #include "tests/pipeline/FormatFixtures.h"
 #include "tests/pipeline/MetadataFixtures.h"
@@ -133,6 +134,24 @@ TSeeds MetadataSeeds(const TBitmap32& picture) {
     };
 }
 
+// Packets that reach every path of the XMP edits: a place in every form XMP writes it, a packet that is not
+// well-formed, a packet too large for one segment (split into extended XMP), and a JPEG that has extended
+// XMP already.
+TSeeds XmpSeeds(const TBitmap32& picture) {
+    const std::string large = LargeXmpPacket(200, 30000, 40000);
+    std::vector<std::vector<uint8_t>> split;
+    for (const std::vector<uint8_t>& segment : XmpSegments(large))
+        split.push_back(Joined({{0xFF, 0xE1}, segment}));
+    return {
+        JpegOf(picture, {XmpApp1Segment(XmpPacketWithPlace())}),
+        JpegOf(picture, {XmpApp1Segment(UnterminatedXmpPacket())}),
+        JpegOf(picture, split),
+        PngOf(picture, {PngChunk("iTXt", Joined({Bytes(std::string_view("XML:com.adobe.xmp\0\0\0\0\0", 22)),
+                                                 Bytes(XmpPacketWithPlace())}))}),
+        WebpOf(picture, {RiffChunk("XMP ", Bytes(large))}),
+    };
+}
+
 TSeeds WmfSeeds() {
     TWmfBuilder sizedByWindow;
     sizedByWindow.Record(0x020C, {30, 40}).Record(0x041B, {20, 20, 0, 0});
@@ -155,6 +174,8 @@ std::map<std::string, TSeeds> AllSeeds() {
     seeds["EmfDecoderFuzzer"] = {ShapesEmf()};
     seeds["TiffLoaderFuzzer"] = TiffSeeds(picture);
     seeds["ExifReaderFuzzer"] = MetadataSeeds(picture);
+    for (std::vector<uint8_t>& seed : XmpSeeds(picture))
+        seeds["ExifReaderFuzzer"].push_back(std::move(seed));
     seeds["HeifDecoderFuzzer"] = {HeifOf(picture, {.Alpha = true}),
                                   HeifOf(picture, {.Orientation = 5}),
                                   HeifOf(picture, {.BitDepth = 10}),

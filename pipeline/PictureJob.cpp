@@ -129,18 +129,20 @@ TSavedPicture WritePicture(const std::string& path, const TBitmap32& dst, TBitma
 
     // Encoded completely in memory, the source's metadata included, before anything is written.
     const TBitmap32& result = output ? *output : dst;
-    std::vector<uint8_t> file = EncodeJpeg(result);
+    TResultJpeg file{.Bytes = EncodeJpeg(result)};
     const TJobOptions values = options.Current();
     if (!values.StripMetadata)
-        file = AddSourceMetadata(path, std::move(file), result.Width(), result.Height(),
+        file = AddSourceMetadata(path, std::move(file.Bytes), result.Width(), result.Height(),
                                  values.StripGps ? TLocation::Removed : TLocation::Kept);
     CreateFolderOf(destination);
     if (destination != path) {
-        WriteFileReplacing(destination, file); // a copy: what it replaces is an earlier result, never trashed
-        return {destination, {}};
+        // A copy: what it replaces is an earlier result, never trashed.
+        WriteFileReplacing(destination, file.Bytes);
+        return {destination, {}, std::move(file.LeftOut)};
     }
     const TReplacedFile original = values.TrashOriginals ? TReplacedFile::Trashed : TReplacedFile::Dropped;
-    return {destination, WriteFileReplacing(destination, file, sourceStamp, original)};
+    std::string trashed = WriteFileReplacing(destination, file.Bytes, sourceStamp, original);
+    return {destination, std::move(trashed), std::move(file.LeftOut)};
 }
 
 } // namespace

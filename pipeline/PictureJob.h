@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lumora {
 
@@ -46,6 +47,7 @@ TTargetSize ResultSize(const TBitmap32& dst, const TJobOptions& options);
 struct TSavedPicture {
     std::string Destination; // the path written
     std::string Trashed;     // where the replaced original lies in the Trash; empty when none went there
+    std::vector<std::string> MetadataLeftOut; // what of the source's metadata the result could not carry
 };
 
 // Writes the destination picture of the source at path as JPEG to its planned destination (PlanDestinations).

@@ -142,6 +142,7 @@ void TBatchRunner::SaveResult(Picture&& picture, const TFileStamp& source, TPict
                                       FDestinations[outcome.Index].Path, &source);
     outcome.Destination = std::move(saved.Destination);
     outcome.Trashed = std::move(saved.Trashed);
+    outcome.MetadataLeftOut = std::move(saved.MetadataLeftOut);
     outcome.Width = size.Width;
     outcome.Height = size.Height;
 }

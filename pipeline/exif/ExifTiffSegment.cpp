@@ -29,4 +29,10 @@ std::vector<uint8_t> ExifSegmentOfTiff(std::span<const uint8_t> tiff) {
     return StoredSegment(kExifHeader, tiff);
 }
 
+size_t UncarriedExifSize(std::span<const uint8_t> tiff) {
+    tiff = WithoutExifHeader(tiff);
+    if (kExifHeader.size() + tiff.size() <= kMaxSegmentPayload || !WalkExifDirectories(tiff)) return 0;
+    return tiff.size();
+}
+
 } // namespace lumora

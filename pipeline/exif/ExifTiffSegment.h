@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -11,6 +12,9 @@ namespace lumora {
 // stored as TExifSegments keeps one (length bytes and payload), so the result takes it as it takes a JPEG's.
 // Empty when the structure has no valid byte-order mark or is too large for one segment.
 std::vector<uint8_t> ExifSegmentOfTiff(std::span<const uint8_t> tiff);
+
+// The size of a valid structure too large for one segment, which a result cannot carry; 0 for any other.
+size_t UncarriedExifSize(std::span<const uint8_t> tiff);
 
 // The Orientation value of such a structure (1 when it has none or cannot be read).
 uint32_t OrientationOfBareExif(std::span<const uint8_t> tiff);

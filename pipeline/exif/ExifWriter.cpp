@@ -1,12 +1,11 @@
 #include "pipeline/exif/ExifWriter.h"
 
 #include "pipeline/core/LumoraError.h"
+#include "pipeline/exif/CarriedXmp.h"
 #include "pipeline/exif/ExifBlock.h"
 #include "pipeline/exif/ExifThumbnail.h"
-#include "pipeline/exif/ExtendedXmpLocation.h"
 #include "pipeline/exif/IccProfile.h"
 #include "pipeline/exif/JpegMarkers.h"
-#include "pipeline/exif/XmpPacket.h"
 
 #include <initializer_list>
 
@@ -48,8 +47,8 @@ uint32_t EditExifInPlace(std::span<uint8_t> payload, int width, int height, TLoc
 
 } // namespace
 
-std::vector<uint8_t> ComposeResultJpeg(TSourceMetadata metadata, std::vector<uint8_t> encodedStream,
-                                       int width, int height, TLocation location) {
+TResultJpeg ComposeResultJpeg(TSourceMetadata metadata, std::vector<uint8_t> encodedStream, int width,
+                              int height, TLocation location) {
     const bool withExif = !metadata.Exif.empty();
     if (withExif) {
         const uint32_t orientation = EditExifInPlace(
@@ -59,25 +58,28 @@ std::vector<uint8_t> ComposeResultJpeg(TSourceMetadata metadata, std::vector<uin
         // thumbnail that cannot be turned takes IFD1, and whatever it links, out of the walk.
         TurnExifThumbnail(metadata.Exif, orientation);
     }
-    if (location == TLocation::Removed) {
-        metadata.Xmp = RemoveXmpLocation(std::move(metadata.Xmp));
-        RemoveExtendedXmpLocation(metadata.Xmp, metadata.ExtendedXmp);
-    }
+    TCarriedXmp xmp =
+        CarryXmp(std::move(metadata.Xmp), std::move(metadata.ExtendedXmp), location, width, height);
+    TResultJpeg result{.LeftOut = std::move(xmp.LeftOut)};
+    if (metadata.UncarriedExifSize > 0)
+        result.LeftOut.insert(result.LeftOut.begin(),
+                              "its EXIF block (" + std::to_string(metadata.UncarriedExifSize) +
+                                  " bytes) is larger than a JPEG segment holds; it was left out");
     const std::vector<std::vector<uint8_t>> profile = IccProfileSegments(metadata.IccProfile);
-    const std::vector<uint8_t> xmp =
-        metadata.Xmp.empty() ? std::vector<uint8_t>()
-                             : XmpSegment(SetXmpPixelProperties(std::move(metadata.Xmp), width, height));
-    if (!withExif && profile.empty() && xmp.empty()) return encodedStream;
+    if (!withExif && profile.empty() && xmp.Segments.empty()) {
+        result.Bytes = std::move(encodedStream);
+        return result;
+    }
 
     const std::span<const uint8_t> stream(encodedStream);
     // Without EXIF the encoder's JFIF segment stays, right after SOI.
     const size_t pictureStart = withExif ? AfterLeadingSegments(stream, {kApp0, kApp1, kApp13, kComment})
                                          : AfterLeadingSegments(stream, {kApp0});
-    size_t carried = metadata.Exif.size() + xmp.size() + metadata.Iptc.size() + metadata.Comment.size();
-    for (const auto& segments : {profile, metadata.ExtendedXmp})
+    size_t carried = metadata.Exif.size() + metadata.Iptc.size() + metadata.Comment.size();
+    for (const auto& segments : {profile, xmp.Segments})
         for (const std::vector<uint8_t>& segment : segments)
             carried += 2 + segment.size();
-    std::vector<uint8_t> out;
+    std::vector<uint8_t>& out = result.Bytes;
     out.reserve(2 + 2 * 4 + carried + stream.size());
     if (withExif) {
         out.insert(out.end(), stream.begin(), stream.begin() + 2);
@@ -87,20 +89,16 @@ std::vector<uint8_t> ComposeResultJpeg(TSourceMetadata metadata, std::vector<uin
     }
     for (const std::vector<uint8_t>& segment : profile)
         AppendSegment(out, kApp2, segment);
-    if (!xmp.empty()) {
-        AppendSegment(out, kApp1, xmp);
-        // Extended XMP means nothing without the packet that names it.
-        for (const std::vector<uint8_t>& segment : metadata.ExtendedXmp)
-            AppendSegment(out, kApp1, segment);
-    }
+    for (const std::vector<uint8_t>& segment : xmp.Segments)
+        AppendSegment(out, kApp1, segment);
     if (!metadata.Iptc.empty()) AppendSegment(out, kApp13, metadata.Iptc);
     if (!metadata.Comment.empty()) AppendSegment(out, kComment, metadata.Comment);
     out.insert(out.end(), stream.begin() + long(pictureStart), stream.end());
-    return out;
+    return result;
 }
 
-std::vector<uint8_t> AddSourceMetadata(const std::string& sourcePath, std::vector<uint8_t> encodedStream,
-                                       int width, int height, TLocation location) {
+TResultJpeg AddSourceMetadata(const std::string& sourcePath, std::vector<uint8_t> encodedStream, int width,
+                              int height, TLocation location) {
     return ComposeResultJpeg(ReadSourceMetadata(sourcePath), std::move(encodedStream), width, height,
                              location);
 }

@@ -14,10 +14,9 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// Items larger than these are not read: an EXIF segment holds 65533 bytes, and an XMP packet, even after
-// giving up its padding, could never fit one.
-constexpr size_t kMaxExifItem = 4 + 65533;
-constexpr size_t kMaxXmpItem = size_t(16) << 20;
+// Items larger than this are not read. An EXIF item may be larger than a JPEG segment holds: it is read to
+// tell that it is left out. An XMP packet that large could not be carried even as extended XMP.
+constexpr size_t kMaxMetadataItem = size_t(16) << 20;
 
 // The bytes of the first metadata item of the given type (and content type, when given).
 std::optional<std::vector<uint8_t>> MetadataItem(const heif_image_handle* picture, const char* type,
@@ -41,12 +40,12 @@ std::optional<std::vector<uint8_t>> MetadataItem(const heif_image_handle* pictur
 }
 
 // An EXIF item starts with the big-endian distance from the end of those four bytes to the TIFF header.
-std::vector<uint8_t> ExifSegmentOfItem(std::span<const uint8_t> item) {
+std::span<const uint8_t> ExifTiffOfItem(std::span<const uint8_t> item) {
     if (item.size() < 4) return {};
     const uint32_t offset =
         uint32_t(item[0]) << 24 | uint32_t(item[1]) << 16 | uint32_t(item[2]) << 8 | item[3];
     if (offset > item.size() - 4) return {};
-    return ExifSegmentOfTiff(item.subspan(4 + offset));
+    return item.subspan(4 + offset);
 }
 
 std::vector<uint8_t> ProfileOf(const heif_image_handle* picture) {
@@ -68,10 +67,12 @@ TSourceMetadata ReadHeifMetadata(std::span<const uint8_t> heif) {
     try {
         const THeifFile file(heif);
         const heif_image_handle* picture = file.PrimaryPicture();
-        if (const auto exif = MetadataItem(picture, "Exif", {}, kMaxExifItem))
-            metadata.Exif = ExifSegmentOfItem(*exif);
+        if (const auto exif = MetadataItem(picture, "Exif", {}, kMaxMetadataItem)) {
+            metadata.Exif = ExifSegmentOfTiff(ExifTiffOfItem(*exif));
+            metadata.UncarriedExifSize = UncarriedExifSize(ExifTiffOfItem(*exif));
+        }
         metadata.IccProfile = ProfileOf(picture);
-        if (const auto xmp = MetadataItem(picture, "mime", "application/rdf+xml"sv, kMaxXmpItem))
+        if (const auto xmp = MetadataItem(picture, "mime", "application/rdf+xml"sv, kMaxMetadataItem))
             metadata.Xmp.assign(xmp->begin(), xmp->end());
     } catch (const ELumoraError&) {
         return {};

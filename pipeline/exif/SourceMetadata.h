@@ -18,6 +18,7 @@ struct TSourceMetadata {
     std::vector<uint8_t> Exif;
     std::vector<uint8_t> Iptc;
     std::vector<uint8_t> Comment;
+    size_t UncarriedExifSize = 0; // the size of an EXIF block too large for a JPEG segment, which is not kept
     std::vector<uint8_t> IccProfile;               // the whole colour profile
     std::string Xmp;                               // the standard XMP packet
     std::vector<std::vector<uint8_t>> ExtendedXmp; // APP1 segments of extended XMP, as stored

@@ -13,6 +13,7 @@ TSourceMetadata ReadWebpMetadata(std::span<const uint8_t> webp) {
         if (type == "EXIF" && !exifSeen) {
             exifSeen = true;
             metadata.Exif = ExifSegmentOfTiff(chunk);
+            metadata.UncarriedExifSize = UncarriedExifSize(chunk);
             metadata.Orientation = OrientationOfBareExif(chunk);
         } else if (type == "ICCP" && !profileSeen) {
             profileSeen = true;

@@ -1,10 +1,10 @@
 #include "pipeline/exif/XmpPacket.h"
 
 #include "pipeline/exif/ExifSegments.h"
+#include "pipeline/exif/XmpStructure.h"
 
 #include <algorithm>
-#include <cctype>
-#include <string_view>
+#include <functional>
 
 namespace lumora {
 
@@ -14,9 +14,9 @@ using namespace std::string_view_literals;
 
 constexpr std::string_view kStandardNamespace = "http://ns.adobe.com/xap/1.0/\0"sv;
 constexpr std::string_view kExtendedNamespace = "http://ns.adobe.com/xmp/extension/\0"sv;
-constexpr std::string_view kTiffNamespace = "http://ns.adobe.com/tiff/1.0/";
-constexpr std::string_view kExifNamespace = "http://ns.adobe.com/exif/1.0/";
-constexpr size_t kMaxPayload = 0xFFFF - 2;
+constexpr QStringView kTiffNamespace = u"http://ns.adobe.com/tiff/1.0/";
+constexpr QStringView kExifNamespace = u"http://ns.adobe.com/exif/1.0/";
+static_assert(kMaxStandardXmpPacket == 0xFFFF - 2 - kStandardNamespace.size());
 
 bool StartsWith(std::span<const uint8_t> payload, std::string_view text) {
     return payload.size() >= text.size() && std::equal(text.begin(), text.end(), payload.begin());
@@ -26,89 +26,26 @@ bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-size_t SkipSpaces(const std::string& text, size_t at) {
-    while (at < text.size() && IsSpace(text[at]))
-        ++at;
-    return at;
-}
-
-// The quoted value that starts at `at` (after "=" and any spaces): where its text begins and ends.
-struct TQuoted {
-    size_t Begin = std::string::npos;
-    size_t End = std::string::npos;
-};
-
-TQuoted QuotedValueAt(const std::string& text, size_t at) {
-    if (at >= text.size() || (text[at] != '"' && text[at] != '\'')) return {};
-    const size_t end = text.find(text[at], at + 1);
-    if (end == std::string::npos) return {};
-    return {at + 1, end};
-}
-
-// The value of `name="..."` when `name` starts at `at` and is a whole attribute name.
-TQuoted AttributeValueAt(const std::string& text, size_t at, size_t nameSize) {
-    if (at == 0 || !IsSpace(text[at - 1])) return {};
-    const size_t equals = SkipSpaces(text, at + nameSize);
-    if (equals >= text.size() || text[equals] != '=') return {};
-    return QuotedValueAt(text, SkipSpaces(text, equals + 1));
-}
-
-// Every prefix the packet binds to the namespace with xmlns:prefix="namespace".
-std::vector<std::string> PrefixesOf(const std::string& packet, std::string_view ns) {
-    constexpr std::string_view declaration = "xmlns:";
-    std::vector<std::string> prefixes;
-    for (size_t at = packet.find(declaration); at != std::string::npos;
-         at = packet.find(declaration, at + 1)) {
-        const size_t nameBegin = at + declaration.size();
-        size_t nameEnd = nameBegin;
-        while (nameEnd < packet.size() && !IsSpace(packet[nameEnd]) && packet[nameEnd] != '=')
-            ++nameEnd;
-        const TQuoted value = AttributeValueAt(packet, at, nameEnd - at);
-        if (value.Begin != std::string::npos &&
-            std::string_view(packet).substr(value.Begin, value.End - value.Begin) == ns)
-            prefixes.push_back(packet.substr(nameBegin, nameEnd - nameBegin));
-    }
-    return prefixes;
-}
-
-// Replaces every value of the property, written as name="value" or <name>value</name>.
-void SetProperty(std::string& packet, const std::string& name, const std::string& value) {
-    for (size_t at = packet.find(name); at != std::string::npos; at = packet.find(name, at + 1)) {
-        TQuoted place = AttributeValueAt(packet, at, name.size());
-        if (place.Begin == std::string::npos && at > 0 && packet[at - 1] == '<' &&
-            at + name.size() < packet.size() && packet[at + name.size()] == '>') {
-            const size_t textBegin = at + name.size() + 1;
-            const size_t textEnd = packet.find('<', textBegin);
-            if (textEnd != std::string::npos &&
-                packet.compare(textEnd, name.size() + 3, "</" + name + ">") == 0)
-                place = {textBegin, textEnd};
-        }
-        if (place.Begin == std::string::npos) continue;
-        packet.replace(place.Begin, place.End - place.Begin, value);
-        at = place.Begin + value.size();
-    }
-}
-
-// A property the packet tells where the picture was taken: its namespace and whether a name in it is one.
+// A location property's namespace and whether a name in it is one.
 struct TLocationProperties {
-    std::string_view Namespace;
-    bool (*Names)(std::string_view name);
+    QStringView Namespace;
+    bool (*Names)(QStringView name);
 };
 
-bool IsGpsName(std::string_view name) {
-    return name.starts_with("GPS");
+bool IsGpsName(QStringView name) {
+    return name.startsWith(u"GPS");
 }
 
-bool IsPlaceName(std::string_view name) {
-    return name == "City" || name == "State" || name == "Country";
+bool IsPlaceName(QStringView name) {
+    return name == u"City" || name == u"State" || name == u"Country";
 }
 
-bool IsIptcCoreLocationName(std::string_view name) {
-    return name == "Location" || name == "CountryCode";
+bool IsIptcCoreLocationName(QStringView name) {
+    return name == u"Location" || name == u"CountryCode";
 }
 
-bool IsIptcExtensionLocationName(std::string_view name) {
-    return name == "LocationCreated" || name == "LocationShown";
+bool IsIptcExtensionLocationName(QStringView name) {
+    return name == u"LocationCreated" || name == u"LocationShown";
 }
 
 // DJI drones record their position in their own namespace, under names that changed between firmwares
@@ -117,73 +54,50 @@ bool IsIptcExtensionLocationName(std::string_view name) {
 // from a laser rangefinder, the position of what was aimed at (LRFTargetLat, LRFTargetLon, LRFTargetAlt,
 // LRFTargetAbsAlt, LRFTargetDistance). Any name about GPS, latitude, longitude or altitude goes, and the
 // Rtk and LRFTarget families whole.
-bool IsDronePositionName(std::string_view name) {
-    std::string lower(name);
-    std::ranges::transform(lower, lower.begin(),
-                           [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
-    for (const std::string_view part : {"gps"sv, "latitude"sv, "longitude"sv, "longtitude"sv, "altitude"sv})
-        if (lower.find(part) != std::string::npos) return true;
-    return lower.starts_with("rtk") || lower.starts_with("lrftarget");
+bool IsDronePositionName(QStringView name) {
+    for (const QStringView part : {u"gps", u"latitude", u"longitude", u"longtitude", u"altitude"})
+        if (name.contains(part, Qt::CaseInsensitive)) return true;
+    return name.startsWith(u"rtk", Qt::CaseInsensitive) || name.startsWith(u"lrftarget", Qt::CaseInsensitive);
 }
 
 constexpr TLocationProperties kLocationProperties[] = {
     {kExifNamespace, IsGpsName},
-    {"http://cipa.jp/exif/1.0/", IsGpsName},
-    {"http://ns.adobe.com/photoshop/1.0/", IsPlaceName},
-    {"http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/", IsIptcCoreLocationName},
-    {"http://iptc.org/std/Iptc4xmpExt/2008-02-29/", IsIptcExtensionLocationName},
-    {"http://www.dji.com/drone-dji/1.0/", IsDronePositionName},
+    {u"http://cipa.jp/exif/1.0/", IsGpsName},
+    {u"http://ns.adobe.com/photoshop/1.0/", IsPlaceName},
+    {u"http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/", IsIptcCoreLocationName},
+    {u"http://iptc.org/std/Iptc4xmpExt/2008-02-29/", IsIptcExtensionLocationName},
+    {u"http://www.dji.com/drone-dji/1.0/", IsDronePositionName},
 };
 
-bool IsNameCharacter(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
-}
+// What becomes of one property: kept (nothing), removed (Remove), or given a new plain value.
+struct TPropertyEdit {
+    bool Remove = false;
+    std::optional<QString> Value{};
+};
 
-// Where the first end tag of the element (</name>, a blank allowed before ">") from `from` on ends; npos
-// when there is none.
-size_t ClosingTagEnd(const std::string& packet, const std::string& name, size_t from) {
-    const std::string opening = "</" + name;
-    for (size_t close = packet.find(opening, from); close != std::string::npos;
-         close = packet.find(opening, close + 1)) {
-        const size_t end = SkipSpaces(packet, close + opening.size());
-        if (end < packet.size() && packet[end] == '>') return end + 1;
+using TPropertyEditor = std::function<TPropertyEdit(const TXmpProperty&)>;
+
+// The packet with each property edited as the editor says; nothing when it is not well-formed. What is
+// inside a removed property is not looked at, and a value is set only where the property holds plain text.
+std::optional<std::string> EditProperties(const std::string& packet, const TPropertyEditor& editor) {
+    const std::optional<TXmpStructure> structure = ReadXmpStructure(packet);
+    if (!structure) return std::nullopt;
+    std::vector<TXmpReplacement> replacements;
+    qsizetype removedUntil = 0;
+    for (const TXmpProperty& property : structure->Properties) {
+        if (property.Whole.Begin < removedUntil) continue;
+        const TPropertyEdit edit = editor(property);
+        if (edit.Remove) {
+            replacements.push_back({{property.Lead, property.Whole.End}, {}});
+            removedUntil = property.Whole.End;
+        } else if (edit.Value && property.Value &&
+                   QStringView(structure->Text).sliced(property.Value->Begin, property.Value->Size()) !=
+                       *edit.Value) {
+            replacements.push_back({*property.Value, *edit.Value});
+        }
     }
-    return std::string::npos;
-}
-
-// Where the property that starts at `at` (its qualified name, nameSize bytes) ends: after the closing quote
-// of name="value", or after the element <name ...>...</name> or <name .../>. npos when it is neither.
-size_t PropertyEnd(const std::string& packet, size_t at, size_t nameSize) {
-    if (const TQuoted value = AttributeValueAt(packet, at, nameSize); value.Begin != std::string::npos)
-        return value.End + 1;
-    const size_t after = at + nameSize;
-    if (at == 0 || packet[at - 1] != '<' || after >= packet.size() ||
-        !(packet[after] == '>' || packet[after] == '/' || IsSpace(packet[after])))
-        return std::string::npos;
-    const size_t tagEnd = packet.find('>', after);
-    if (tagEnd == std::string::npos) return std::string::npos;
-    if (packet[tagEnd - 1] == '/') return tagEnd + 1;
-    return ClosingTagEnd(packet, packet.substr(at, nameSize), tagEnd);
-}
-
-// Removes every property under the prefix whose name the test accepts, with the white space before it.
-void RemoveProperties(std::string& packet, const std::string& prefix, bool (*names)(std::string_view)) {
-    const std::string qualifier = prefix + ":";
-    for (size_t at = packet.find(qualifier); at != std::string::npos; at = packet.find(qualifier, at + 1)) {
-        size_t nameEnd = at + qualifier.size();
-        while (nameEnd < packet.size() && IsNameCharacter(packet[nameEnd]))
-            ++nameEnd;
-        if (at > 0 && IsNameCharacter(packet[at - 1])) continue; // the end of another prefix
-        if (!names(std::string_view(packet).substr(at + qualifier.size(), nameEnd - at - qualifier.size())))
-            continue;
-        const size_t end = PropertyEnd(packet, at, nameEnd - at);
-        if (end == std::string::npos) continue;
-        size_t begin = packet[at - 1] == '<' ? at - 1 : at;
-        while (begin > 0 && IsSpace(packet[begin - 1]))
-            --begin;
-        packet.erase(begin, end - begin);
-        at = begin;
-    }
+    if (replacements.empty()) return packet;
+    return Spliced(structure->Text, std::move(replacements)).toStdString();
 }
 
 } // namespace
@@ -202,36 +116,71 @@ std::string XmpPacketOfPayload(std::span<const uint8_t> payload) {
 }
 
 std::string SetXmpPixelProperties(std::string packet, int width, int height) {
-    for (const std::string& tiff : PrefixesOf(packet, kTiffNamespace)) {
-        SetProperty(packet, tiff + ":ImageWidth", std::to_string(width));
-        SetProperty(packet, tiff + ":ImageLength", std::to_string(height));
-        SetProperty(packet, tiff + ":Orientation", "1");
-    }
-    for (const std::string& exif : PrefixesOf(packet, kExifNamespace)) {
-        SetProperty(packet, exif + ":PixelXDimension", std::to_string(width));
-        SetProperty(packet, exif + ":PixelYDimension", std::to_string(height));
-    }
-    return packet;
+    const QString columns = QString::number(width), rows = QString::number(height);
+    std::optional<std::string> edited = EditProperties(packet, [&](const TXmpProperty& property) {
+        TPropertyEdit edit;
+        if (property.Namespace == kTiffNamespace) {
+            if (property.Name == u"ImageWidth") edit.Value = columns;
+            if (property.Name == u"ImageLength") edit.Value = rows;
+            if (property.Name == u"Orientation") edit.Value = QStringLiteral("1");
+        } else if (property.Namespace == kExifNamespace) {
+            if (property.Name == u"PixelXDimension") edit.Value = columns;
+            if (property.Name == u"PixelYDimension") edit.Value = rows;
+        }
+        return edit;
+    });
+    return edited ? std::move(*edited) : std::move(packet);
 }
 
-std::string RemoveXmpLocation(std::string packet) {
-    for (const TLocationProperties& properties : kLocationProperties)
-        for (const std::string& prefix : PrefixesOf(packet, properties.Namespace))
-            RemoveProperties(packet, prefix, properties.Names);
+bool IsXmpLocationProperty(QStringView ns, QStringView name) {
+    return std::ranges::any_of(kLocationProperties, [&](const TLocationProperties& properties) {
+        return ns == properties.Namespace && properties.Names(name);
+    });
+}
+
+std::optional<std::string> RemoveXmpLocation(const std::string& packet) {
+    return EditProperties(packet, [](const TXmpProperty& property) {
+        return TPropertyEdit{.Remove = IsXmpLocationProperty(property.Namespace, property.Name)};
+    });
+}
+
+std::string ExtendedXmpGuidNamed(const std::string& packet) {
+    const std::optional<TXmpStructure> structure = ReadXmpStructure(packet);
+    if (!structure) return {};
+    for (const TXmpProperty& property : structure->Properties)
+        if (property.Namespace == kXmpNoteNamespace && property.Name == u"HasExtendedXMP" && property.Value)
+            return QStringView(structure->Text)
+                .sliced(property.Value->Begin, property.Value->Size())
+                .toString()
+                .toStdString();
+    return {};
+}
+
+std::string NameExtendedXmpGuid(const std::string& packet, const std::string& guid) {
+    const QString value = QString::fromStdString(guid);
+    return EditProperties(
+               packet,
+               [&](const TXmpProperty& property) {
+                   if (property.Namespace != kXmpNoteNamespace || property.Name != u"HasExtendedXMP")
+                       return TPropertyEdit{};
+                   return guid.empty() ? TPropertyEdit{.Remove = true} : TPropertyEdit{.Value = value};
+               })
+        .value_or(packet);
+}
+
+std::string XmpWithoutPadding(std::string packet) {
+    const size_t trailer = packet.rfind("<?xpacket");
+    const size_t padding = trailer == std::string::npos ? packet.size() : trailer;
+    size_t paddingBegin = padding;
+    while (paddingBegin > 0 && IsSpace(packet[paddingBegin - 1]))
+        --paddingBegin;
+    packet.erase(paddingBegin, padding - paddingBegin);
     return packet;
 }
 
 std::vector<uint8_t> XmpSegment(std::string packet) {
-    if (kStandardNamespace.size() + packet.size() > kMaxPayload) {
-        // Writers leave room for edits as white space before the closing processing instruction.
-        const size_t trailer = packet.rfind("<?xpacket");
-        const size_t padding = trailer == std::string::npos ? packet.size() : trailer;
-        size_t paddingBegin = padding;
-        while (paddingBegin > 0 && IsSpace(packet[paddingBegin - 1]))
-            --paddingBegin;
-        packet.erase(paddingBegin, padding - paddingBegin);
-    }
-    if (kStandardNamespace.size() + packet.size() > kMaxPayload) return {};
+    if (packet.size() > kMaxStandardXmpPacket) packet = XmpWithoutPadding(std::move(packet));
+    if (packet.size() > kMaxStandardXmpPacket) return {};
     return StoredSegment(
         std::span(reinterpret_cast<const uint8_t*>(kStandardNamespace.data()), kStandardNamespace.size()),
         std::span(reinterpret_cast<const uint8_t*>(packet.data()), packet.size()));

@@ -22,3 +22,20 @@ TEST(BatchReporter, APicturePassedOverIsANoteNotAFailure) {
         EXPECT_TRUE(reporter.Succeeded());
     }
 }
+
+// Metadata a result could not carry is a warning on standard error, even when quiet: the picture is written,
+// and the run succeeds.
+TEST(BatchReporter, MetadataLeftOutIsAWarningEvenWhenQuiet) {
+    for (const TBatchReporter::TStyle style : {TBatchReporter::TStyle::Pipe, TBatchReporter::TStyle::Quiet}) {
+        std::ostringstream out, errors;
+        TBatchReporter reporter(style, out, errors);
+        reporter.Written("d/a.webp", "d/a-lumora.jpg");
+        reporter.LeftOut("d/a.webp", "its EXIF block (70000 bytes) is larger than a JPEG segment holds");
+        reporter.Finish();
+        EXPECT_EQ(errors.str(),
+                  "lumora-batch: warning: d/a.webp: its EXIF block (70000 bytes) is larger than a "
+                  "JPEG segment holds\n");
+        EXPECT_TRUE(reporter.Succeeded());
+        EXPECT_EQ(reporter.WrittenCount(), 1u);
+    }
+}

@@ -41,7 +41,8 @@ TUniqueFd OpenForWriting(const std::string& path) {
 } // namespace
 
 // One complete line per picture, in the order told, each of them a JSON object: a replaced original names
-// where it went, a picture passed over for a reason of its own says why.
+// where it went, a picture passed over for a reason of its own says why, and a result that could not carry
+// all of its source's metadata lists what it left out.
 TEST(JsonLinesReport, WritesOneObjectALinePerPicture) {
     TTempFolder folder;
     const std::string path = folder / "report.jsonl";
@@ -57,6 +58,7 @@ TEST(JsonLinesReport, WritesOneObjectALinePerPicture) {
     replaced.Trashed = "/home/u/.local/share/Trash/files/d.jpg";
     replaced.Width = 2;
     replaced.Height = 1;
+    replaced.MetadataLeftOut = {"its EXIF block (70000 bytes) is too large", "its XMP packet is \"broken\""};
     TPictureOutcome earlierResult{4, "/p/a-lumora.jpg", "", ""};
     earlierResult.Skipped = true;
     earlierResult.Note = "it is the result of '/p/a.jpg'";
@@ -76,7 +78,9 @@ TEST(JsonLinesReport, WritesOneObjectALinePerPicture) {
               "{\"source\":\"/p/c.tif\",\"status\":\"failed\",\"error\":\"TIFF error: \\\"bad\\\"\","
               "\"milliseconds\":3}\n"
               "{\"source\":\"/p/d.jpg\",\"destination\":\"/p/d.jpg\",\"status\":\"written\",\"width\":2,"
-              "\"height\":1,\"trashed\":\"/home/u/.local/share/Trash/files/d.jpg\",\"milliseconds\":0}\n"
+              "\"height\":1,\"trashed\":\"/home/u/.local/share/Trash/files/"
+              "d.jpg\",\"metadata_dropped\":[\"its EXIF "
+              "block (70000 bytes) is too large\",\"its XMP packet is \\\"broken\\\"\"],\"milliseconds\":0}\n"
               "{\"source\":\"/p/a-lumora.jpg\",\"status\":\"skipped\",\"note\":\"it is the result of "
               "'/p/a.jpg'\",\"milliseconds\":0}\n");
     for (const QByteArray& line : QByteArray::fromStdString(text).split('\n').mid(0, 5)) {

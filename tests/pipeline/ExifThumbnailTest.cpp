@@ -256,7 +256,8 @@ TEST(ExifThumbnail, AThumbnailThatGrowsMovesToTheEndOfTheBlock) {
     const TBitmap32 upright = CellPicture(kUpright, 16);
     TTempFolder folder;
     const std::string written = folder.Write(
-        "photo.jpg", ComposeResultJpeg(metadata, EncodeJpeg(upright), upright.Width(), upright.Height()));
+        "photo.jpg",
+        ComposeResultJpeg(metadata, EncodeJpeg(upright), upright.Width(), upright.Height()).Bytes);
 
     const QJsonObject tags = ExifToolTags(written);
     const std::vector<uint8_t> thumbnail = ThumbnailOf(tags);
@@ -276,7 +277,8 @@ TEST(ExifThumbnail, ALocationTakenOutLeavesNothingBehindADroppedThumbnail) {
     metadata.Exif = StoredExif(ThumbnailTiff(block));
     const TBitmap32 upright = CellPicture(kUpright, 16);
     const std::vector<uint8_t> written = ComposeResultJpeg(metadata, EncodeJpeg(upright), upright.Width(),
-                                                           upright.Height(), TLocation::Removed);
+                                                           upright.Height(), TLocation::Removed)
+                                             .Bytes;
 
     const std::vector<uint8_t> segment(written.begin() + 4, written.begin() + 4 + long(metadata.Exif.size()));
     EXPECT_EQ(LinkToThumbnailDirectory(segment, false), 0u);

@@ -92,7 +92,7 @@ TEST(ExifWriter, WritesSoiTheCarriedSegmentsThenThePictureFromItsTables) {
 
     const TSourceMetadata all =
         WithSegments({0, 8, 'E', 'x', 'i', 'f', 0, 0}, {0, 4, 'P', 'S'}, {0, 5, 'a', 'b', 'c'});
-    const std::vector<uint8_t> written = ComposeResultJpeg(all, stream, kNewWidth, kNewHeight);
+    const std::vector<uint8_t> written = ComposeResultJpeg(all, stream, kNewWidth, kNewHeight).Bytes;
     EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.begin() + 2), (std::vector<uint8_t>{0xFF, 0xD8}));
     EXPECT_EQ(std::vector<uint8_t>(written.begin() + 2, written.begin() + 12),
               (std::vector<uint8_t>{0xFF, 0xE1, 0, 8, 'E', 'x', 'i', 'f', 0, 0}));
@@ -102,13 +102,14 @@ TEST(ExifWriter, WritesSoiTheCarriedSegmentsThenThePictureFromItsTables) {
     EXPECT_EQ(written.size(), 2 + 10 + 6 + 7 + PictureAfterJfif(stream).size());
     EXPECT_TRUE(EndsWith(written, PictureAfterJfif(stream)));
 
-    EXPECT_EQ(Markers(ComposeResultJpeg(WithSegments(all.Exif), stream, kNewWidth, kNewHeight)).at(1), 0xDB);
+    EXPECT_EQ(Markers(ComposeResultJpeg(WithSegments(all.Exif), stream, kNewWidth, kNewHeight).Bytes).at(1),
+              0xDB);
 }
 
 TEST(ExifWriter, SkipsEachLeadingMetadataSegmentOfTheStreamOnlyInItsOrder) {
     const TSourceMetadata segments = WithSegments({0, 2});
     const auto compose = [&](std::vector<uint8_t> stream) {
-        return ComposeResultJpeg(segments, std::move(stream), kNewWidth, kNewHeight);
+        return ComposeResultJpeg(segments, std::move(stream), kNewWidth, kNewHeight).Bytes;
     };
     const std::vector<uint8_t> tables = JpegSegment(0xDB, {0, 1, 2});
     const auto stream = [&](std::vector<std::vector<uint8_t>> head) {
@@ -160,13 +161,13 @@ TEST(ExifWriter, OnlyASourceWithMetadataChangesTheStream) {
              TCase{"not-a-jpeg.jpg", Bytes("GIF89a"sv), false},
          }) {
         const std::vector<uint8_t> written =
-            AddSourceMetadata(folder.Write(c.Name, c.Source), stream, 80, 60);
+            AddSourceMetadata(folder.Write(c.Name, c.Source), stream, 80, 60).Bytes;
         EXPECT_EQ(written != stream, c.Carried) << c.Name;
     }
-    EXPECT_EQ(AddSourceMetadata(folder / "missing.jpg", stream, 80, 60), stream);
+    EXPECT_EQ(AddSourceMetadata(folder / "missing.jpg", stream, 80, 60).Bytes, stream);
 
     // Without EXIF the encoder's JFIF segment stays first; the XMP packet and the comment follow it.
-    const std::vector<uint8_t> written = AddSourceMetadata(folder / "xmp.jpg", stream, 80, 60);
+    const std::vector<uint8_t> written = AddSourceMetadata(folder / "xmp.jpg", stream, 80, 60).Bytes;
     EXPECT_EQ(Markers(written).at(0), 0xE0);
     const size_t afterJfif = written.size() - PictureAfterJfif(stream).size() - xmp.size() - comment.size();
     EXPECT_TRUE(std::equal(xmp.begin(), xmp.end(), written.begin() + long(afterJfif)));
@@ -184,7 +185,8 @@ TEST(ExifWriter, ExifToolReadsTheNewSoftwareAndSizeInTheEntrysOwnTypeAndByteOrde
                  JpegSegment(0xE1, ExifPayload(CameraTiff(bigEndian, "Camera model 7", type, 4000, 3000)))});
             const std::string out = folder / "out.jpg";
             WriteFileReplacing(out, AddSourceMetadata(folder.Write("source.jpg", source), EncodedPicture(),
-                                                      kNewWidth, kNewHeight));
+                                                      kNewWidth, kNewHeight)
+                                        .Bytes);
 
             const QJsonObject tags = ExifToolTags(out);
             EXPECT_EQ(tags["IFD0:Software"].toString(), "Lumora") << label;
@@ -242,7 +244,7 @@ TEST(ExifWriter, SampleCameraFilesAreCarriedOverAsExifToolAndDjpegSeeThem) {
     for (const TSample& s : samples) {
         const std::string source = std::string(LUMORA_SAMPLES_DIR) + "/" + s.File;
         const std::string out = folder / (std::string("out-") + s.File);
-        WriteFileReplacing(out, AddSourceMetadata(source, EncodedPicture(), kNewWidth, kNewHeight));
+        WriteFileReplacing(out, AddSourceMetadata(source, EncodedPicture(), kNewWidth, kNewHeight).Bytes);
 
         const std::vector<uint8_t> written = ReadAll(out);
         const std::vector<uint8_t> markers = Markers(written);

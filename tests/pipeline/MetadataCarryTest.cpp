@@ -229,22 +229,41 @@ TEST(Xmp, ExtendedSegmentsFollowTheStandardPacketInTheirOrder) {
     EXPECT_EQ(Leading(Markers(result), 5), (std::vector<uint8_t>{0xE1, 0xE1, 0xE1, 0xE1, 0xDB}));
 }
 
-TEST(Xmp, PixelPropertiesAreFoundUnderTheirNamespacesWhateverThePrefixAndQuotes) {
-    const std::string packet =
-        "<rdf:Description xmlns:ex='http://ns.adobe.com/exif/1.0/' "
-        "xmlns:t = \"http://ns.adobe.com/tiff/1.0/\" xmlns:other=\"urn:other\"\n"
-        " ex:PixelXDimension='4000' ex:PixelYDimension = \"3000\" t:Orientation=\"6\"\n"
-        " other:PixelXDimension=\"4000\" exif:PixelXDimension=\"4000\">\n"
-        " <t:ImageWidth>4000</t:ImageWidth><t:ImageLength>3000</t:ImageLength>\n"
-        " <ex:PixelXDimensionNote>4000</ex:PixelXDimensionNote></rdf:Description>";
-    const std::string expected =
-        "<rdf:Description xmlns:ex='http://ns.adobe.com/exif/1.0/' "
-        "xmlns:t = \"http://ns.adobe.com/tiff/1.0/\" xmlns:other=\"urn:other\"\n"
-        " ex:PixelXDimension='640' ex:PixelYDimension = \"480\" t:Orientation=\"1\"\n"
-        " other:PixelXDimension=\"4000\" exif:PixelXDimension=\"4000\">\n"
-        " <t:ImageWidth>640</t:ImageWidth><t:ImageLength>480</t:ImageLength>\n"
-        " <ex:PixelXDimensionNote>4000</ex:PixelXDimensionNote></rdf:Description>";
-    EXPECT_EQ(SetXmpPixelProperties(packet, 640, 480), expected);
+// A description larger than one segment holds, as phones and photo managers put into HEIC, PNG, WebP and
+// TIFF files, reaches the result whole as extended XMP, and exiftool reads every property back.
+TEST(Xmp, APacketTooLargeForOneSegmentReachesTheResultWholeAsExtendedXmp) {
+    if (!HaveExifTool()) GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
+    // exiftool reads at most 1000 items of a list.
+    const std::string packet = LargeXmpPacket(900, 35000, 45000);
+    const std::vector<uint8_t> packetBytes = Bytes(packet);
+    const TBitmap32 picture = GradientPicture(kWidth, kHeight);
+    const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+        {"phone.heic", HeifOf(picture, {.Xmp = packet})},
+        {"packed.png",
+         PngOf(picture,
+               {PngChunk("iTXt",
+                         Joined({Bytes("XML:com.adobe.xmp\0"sv), {1, 0, 0, 0}, ZlibBytes(packetBytes)}))})},
+        {"web.webp", WebpOf(picture, {RiffChunk("XMP ", packetBytes)})},
+        {"scan.tif", TiffOf(picture, 1, {}, packet)},
+    };
+    TTempFolder folder;
+    for (const auto& [name, source] : cases) {
+        std::string written;
+        const std::vector<uint8_t> result = Processed(folder, name, source, &written);
+        EXPECT_EQ(Leading(Markers(result), 4), (std::vector<uint8_t>{0xE0, 0xE1, 0xE1, 0xDB})) << name;
+        const QJsonObject tags = ExifToolTags(written);
+        EXPECT_TRUE(tags["ExifTool:Warning"].isUndefined())
+            << name << ": " << tags["ExifTool:Warning"].toString().toStdString();
+        const QJsonArray subject = tags["XMP-dc:Subject"].toArray();
+        ASSERT_EQ(subject.size(), 900) << name;
+        EXPECT_EQ(subject.at(899).toString(), "keyword899") << name;
+        EXPECT_EQ(tags["XMP-dc:Description"].toString(), QString(35000, u'c')) << name;
+        EXPECT_EQ(tags["XMP-photoshop:Instructions"].toString(), QString(45000, u'i')) << name;
+        EXPECT_EQ(tags["XMP-photoshop:Headline"].toString(), "Eiffel") << name;
+        EXPECT_EQ(tags["XMP-xmp:Rating"].toInt(), 4) << name;
+        EXPECT_EQ(tags["XMP-exif:ExifImageWidth"].toInt(), kWidth) << name;
+        EXPECT_EQ(tags["XMP-tiff:ImageWidth"].toInt(), kWidth) << name;
+    }
 }
 
 TEST(Xmp, APacketTooLargeForOneSegmentGivesUpItsPaddingFirst) {
@@ -257,59 +276,6 @@ TEST(Xmp, APacketTooLargeForOneSegmentGivesUpItsPaddingFirst) {
     EXPECT_EQ(XmpSegment(padded.substr(0, 1000)).size(), 2 + 29 + 1000u)
         << "a packet that fits keeps its padding";
     EXPECT_TRUE(XmpSegment(std::string(70000, 'k')).empty());
-}
-
-TEST(Xmp, LocationPropertiesGoWithTheWhiteSpaceBeforeThemAndNothingElseChanges) {
-    const std::string packet =
-        "<rdf:Description xmlns:exif='http://ns.adobe.com/exif/1.0/' "
-        "xmlns:ps=\"http://ns.adobe.com/photoshop/1.0/\"\n"
-        " xmlns:ext=\"http://iptc.org/std/Iptc4xmpExt/2008-02-29/\" xmlns:other=\"urn:other\"\n"
-        " exif:GPSLatitude=\"48,51.504N\" exif:DateTimeOriginal=\"2024-05-01\" ps:City='Paris' "
-        "ps:Credit=\"Me\"\n"
-        " other:City=\"Kept\" exif:GPSAltitude = \"35/1\">\n"
-        " <exif:GPSLongitude>2,17.67E</exif:GPSLongitude>\n"
-        " <exif:GPSVersionID/>\n"
-        " <ext:LocationShown><rdf:Bag><rdf:li rdf:parseType=\"Resource\">"
-        "<ext:City>Paris</ext:City></rdf:li></rdf:Bag></ext:LocationShown>\n"
-        " <ps:Country rdf:resource=\"urn:fr\"/>\n"
-        " <ps:Headline>Eiffel</ps:Headline><ps:CityNote>kept</ps:CityNote>\n"
-        "</rdf:Description>";
-    const std::string expected =
-        "<rdf:Description xmlns:exif='http://ns.adobe.com/exif/1.0/' "
-        "xmlns:ps=\"http://ns.adobe.com/photoshop/1.0/\"\n"
-        " xmlns:ext=\"http://iptc.org/std/Iptc4xmpExt/2008-02-29/\" xmlns:other=\"urn:other\""
-        " exif:DateTimeOriginal=\"2024-05-01\" ps:Credit=\"Me\"\n"
-        " other:City=\"Kept\">\n"
-        " <ps:Headline>Eiffel</ps:Headline><ps:CityNote>kept</ps:CityNote>\n"
-        "</rdf:Description>";
-    EXPECT_EQ(RemoveXmpLocation(packet), expected);
-}
-
-TEST(Xmp, LocationGoesFromDronePropertiesAndFromElementsWithABlankInTheirEndTag) {
-    struct TCase {
-        std::string Packet;
-        std::string Expected;
-    };
-    const std::string description = "<rdf:Description xmlns:drone-dji=\"http://www.dji.com/drone-dji/1.0/\" "
-                                    "xmlns:exif=\"http://ns.adobe.com/exif/1.0/\"";
-    for (
-        const TCase& c : {
-            // As a drone writes them, the older firmwares' misspelling and the rangefinder's target included.
-            TCase{
-                description +
-                    "\n drone-dji:AbsoluteAltitude=\"+112.45\" drone-dji:RelativeAltitude=\"+50.10\""
-                    "\n drone-dji:GpsLatitude=\"22.5421\" drone-dji:GpsLongtitude=\"113.9577\""
-                    "\n drone-dji:GpsLongitude=\"113.9577\" drone-dji:GimbalYawDegree=\"-90.0\""
-                    "\n drone-dji:RtkFlag=\"50\" drone-dji:RtkStdLat=\"0.01\" drone-dji:LRFTargetLat=\"22.5\""
-                    "\n drone-dji:FlightXSpeed=\"0.0\"/>",
-                description + " drone-dji:GimbalYawDegree=\"-90.0\"\n drone-dji:FlightXSpeed=\"0.0\"/>"},
-            // End tags with white space before their ">", which XML allows.
-            TCase{description + ">\n <exif:GPSLatitude>48,51.5N</exif:GPSLatitude >"
-                                "\n <drone-dji:GpsLongitude>2.29</drone-dji:GpsLongitude\n>"
-                                "\n <exif:Flash>0</exif:Flash ></rdf:Description>",
-                  description + ">\n <exif:Flash>0</exif:Flash ></rdf:Description>"},
-        })
-        EXPECT_EQ(RemoveXmpLocation(c.Packet), c.Expected) << c.Packet;
 }
 
 namespace {

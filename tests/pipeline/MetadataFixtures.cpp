@@ -86,6 +86,64 @@ std::string TestXmpPacket(const std::string& keyword, int rating, int width, int
            std::string(200, ' ') + "\n<?xpacket end=\"w\"?>";
 }
 
+std::string LargeXmpPacket(int keywords, size_t caption, size_t instructions) {
+    std::string subject;
+    for (int i = 0; i < keywords; ++i)
+        subject += "<rdf:li>keyword" + std::to_string(i) + "</rdf:li>";
+    return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+           " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+           "  <rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
+           "    xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:p=\"urn:lumora:test\"\n"
+           "    xmlns:exif=\"http://ns.adobe.com/exif/1.0/\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\"\n"
+           "    xmp:Rating=\"4\" p:Note=\"kept\" exif:PixelXDimension=\"4000\">\n"
+           "   <tiff:ImageWidth>4000</tiff:ImageWidth>\n"
+           "   <dc:subject><rdf:Bag>" +
+           subject +
+           "</rdf:Bag></dc:subject>\n"
+           "   <dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">" +
+           std::string(caption, 'c') +
+           "</rdf:li></rdf:Alt></dc:description>\n"
+           "  </rdf:Description>\n"
+           "  <rdf:Description rdf:about=\"\" xmlns:p=\"http://ns.adobe.com/photoshop/1.0/\" "
+           "p:Headline=\"Eiffel\">\n"
+           "   <p:Instructions>" +
+           std::string(instructions, 'i') +
+           "</p:Instructions>\n"
+           "  </rdf:Description>\n </rdf:RDF>\n</x:xmpmeta>\n" +
+           std::string(2000, ' ') + "\n<?xpacket end=\"w\"?>";
+}
+
+std::string XmpPacketWithPlace() {
+    return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+           "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+           " <rdf:Description rdf:about=\"\" xmlns:exif=\"http://ns.adobe.com/exif/1.0/\"\n"
+           "   xmlns:ps=\"http://ns.adobe.com/photoshop/1.0/\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
+           "   xmlns:ext=\"http://iptc.org/std/Iptc4xmpExt/2008-02-29/\" "
+           "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
+           "   xmlns:mm=\"http://ns.adobe.com/xap/1.0/mm/\"\n"
+           "   exif:GPSLatitude=\"48,51.504N\" xmp:Rating=\"4\" ps:City=\"Paris\">\n"
+           "  <exif:GPSLongitude>2,17.67E</exif:GPSLongitude>\n"
+           "  <ext:LocationShown><rdf:Bag><rdf:li rdf:parseType=\"Resource\"><ext:City>Paris</ext:City>"
+           "</rdf:li></rdf:Bag></ext:LocationShown>\n"
+           "  <mm:History><rdf:Seq><rdf:li exif:GPSAltitude=\"35/1\" "
+           "ps:Credit=\"Me\"/></rdf:Seq></mm:History>\n"
+           "  <dc:description><rdf:Alt><rdf:li "
+           "xml:lang=\"x-default\">Eiffel</rdf:li></rdf:Alt></dc:description>\n"
+           " </rdf:Description>\n</rdf:RDF></x:xmpmeta>\n" +
+           std::string(100, ' ') + "\n<?xpacket end=\"w\"?>";
+}
+
+std::string UnterminatedXmpPacket() {
+    return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+           "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+           "<rdf:Description xmlns:exif=\"http://ns.adobe.com/exif/1.0/\" "
+           "xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" "
+           "exif:GPSLatitude=\"48,51.5N\" tiff:ImageWidth=\"3o" +
+           std::string(9000, 'o') + " tiff:ImageLength=\"3000\"/></rdf:RDF></x:xmpmeta>";
+}
+
 std::vector<uint8_t> XmpApp1Segment(const std::string& packet) {
     std::vector<uint8_t> payload = Bytes(std::string_view("http://ns.adobe.com/xap/1.0/\0", 29));
     payload.insert(payload.end(), packet.begin(), packet.end());

@@ -26,6 +26,20 @@ std::vector<uint8_t> IccChunkSegment(uint8_t number, uint8_t count, const std::v
 // PixelYDimension as attributes, tiff:ImageWidth and ImageLength as elements, all under the usual prefixes.
 std::string TestXmpPacket(const std::string& keyword, int rating, int width, int height);
 
+// A packet too large for one JPEG segment, in two descriptions. The first binds the prefix p to a namespace
+// of its own and has xmp:Rating 4, p:Note, exif:PixelXDimension 4000 and tiff:ImageWidth 4000, the keywords
+// keyword0, keyword1, ... in dc:subject and a caption of `caption` letters c in dc:description; the second
+// binds p to photoshop: and has p:Headline "Eiffel" and p:Instructions of `instructions` letters i.
+std::string LargeXmpPacket(int keywords, size_t caption, size_t instructions);
+
+// A packet with a place in each form XMP writes one (attributes, an element, a structure, inside a property
+// that stays), beside a caption and a rating that stay.
+std::string XmpPacketWithPlace();
+
+// As a fuzzer made it: a packet whose tiff:ImageWidth value runs on for 9000 bytes without its closing
+// quote, so it is not well-formed. Before it, exif:GPSLatitude.
+std::string UnterminatedXmpPacket();
+
 // The standard XMP APP1 segment of a packet.
 std::vector<uint8_t> XmpApp1Segment(const std::string& packet);
 
