@@ -289,10 +289,11 @@ TEST(TiffLoader, SampleBySampleAgreesWithTheRgbaInterfaceOnShallowPictures) {
         ASSERT_TRUE(TiffRgbaReadsExactly(viaRgba.Handle())) << name;
         const TBottomUpBitmap32 expected = ReadTiffThroughRgba(viaRgba, kWidth, kHeight);
         const TBottomUpBitmap32 got = ReadTiffSamples(bySample, kWidth, kHeight);
-        ASSERT_EQ(got.Pixels.size(), expected.Pixels.size()) << name;
-        const auto mismatch = std::mismatch(got.Pixels.begin(), got.Pixels.end(), expected.Pixels.begin());
-        EXPECT_TRUE(mismatch.first == got.Pixels.end())
-            << name << ": pixel " << (mismatch.first - got.Pixels.begin()) << " is " << std::hex
+        ASSERT_EQ(got.Pixels().size(), expected.Pixels().size()) << name;
+        const auto mismatch =
+            std::mismatch(got.Pixels().begin(), got.Pixels().end(), expected.Pixels().begin());
+        EXPECT_TRUE(mismatch.first == got.Pixels().end())
+            << name << ": pixel " << (mismatch.first - got.Pixels().begin()) << " is " << std::hex
             << *mismatch.first << " instead of " << *mismatch.second;
     }
 }

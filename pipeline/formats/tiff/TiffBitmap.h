@@ -1,15 +1,21 @@
 #pragma once
 
+#include "pipeline/core/Bitmap32.h"
+
 #include <cstdint>
-#include <vector>
+#include <span>
 
 namespace lumora {
 
-// A 32-bit bitmap as the TIFF reader hands it over: rows stored bottom-up, blue in bits 0-7.
+// A 32-bit bitmap as the TIFF reader hands it over: rows stored bottom-up, blue in bits 0-7. Its memory is a
+// picture's own, so that turning it top-down needs no second copy of a large picture.
 struct TBottomUpBitmap32 {
     int Width = 0;
     int Height = 0;
-    std::vector<uint32_t> Pixels; // the bottom row first
+    TBitmap32 Rows; // the bottom row first
+
+    std::span<uint32_t> Pixels() { return {Rows.Bits(), size_t(Width) * size_t(Height)}; }
+    std::span<const uint32_t> Pixels() const { return {Rows.Bits(), size_t(Width) * size_t(Height)}; }
 };
 
 // A width x height bitmap with every pixel set to fill; fails with "Cannot decode the TIFF picture: there is

@@ -8,7 +8,6 @@
 #include "pipeline/formats/tiff/TiffStoredData.h"
 
 #include <algorithm>
-#include <cstring>
 #include <mutex>
 
 namespace lumora {
@@ -43,12 +42,11 @@ TBottomUpBitmap32 LoadTiffBitmap(std::span<const uint8_t> data, const std::strin
                                       : ReadTiffSamples(file, width, height);
 }
 
-void AssignBottomUp(TBitmap32& target, const TBottomUpBitmap32& source) {
-    target.SetSize(source.Width, source.Height);
-    for (int y = 0; y < source.Height; ++y)
-        std::memcpy(target.ScanLine(y),
-                    source.Pixels.data() + size_t(source.Height - 1 - y) * size_t(source.Width),
-                    size_t(source.Width) * sizeof(uint32_t));
+void AssignBottomUp(TBitmap32& target, TBottomUpBitmap32&& source) {
+    TBitmap32& rows = source.Rows;
+    for (int top = 0, bottom = source.Height - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(rows.ScanLine(top), rows.ScanLine(top) + source.Width, rows.ScanLine(bottom));
+    target.SwapPixels(rows);
 }
 
 } // namespace lumora

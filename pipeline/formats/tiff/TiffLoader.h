@@ -25,7 +25,7 @@ void SilenceLibtiffOutput();
 // Exchanges bits 0-7 and 16-23 of each of the width x height pixels, in place.
 void SwapRedBlue(int32_t width, int32_t height, uint32_t* pixels);
 
-// Takes size and pixels, rows turned top-down; the fourth byte stays as it came.
-void AssignBottomUp(TBitmap32& target, const TBottomUpBitmap32& source);
+// Takes size and pixels, rows turned top-down in the source's own memory; the fourth byte stays as it came.
+void AssignBottomUp(TBitmap32& target, TBottomUpBitmap32&& source);
 
 } // namespace lumora

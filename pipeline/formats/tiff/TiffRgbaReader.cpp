@@ -44,7 +44,7 @@ class TRgbaConversion {
     // stops at the first error.
     bool Read(TBottomUpBitmap32& bitmap) {
         FImage.req_orientation = StoredBottomUp(FImage.orientation);
-        return TIFFRGBAImageGet(&FImage, bitmap.Pixels.data(), uint32_t(bitmap.Width),
+        return TIFFRGBAImageGet(&FImage, bitmap.Pixels().data(), uint32_t(bitmap.Width),
                                 uint32_t(bitmap.Height)) != 0;
     }
 
@@ -73,7 +73,7 @@ TBottomUpBitmap32 ReadTiffThroughRgba(TTiffMemoryFile& file, uint32_t width, uin
     TBottomUpBitmap32 bitmap = NewTiffBitmap(width, height, 0);
     file.StartPixels();
     file.CheckPixels(conversion.Read(bitmap), "its pixels");
-    SwapRedBlue(bitmap.Width, bitmap.Height, bitmap.Pixels.data());
+    SwapRedBlue(bitmap.Width, bitmap.Height, bitmap.Pixels().data());
     return bitmap;
 }
 

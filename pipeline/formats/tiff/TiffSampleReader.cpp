@@ -19,8 +19,8 @@ class TSamplePlacer {
 
     // Takes `count` pixels of the row from the top that starts at pixel (left, top).
     void PlaceRow(const uint8_t* row, uint32_t left, uint32_t top, uint32_t count, int firstSample) const {
-        uint32_t* pixels =
-            FBitmap.Pixels.data() + size_t(uint32_t(FBitmap.Height) - 1 - top) * size_t(FBitmap.Width) + left;
+        uint32_t* pixels = FBitmap.Pixels().data() +
+                           size_t(uint32_t(FBitmap.Height) - 1 - top) * size_t(FBitmap.Width) + left;
         size_t index = 0;
         for (uint32_t x = 0; x < count; ++x)
             for (int s = 0; s < FSamplesInRow; ++s)
@@ -98,7 +98,7 @@ TBottomUpBitmap32 ReadTiffSamples(TTiffMemoryFile& file, uint32_t width, uint32_
         ReadTiles(file, placer, width, height, planes);
     else
         ReadStrips(file, placer, width, height, planes);
-    roles.Finish(bitmap.Pixels);
+    roles.Finish(bitmap.Pixels());
     return bitmap;
 }
 
