@@ -90,7 +90,8 @@ TBytes AnimatedWebp(int canvasWidth, int canvasHeight, const std::vector<TWebpFr
     return RiffFile(chunks);
 }
 
-// A GIF of a two-colour screen and one frame whose pixels are all index 0, in five bytes of LZW data.
+// A GIF of a two-colour screen and one frame whose LZW data, five bytes, codes a single pixel of index 0: whole
+// for a 1 x 1 frame, and enough for larger ones that are refused before their data is read.
 TBytes GifOfScreen(uint16_t screenWidth, uint16_t screenHeight, uint16_t left, uint16_t top, uint16_t width,
                    uint16_t height, const TBytes& extensions = {}) {
     TBytes file{'G', 'I', 'F', '8', '9', 'a'};
@@ -190,7 +191,7 @@ TEST(FirstFrame, DeclaredSizesOverTheLimitAreRefusedWithTheLimitsMessage) {
 
 TEST(FirstFrame, AGifFrameSmallerThanItsScreenStaysOnTheScreen) {
     // Index 0 is black, the background: the screen is black, and opaque where no frame was drawn.
-    const TBitmap32 picture = Decode(GifOfScreen(6, 4, 2, 1, 3, 2), "gif");
+    const TBitmap32 picture = Decode(GifOfScreen(6, 4, 2, 1, 1, 1), "gif");
     ASSERT_EQ(picture.Width(), 6);
     ASSERT_EQ(picture.Height(), 4);
     EXPECT_EQ(picture.Pixel(5, 3), Color32(0, 0, 0));
