@@ -5,8 +5,7 @@
 #include "ErrorText.h"
 #include "FormatFixtures.h"
 #include "ModernFormatFixtures.h"
-#include "pipeline/formats/PictureCopyRules.h"
-#include "pipeline/formats/QtImageDecoder.h"
+#include "QtReaderReference.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -96,25 +95,6 @@ TBytes Random(size_t size, unsigned count, unsigned seed) {
     for (uint8_t& index : indices)
         index = uint8_t(random() % count);
     return indices;
-}
-
-// The old way of reading a GIF, through Qt's reader, is the reference for what the pixels are.
-TBitmap32 ThroughQt(const TBytes& file) {
-    TBitmap32 bitmap = CopyDecodedBitmap(DecodeWithQt(file, "gif"));
-    DrawOverBlack(bitmap);
-    return bitmap;
-}
-
-testing::AssertionResult SamePixels(const TBitmap32& seen, const TBitmap32& expected) {
-    if (seen.Width() != expected.Width() || seen.Height() != expected.Height())
-        return testing::AssertionFailure() << "size " << seen.Width() << " x " << seen.Height() << " for "
-                                           << expected.Width() << " x " << expected.Height();
-    for (int y = 0; y < seen.Height(); ++y)
-        for (int x = 0; x < seen.Width(); ++x)
-            if (seen.Pixel(x, y) != expected.Pixel(x, y))
-                return testing::AssertionFailure() << "pixel " << x << "," << y << " is " << std::hex
-                                                   << seen.Pixel(x, y) << " for " << expected.Pixel(x, y);
-    return testing::AssertionSuccess();
 }
 
 TGif Inside(TGif gif) {
@@ -214,7 +194,7 @@ TEST(GifDecoder, PixelsAreThoseQtsReaderGave) {
     };
     for (const TCase& c : cases) {
         const TBytes file = GifFile(c.Gif);
-        EXPECT_TRUE(SamePixels(DecodeGif(file), ThroughQt(file))) << c.Name;
+        EXPECT_TRUE(SamePixels(DecodeGif(file), ThroughQt(file, "gif"))) << c.Name;
     }
 }
 
@@ -236,7 +216,8 @@ TEST(GifDecoder, LongDataFillsTheCodeTableAndClearsIt) {
                            .MinimumBits = 8,
                            .Data = GifSubBlocks(PackGifCodes(GifLzwCodes(indices, 8, clearEvery), 8))};
             const TBytes file = GifFile(gif);
-            EXPECT_TRUE(SamePixels(DecodeGif(file), ThroughQt(file))) << clearEvery << " " << interlaced;
+            EXPECT_TRUE(SamePixels(DecodeGif(file), ThroughQt(file, "gif")))
+                << clearEvery << " " << interlaced;
         }
 }
 
