@@ -142,15 +142,51 @@ entries = [(256, 4, 1, side), (257, 4, 1, side), (258, 3, 3, 8 + 2 + 11 * 12 + 4
 ifd = struct.pack('<H', len(entries)) + b''.join(struct.pack('<HHII', *e) for e in entries) + b'\x00' * 4
 save('photo.tif', b'II*\x00' + struct.pack('<I', 8) + ifd + struct.pack('<HHH', 8, 8, 8) + b''.join(picture))
 
-# A GIF of the full size whose data codes one pixel: Qt paints the rest with the background colour.
-def gif(screen, frames):
+# GIF LZW codes of 8-bit indices, packed low bit first, each as wide as the reader expects it.
+def gif_codes(codes):
+    out, bits, count, width, next_free, first = bytearray(), 0, 0, 9, 258, True
+    for code in codes:
+        bits |= code << count
+        count += width
+        while count >= 8:
+            out.append(bits & 255)
+            bits >>= 8
+            count -= 8
+        if code == 256:
+            width, next_free, first = 9, 258, True
+        elif code == 257:
+            pass
+        elif first:
+            first = False # the reader adds no entry for the first code after a clear
+        elif next_free < 4096:
+            next_free += 1
+            if next_free >= 1 << width and width < 12:
+                width += 1
+    return bytes(out) + (bytes([bits]) if count else b'')
+
+# The codes of `pixels` of index 0: strings of 1, 2, 3... indices until the table is full, then its longest.
+def gif_run(pixels):
+    codes, length, longest = [256], 1, 4095 - 256
+    while pixels:
+        take = min(length, pixels)
+        codes.append(0 if take == 1 else 256 + take)
+        pixels -= take
+        length = min(length + 1, longest)
+    return codes + [257]
+
+def sub_blocks(data):
+    return b''.join(bytes([len(data[i:i + 255])]) + data[i:i + 255] for i in range(0, len(data), 255)) + b'\x00'
+
+# A GIF whose first frame fills the screen with index 0, every pixel coded; the second frame is 1 x 1.
+def gif(screen, first):
     out = b'GIF89a' + struct.pack('<HHBBB', screen, screen, 0x80, 0, 0) + bytes([0, 0, 0, 255, 255, 255])
-    for width in frames:
-        out += b'\x2c' + struct.pack('<HHHHB', 0, 0, width, width, 0) + bytes([2, 2, 0x44, 0x01, 0])
+    for width, data in ((first, gif_codes(gif_run(first * first))), (1, gif_codes(gif_run(1)))):
+        out += b'\x2c' + struct.pack('<HHHHB', 0, 0, width, width, 0) + bytes([8]) + sub_blocks(data)
     return out + b'\x3b'
-save('photo.gif', gif(side, [side]))
-# The small animated GIF within the pixel limit: a 15000 x 15000 screen and two frames.
-save('anim-15000.gif', gif(15000, [15000, 1]))
+save('photo.gif', gif(side, side))
+# The small animated GIF within the pixel limit: a 15000 x 15000 screen around 1 x 1 frames, painted with
+# the background colour.
+save('anim-15000.gif', gif(15000, 1))
 PY
 
 cjpeg -quality 90 "$work/photo.ppm" >"$work/baseline.jpg"

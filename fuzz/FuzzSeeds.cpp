@@ -76,6 +76,22 @@ std::vector<TTiffLayout> DeepTiffSeedLayouts() {
             layout(PHOTOMETRIC_MINISBLACK, 64, SAMPLEFORMAT_IEEEFP, 1)};
 }
 
+// An interlaced GIF frame of 2-bit codes inside a larger screen, with a transparent colour: the paths the
+// fixture writer's own GIFs (one full frame of 8-bit codes) leave out.
+std::vector<uint8_t> InterlacedGifSeed() {
+    std::vector<uint8_t> file{'G', 'I', 'F', '8', '9', 'a', 9, 0, 7, 0, 0x81, 1, 0};
+    file.insert(file.end(), {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255}); // four colours
+    file.insert(file.end(), {0x21, 0xF9, 4, 0x01, 0, 0, 3, 0});          // index 3 is transparent
+    file.insert(file.end(), {0x2C, 1, 0, 1, 0, 6, 0, 5, 0, 0x40, 2});    // 6 x 5 at 1,1, interlaced
+    std::vector<uint8_t> indices(6 * 5);
+    for (size_t i = 0; i < indices.size(); ++i)
+        indices[i] = uint8_t((i * 7 + i / 5) % 4);
+    const std::vector<uint8_t> data = GifSubBlocks(PackGifCodes(GifLzwCodes(indices, 2), 2));
+    file.insert(file.end(), data.begin(), data.end());
+    file.push_back(0x3B);
+    return file;
+}
+
 // Qt's writer gives the common kinds (RGB, alpha, grey, palette, one bit; plain and LZW); the hand-made ones
 // reach PackBits and a directory with its strip right after it; libtiff's own writer the samples read one by
 // one (deep, packed, signed, floating point, planes apart, tiles, predictors).
@@ -203,7 +219,7 @@ std::map<std::string, TSeeds> AllSeeds() {
         {7, seeds["TargaDecoderFuzzer"]},
         {8, seeds["SgiDecoderFuzzer"]},
         {9, seeds["AutodeskCelDecoderFuzzer"]},
-        {10, {GifOf({picture})}},
+        {10, {GifOf({picture}), InterlacedGifSeed()}},
         {11, {WebpOf(picture)}},
     };
     for (const auto& [extension, files] : byExtension) {

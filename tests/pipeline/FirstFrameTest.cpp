@@ -4,10 +4,9 @@
 #include "FormatFixtures.h"
 #include "ModernFormatFixtures.h"
 #include "PictureFixtures.h"
+#include "QtReaderReference.h"
 #include "pipeline/core/PictureLimits.h"
-#include "pipeline/formats/PictureCopyRules.h"
 #include "pipeline/formats/PictureReader.h"
-#include "pipeline/formats/QtImageDecoder.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -90,7 +89,8 @@ TBytes AnimatedWebp(int canvasWidth, int canvasHeight, const std::vector<TWebpFr
     return RiffFile(chunks);
 }
 
-// A GIF of a two-colour screen and one frame whose pixels are all index 0, in five bytes of LZW data.
+// A GIF of a two-colour screen and one frame whose LZW data, five bytes, codes a single pixel of index 0:
+// whole for a 1 x 1 frame, and enough for larger ones that are refused before their data is read.
 TBytes GifOfScreen(uint16_t screenWidth, uint16_t screenHeight, uint16_t left, uint16_t top, uint16_t width,
                    uint16_t height, const TBytes& extensions = {}) {
     TBytes file{'G', 'I', 'F', '8', '9', 'a'};
@@ -104,25 +104,6 @@ TBytes GifOfScreen(uint16_t screenWidth, uint16_t screenHeight, uint16_t left, u
     // No local table; 2-bit codes: clear, 0, end.
     file.insert(file.end(), {0, 2, 2, 0x44, 0x01, 0, 0x3B});
     return file;
-}
-
-// The old way of reading a WebP, through Qt's reader, is the reference for what the pixels are.
-TBitmap32 ThroughQt(const TBytes& file) {
-    TBitmap32 bitmap = CopyDecodedBitmap(DecodeWithQt(file, "webp"));
-    DrawOverBlack(bitmap);
-    return bitmap;
-}
-
-testing::AssertionResult SamePixels(const TBitmap32& seen, const TBitmap32& expected) {
-    if (seen.Width() != expected.Width() || seen.Height() != expected.Height())
-        return testing::AssertionFailure() << "size " << seen.Width() << " x " << seen.Height() << " for "
-                                           << expected.Width() << " x " << expected.Height();
-    for (int y = 0; y < seen.Height(); ++y)
-        for (int x = 0; x < seen.Width(); ++x)
-            if (seen.Pixel(x, y) != expected.Pixel(x, y))
-                return testing::AssertionFailure() << "pixel " << x << "," << y << " is " << std::hex
-                                                   << seen.Pixel(x, y) << " for " << expected.Pixel(x, y);
-    return testing::AssertionSuccess();
 }
 
 } // namespace
@@ -144,7 +125,7 @@ TEST(FirstFrame, WebpPixelsAreThoseQtsReaderGave) {
          AnimatedWebp(50, 40, {{6, 4, &opaque}, {0, 0, &second}})},
     };
     for (const TCase& c : cases)
-        EXPECT_TRUE(SamePixels(Decode(c.File, "webp"), ThroughQt(c.File))) << c.Name;
+        EXPECT_TRUE(SamePixels(Decode(c.File, "webp"), ThroughQt(c.File, "webp"))) << c.Name;
 }
 
 TEST(FirstFrame, AnimatedWebpOfManyFramesGivesItsFirst) {
@@ -190,7 +171,7 @@ TEST(FirstFrame, DeclaredSizesOverTheLimitAreRefusedWithTheLimitsMessage) {
 
 TEST(FirstFrame, AGifFrameSmallerThanItsScreenStaysOnTheScreen) {
     // Index 0 is black, the background: the screen is black, and opaque where no frame was drawn.
-    const TBitmap32 picture = Decode(GifOfScreen(6, 4, 2, 1, 3, 2), "gif");
+    const TBitmap32 picture = Decode(GifOfScreen(6, 4, 2, 1, 1, 1), "gif");
     ASSERT_EQ(picture.Width(), 6);
     ASSERT_EQ(picture.Height(), 4);
     EXPECT_EQ(picture.Pixel(5, 3), Color32(0, 0, 0));

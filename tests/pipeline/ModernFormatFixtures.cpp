@@ -176,37 +176,78 @@ std::vector<uint8_t> WebpOf(const TBitmap32& picture, const std::vector<std::vec
     return file;
 }
 
-namespace {
-
-// LZW codes of 9 bits, with a clear code often enough that the code width never grows: every pixel is its
-// own code.
-std::vector<uint8_t> GifImageData(const std::vector<uint8_t>& indices) {
-    constexpr uint32_t kClear = 256, kEnd = 257, kCodesPerClear = 250;
+std::vector<uint8_t> PackGifCodes(const std::vector<uint16_t>& codes, int minimumBits) {
+    const uint32_t clear = 1u << minimumBits, end = clear + 1;
     std::vector<uint8_t> packed;
-    uint32_t bits = 0, bitCount = 0;
-    const auto put = [&](uint32_t code) {
-        bits |= code << bitCount;
-        bitCount += 9;
+    uint32_t bits = 0, nextFree = end + 1;
+    int bitCount = 0, width = minimumBits + 1;
+    bool first = true;
+    for (const uint16_t code : codes) {
+        bits |= uint32_t(code) << bitCount;
+        bitCount += width;
         for (; bitCount >= 8; bitCount -= 8, bits >>= 8)
             packed.push_back(uint8_t(bits));
-    };
-    for (size_t i = 0; i < indices.size(); ++i) {
-        if (i % kCodesPerClear == 0) put(kClear);
-        put(indices[i]);
+        if (code == clear) {
+            width = minimumBits + 1;
+            nextFree = end + 1;
+            first = true;
+            continue;
+        }
+        // The reader adds no entry for the first code after a clear, nor for the end code.
+        if (code == end) continue;
+        if (first) {
+            first = false;
+            continue;
+        }
+        if (nextFree < 4096 && ++nextFree >= (1u << width) && width < 12) ++width;
     }
-    put(kEnd);
-    if (bitCount) packed.push_back(uint8_t(bits));
-    std::vector<uint8_t> data{8}; // the minimum code size
-    for (size_t at = 0; at < packed.size(); at += 255) {
-        const size_t size = std::min<size_t>(255, packed.size() - at);
-        data.push_back(uint8_t(size));
-        data.insert(data.end(), packed.begin() + long(at), packed.begin() + long(at + size));
-    }
-    data.push_back(0);
-    return data;
+    if (bitCount > 0) packed.push_back(uint8_t(bits));
+    return packed;
 }
 
-} // namespace
+std::vector<uint16_t> GifLzwCodes(const std::vector<uint8_t>& indices, int minimumBits, size_t clearEvery) {
+    const uint16_t clear = uint16_t(1u << minimumBits);
+    std::vector<uint16_t> codes;
+    std::map<std::pair<uint16_t, uint8_t>, uint16_t> table; // (string's code, next index) -> longer string
+    uint16_t nextFree = 0;
+    int string = -1; // the code of the indices read but not yet written
+    for (size_t i = 0; i < indices.size(); ++i) {
+        if (i % clearEvery == 0) {
+            if (string >= 0) codes.push_back(uint16_t(string));
+            codes.push_back(clear);
+            table.clear();
+            nextFree = clear + 2;
+            string = -1;
+        }
+        const uint8_t index = indices[i];
+        if (string < 0) {
+            string = index;
+            continue;
+        }
+        const auto found = table.find({uint16_t(string), index});
+        if (found != table.end()) {
+            string = found->second;
+            continue;
+        }
+        codes.push_back(uint16_t(string));
+        if (nextFree < 4096) table[{uint16_t(string), index}] = nextFree++;
+        string = index;
+    }
+    if (string >= 0) codes.push_back(uint16_t(string));
+    codes.push_back(clear + 1);
+    return codes;
+}
+
+std::vector<uint8_t> GifSubBlocks(const std::vector<uint8_t>& bytes, size_t blockSize) {
+    std::vector<uint8_t> blocks;
+    for (size_t at = 0; at < bytes.size(); at += blockSize) {
+        const size_t size = std::min(blockSize, bytes.size() - at);
+        blocks.push_back(uint8_t(size));
+        blocks.insert(blocks.end(), bytes.begin() + long(at), bytes.begin() + long(at + size));
+    }
+    blocks.push_back(0);
+    return blocks;
+}
 
 std::vector<uint8_t> GifOf(const std::vector<TBitmap32>& frames) {
     const int width = frames.at(0).Width(), height = frames.at(0).Height();
@@ -238,7 +279,8 @@ std::vector<uint8_t> GifOf(const std::vector<TBitmap32>& frames) {
         file.push_back(0x87); // a local palette of 256 entries
         for (const TColor32 c : palette)
             file.insert(file.end(), {RedComponent(c), GreenComponent(c), BlueComponent(c)});
-        const std::vector<uint8_t> data = GifImageData(indices);
+        file.push_back(8); // the minimum code size
+        const std::vector<uint8_t> data = GifSubBlocks(PackGifCodes(GifLzwCodes(indices, 8), 8));
         file.insert(file.end(), data.begin(), data.end());
     }
     file.push_back(0x3B);

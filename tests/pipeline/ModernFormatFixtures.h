@@ -3,6 +3,7 @@
 #include "pipeline/core/Bitmap32.h"
 #include "pipeline/core/PictureLimits.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -77,6 +78,19 @@ std::vector<uint8_t> RiffChunk(std::string_view type, const std::vector<uint8_t>
 // The picture as an extended WebP file (Qt's lossless writer for the pixels) with the given chunks: ICCP
 // and XMP are flagged in the VP8X chunk as the format asks; ICCP goes before the picture, the others after.
 std::vector<uint8_t> WebpOf(const TBitmap32& picture, const std::vector<std::vector<uint8_t>>& chunks = {});
+
+// GIF LZW codes packed low bit first, each as wide as a reader expects it: minimumBits + 1 after a clear
+// code, one bit more each time the reader's next free code reaches the next power of two, at most 12.
+std::vector<uint8_t> PackGifCodes(const std::vector<uint16_t>& codes, int minimumBits);
+
+// The LZW codes of the indices: a clear code, then a new one after every `clearEvery` indices, and the end
+// code. When the table is full the codes go on at 12 bits without a clear.
+std::vector<uint16_t> GifLzwCodes(const std::vector<uint8_t>& indices, int minimumBits,
+                                  size_t clearEvery = SIZE_MAX);
+
+// Bytes cut into sub-blocks of at most blockSize bytes, each led by its size, and the empty block that ends
+// them.
+std::vector<uint8_t> GifSubBlocks(const std::vector<uint8_t>& bytes, size_t blockSize = 255);
 
 // A GIF of the given frames (all of one size, at most 256 colours each, every pixel with alpha 0 or 255;
 // transparent pixels use a transparent palette entry).
