@@ -5,7 +5,8 @@
 # the first line of errors. The second gives, for a large legal picture of every format, the peak in bytes
 # a pixel, with the process's own baseline (the run of a 16 x 16 JPEG) and without it.
 # Needs python3, GNU time (time), cjpeg (libjpeg-turbo-progs), cwebp and img2webp (webp); heif-enc
-# (libheif-examples) for the HEIC and AVIF lines, which are skipped without it.
+# (libheif-examples) for the HEIC and AVIF lines, which are skipped without it; bench/heif_grid.py makes the
+# grids of phones' photos from one tile heif-enc wrote.
 # Usage: bench/memory_peaks.sh [build-dir]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -125,6 +126,9 @@ save('rgb16.png', png(side, side, 16, rows(side, side, 2)))
 heif_rows = rows(heif_width, heif_height)
 save('heif8.png', png(heif_width, heif_height, 8, heif_rows))
 save('heif16.png', png(heif_width, heif_height, 16, rows(heif_width, heif_height, 2)))
+# Phones write their photos as grids of 512 x 512 tiles: one tile, repeated by heif_grid.py.
+save('tile8.png', png(512, 512, 8, rows(512, 512)))
+save('tile16.png', png(512, 512, 16, rows(512, 512, 2)))
 
 # BMP rows are bottom-up, blue first, padded to four bytes (6000 * 3 is already a multiple).
 def blue_first(row):
@@ -223,6 +227,14 @@ if command -v heif-enc >/dev/null; then
     heif-enc -q 80 -p speed=9 -p chroma=420 "$work/heif8.png" -o "$work/photo8.avif" >/dev/null
     heif-enc -q 80 -b 10 -p speed=9 -p chroma=422 "$work/heif16.png" -o "$work/photo10.avif" >/dev/null
     inputs+=(photo8.heic photo10.heic photo8.avif photo10.avif)
+    heif-enc -q 80 -p preset=ultrafast "$work/tile8.png" -o "$work/tile8.heic" >/dev/null
+    heif-enc -q 80 -b 10 -p preset=ultrafast "$work/tile16.png" -o "$work/tile10.heic" >/dev/null
+    heif-enc -q 80 -p speed=9 -p chroma=420 "$work/tile8.png" -o "$work/tile8.avif" >/dev/null
+    python3 "$here/bench/heif_grid.py" "$work/tile8.heic" 5712x4284 "$work/grid8-24mp.heic"
+    python3 "$here/bench/heif_grid.py" "$work/tile10.heic" 5712x4284 "$work/grid10-24mp.heic"
+    python3 "$here/bench/heif_grid.py" "$work/tile8.heic" 8064x6048 "$work/grid8-48mp.heic"
+    python3 "$here/bench/heif_grid.py" "$work/tile8.avif" 6000x4000 "$work/grid8-24mp.avif"
+    inputs+=(grid8-24mp.heic grid10-24mp.heic grid8-48mp.heic grid8-24mp.avif)
 else
     echo "HEIC and AVIF skipped: heif-enc (libheif-examples) is not installed"
 fi
