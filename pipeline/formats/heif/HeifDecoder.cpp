@@ -8,11 +8,19 @@
 #include "pipeline/formats/heif/HeifRgbPlanes.h"
 
 #include <algorithm>
+#include <malloc.h>
 #include <vector>
 
 namespace lumora {
 
 namespace {
+
+// libheif's decoders free their working buffers into the allocator's free lists, which keep them; the
+// picture's own memory is mapped apart, so a whole picture's worth would stay resident beside it. Hand them
+// back first.
+void ReturnDecoderWorkingMemory() {
+    malloc_trim(0);
+}
 
 struct TDecodingOptionsRelease {
     void operator()(heif_decoding_options* options) const { Heif().heif_decoding_options_free(options); }
@@ -62,6 +70,7 @@ void MakeOpaque(TBitmap32& bitmap) {
 // A picture with alpha: interleaved by libheif, alpha drawn over black.
 TBitmap32 DecodeWithAlpha(const heif_image_handle* handle) {
     const THeifImageOwner image = DecodeToEightBitRgba(handle);
+    ReturnDecoderWorkingMemory();
     TBitmap32 bitmap = CopyRgbaPlane(image.get());
     // Premultiplied colours are already the picture drawn over black.
     if (Heif().heif_image_handle_is_premultiplied_alpha(handle))
@@ -75,6 +84,7 @@ TBitmap32 DecodeWithAlpha(const heif_image_handle* handle) {
 // and give the same colours.
 TBitmap32 DecodeOpaque(const heif_image_handle* handle) {
     const THeifImageOwner image = DecodeRgbPlanes(handle);
+    ReturnDecoderWorkingMemory();
     const THeifRgbPlanes planes = RgbPlanesOf(image.get());
     CheckPictureSize(planes.Width, planes.Height);
     TBitmap32 bitmap;
