@@ -230,11 +230,13 @@ if command -v heif-enc >/dev/null; then
     heif-enc -q 80 -p preset=ultrafast "$work/tile8.png" -o "$work/tile8.heic" >/dev/null
     heif-enc -q 80 -b 10 -p preset=ultrafast "$work/tile16.png" -o "$work/tile10.heic" >/dev/null
     heif-enc -q 80 -p speed=9 -p chroma=420 "$work/tile8.png" -o "$work/tile8.avif" >/dev/null
+    heif-enc -q 80 -b 10 -p speed=9 -p chroma=422 "$work/tile16.png" -o "$work/tile10.avif" >/dev/null
     python3 "$here/bench/heif_grid.py" "$work/tile8.heic" 5712x4284 "$work/grid8-24mp.heic"
     python3 "$here/bench/heif_grid.py" "$work/tile10.heic" 5712x4284 "$work/grid10-24mp.heic"
     python3 "$here/bench/heif_grid.py" "$work/tile8.heic" 8064x6048 "$work/grid8-48mp.heic"
     python3 "$here/bench/heif_grid.py" "$work/tile8.avif" 6000x4000 "$work/grid8-24mp.avif"
-    inputs+=(grid8-24mp.heic grid10-24mp.heic grid8-48mp.heic grid8-24mp.avif)
+    python3 "$here/bench/heif_grid.py" "$work/tile10.avif" 6000x4000 "$work/grid10-24mp.avif"
+    inputs+=(grid8-24mp.heic grid10-24mp.heic grid8-48mp.heic grid8-24mp.avif grid10-24mp.avif)
 else
     echo "HEIC and AVIF skipped: heif-enc (libheif-examples) is not installed"
 fi
