@@ -1,6 +1,7 @@
 #include "session/BatchRunner.h"
 
 #include "pipeline/PictureJob.h"
+#include "tests/support/SamePixels.h"
 #include "tests/support/TempFolder.h"
 
 #include <QImage>
@@ -34,11 +35,6 @@ std::string SaveGradientPng(const TTempFolder& folder, const std::string& name) 
     const std::string path = folder / name;
     image.save(QString::fromStdString(path), "png");
     return path;
-}
-
-bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
-    return a.Width() == b.Width() && a.Height() == b.Height() &&
-           std::equal(a.Bits(), a.Bits() + size_t(a.Width()) * size_t(a.Height()), b.Bits());
 }
 
 std::string Contents(const std::string& path) {
