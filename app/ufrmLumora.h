@@ -262,7 +262,8 @@ class TfrmLumora final : public QMainWindow {
     void RecordRootDir();
     void MirrorOptionsOnChange();
     void UpdateOptionsMirror();
-    // The option values as the controls hold them now; user-interface thread only.
+    // The option values as the controls hold them now, read as their stored values are read
+    // (ufrmLumoraSettings.cpp); user-interface thread only.
     TJobOptions OptionControls() const;
 
     // Workers (ufrmLumoraWorkers.cpp)
