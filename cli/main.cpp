@@ -1,5 +1,5 @@
 #include "cli/BatchCommandLine.h"
-#include "cli/BatchPictures.h"
+#include "cli/BatchList.h"
 #include "cli/BatchReporter.h"
 #include "cli/JsonLinesReport.h"
 #include "cli/PrintableText.h"

@@ -1,4 +1,4 @@
-#include "cli/BatchPictures.h"
+#include "cli/BatchList.h"
 
 #include "cli/RepeatedPictures.h"
 #include "pipeline/core/UniqueFd.h"
