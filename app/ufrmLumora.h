@@ -183,7 +183,8 @@ class TfrmLumora final : public QMainWindow {
     // rebuild waits for that worker's end.
     void RequestRebuild();
 
-    // The picture job, worker side.
+    // The picture job, worker side: a picture runner shows the current picture, or rebuilds its destination
+    // picture from the source preview's, through the workers' listener.
     void LoadPicture(const QString& path, TBMDExecuteThread& thread);
     void BuildDstPicture(TBMDExecuteThread& thread);
 
@@ -322,8 +323,8 @@ class TfrmLumora final : public QMainWindow {
     TJobOptionsMirror FJobOptions;
     // The version of the file the source preview was read from: a replace writes only over that version.
     TFileStamp FSourceStamp;
-    // The options the destination preview was built with: Go saves it only when they build alike with the
-    // options taken at Go.
+    // The options the destination preview was built with: Go saves it as it is only when they build alike
+    // with the options taken at Go.
     TJobOptions FDstBuildOptions;
 
     // The failure of the picture the previews show, from the outcome of the last load, rebuild or batch;

@@ -3,6 +3,7 @@
 namespace lumora {
 
 TBatchRunner::TBatchRunner(std::vector<std::string> pictures, const IJobOptionsSource& options)
-    : TBatchRunner(pictures, PlanDestinations(pictures, options.Current()), options, TUpToDateResults::Rewrite) {}
+    : TBatchRunner(pictures, PlanDestinations(pictures, options.Current()), options,
+                   TUpToDateResults::Rewrite) {}
 
 } // namespace lumora

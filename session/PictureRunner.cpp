@@ -157,7 +157,8 @@ void TPictureRunner::ReadBuildAndSave(const TPictureListener& listener, TPicture
         } else {
             picture = LoadSourcePicture(outcome.Source, progressOf(listener.ReadProgress), &source,
                                         FOptions.Current().EnhanceColors ? &levels : nullptr);
-            if (FWork == TWork::Show || listener.Read) shown = std::make_shared<const TBitmap32>(std::move(picture));
+            if (FWork == TWork::Show || listener.Read)
+                shown = std::make_shared<const TBitmap32>(std::move(picture));
         }
         if (listener.Read) listener.Read(index, shown, source);
         if (FWork == TWork::Glance) return;
@@ -191,7 +192,8 @@ TSharedBitmap TPictureRunner::ResultWithinBound(const std::string& source, const
     // Made smaller with the kernel the build chose, as the preview of the built picture is.
     result.AssignSettings(built);
     const TTargetSize size = FitWithin(result.Width(), result.Height(), *FResultBound, true);
-    if (size == TTargetSize{result.Width(), result.Height()}) return std::make_shared<const TBitmap32>(std::move(result));
+    if (size == TTargetSize{result.Width(), result.Height()})
+        return std::make_shared<const TBitmap32>(std::move(result));
     TBitmap32 smaller;
     smaller.AssignSettings(built);
     smaller.SetSize(size.Width, size.Height);

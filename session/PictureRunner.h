@@ -32,7 +32,7 @@ struct TPictureOutcome {
     std::string Trashed{};   // replaced: where the original now lies in the Trash; empty without a backup
     // written: what of the source's metadata it could not carry, each said in a sentence
     std::vector<std::string> MetadataLeftOut{};
-    int Width = 0;           // the size of the result written
+    int Width = 0; // the size of the result written
     int Height = 0;
     int64_t Milliseconds = 0; // the time spent on the picture
 };

@@ -39,8 +39,8 @@ std::string SaveSidewaysJpeg(const TTempFolder& folder, const std::string& name,
     GradientImage(width, height).save(&buffer, "jpg", 100);
     // Exif header, a big-endian TIFF header and one directory entry: Orientation (0x0112), a SHORT, 6.
     const QByteArray exif("Exif\0\0MM\0\x2A\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 32);
-    const QByteArray segment = QByteArray("\xFF\xE1", 2) + char((exif.size() + 2) >> 8) +
-                               char((exif.size() + 2) & 0xFF) + exif;
+    const QByteArray segment =
+        QByteArray("\xFF\xE1", 2) + char((exif.size() + 2) >> 8) + char((exif.size() + 2) & 0xFF) + exif;
     jpeg.insert(2, segment); // right after the start of image
     std::vector<uint8_t> bytes(jpeg.begin(), jpeg.end());
     return folder.Write(name, bytes);
@@ -101,8 +101,8 @@ TPictureListener Recording(TToldSequence& told, TPictureRunner& runner, TCancelA
     };
     listener.Finished = [&told](const TPictureOutcome& outcome) {
         told.Outcomes.push_back(outcome);
-        told.Add(outcome.Stopped           ? "stopped"
-                 : !outcome.Failure.empty() ? "failed"
+        told.Add(outcome.Stopped               ? "stopped"
+                 : !outcome.Failure.empty()    ? "failed"
                  : outcome.Destination.empty() ? "shown"
                                                : "written");
     };
@@ -124,9 +124,12 @@ TEST(PictureRunner, HandsBackEachSequenceInOrderAndStopsWhereAsked) {
         std::string Told;
         std::vector<std::string> Written; // the folder's new files
     };
+    // One case to a line or two.
+    // clang-format off
     const TCase cases[] = {
         {"load", TRun::Show, {"good"}, TCancelAt::Never, "Starting Read Building Built shown", {}},
-        {"load of a file that is not a picture", TRun::Show, {"bad"}, TCancelAt::Never, "Starting failed", {}},
+        {"load of a file that is not a picture", TRun::Show, {"bad"}, TCancelAt::Never,
+         "Starting failed", {}},
         {"close during a load's read: the build is skipped", TRun::Show, {"good"}, TCancelAt::Read,
          "Starting Read stopped", {}},
         {"close as a load starts: read, then stopped", TRun::Show, {"good"}, TCancelAt::Starting,
@@ -136,7 +139,8 @@ TEST(PictureRunner, HandsBackEachSequenceInOrderAndStopsWhereAsked) {
         {"rebuild", TRun::Rebuild, {"good"}, TCancelAt::Never, "Building Built shown", {}},
         {"close during a rebuild: it runs to its end", TRun::Rebuild, {"good"}, TCancelAt::Building,
          "Building Built shown", {}},
-        {"save", TRun::Save, {"good"}, TCancelAt::Never, "Starting Read Building Built written", {"0-lumora.jpg"}},
+        {"save", TRun::Save, {"good"}, TCancelAt::Never, "Starting Read Building Built written",
+         {"0-lumora.jpg"}},
         {"stop during a save's read: nothing written", TRun::Save, {"good", "good"}, TCancelAt::Read,
          "Starting Read stopped", {}},
         {"stop during a save's build: written, and no further picture", TRun::Save, {"good", "good"},
@@ -145,9 +149,10 @@ TEST(PictureRunner, HandsBackEachSequenceInOrderAndStopsWhereAsked) {
         {"a failed picture does not end a save", TRun::Save, {"bad", "good"}, TCancelAt::Never,
          "Starting failed Starting Read Building Built written", {"1-lumora.jpg"}},
         {"glance", TRun::Glance, {"good"}, TCancelAt::Never, "Starting Read shown", {}},
-        {"glance at a file that is not a picture", TRun::Glance, {"bad"}, TCancelAt::Never, "Starting failed",
-         {}},
+        {"glance at a file that is not a picture", TRun::Glance, {"bad"}, TCancelAt::Never,
+         "Starting failed", {}},
     };
+    // clang-format on
     for (const TCase& test : cases) {
         TTempFolder folder;
         std::vector<std::string> paths;
@@ -167,7 +172,8 @@ TEST(PictureRunner, HandsBackEachSequenceInOrderAndStopsWhereAsked) {
             shown.emplace(paths, options);
             break;
         case TRun::Rebuild:
-            shown.emplace(paths[0], std::make_shared<const TBitmap32>(LoadSourcePicture(paths[0], {})), options);
+            shown.emplace(paths[0], std::make_shared<const TBitmap32>(LoadSourcePicture(paths[0], {})),
+                          options);
             break;
         case TRun::Save:
             saved.emplace(paths, options);
@@ -212,7 +218,9 @@ TEST(PictureRunner, BuildsWithTheOptionsOfTheMomentItsBuildBegins) {
         TSharedBitmap shownSource;
         TBuiltPicture built;
         TPictureListener listener;
-        listener.Read = [&](size_t, const TSharedBitmap& picture, const TFileStamp&) { shownSource = picture; };
+        listener.Read = [&](size_t, const TSharedBitmap& picture, const TFileStamp&) {
+            shownSource = picture;
+        };
         listener.Building = [&](size_t) { options.Set(enhanced); };
         listener.Built = [&](size_t, const TBuiltPicture& picture) { built = picture; };
         runner->Run(1, listener);
@@ -223,7 +231,8 @@ TEST(PictureRunner, BuildsWithTheOptionsOfTheMomentItsBuildBegins) {
         }
         ASSERT_TRUE(built.Picture) << rebuild;
         EXPECT_TRUE(built.Options.EnhanceColors) << rebuild;
-        EXPECT_TRUE(SamePixels(*built.Picture, BuildDstPicture(TBitmap32(read), TFixedJobOptions(enhanced), {})))
+        EXPECT_TRUE(
+            SamePixels(*built.Picture, BuildDstPicture(TBitmap32(read), TFixedJobOptions(enhanced), {})))
             << rebuild;
         EXPECT_FALSE(built.Result) << "asked for by ShowResultsWithin only";
     }
@@ -248,7 +257,8 @@ TEST(PictureRunner, ShowsTheResultAsItWillBeWrittenWithinTheSizeGiven) {
         int BoundWidth, BoundHeight;
         TTargetSize Expected;
     };
-    for (const TCase& test : {TCase{400, 400, {40, 100}}, TCase{40, 100, {40, 100}}, TCase{20, 20, {8, 20}}}) {
+    for (const TCase& test :
+         {TCase{400, 400, {40, 100}}, TCase{40, 100, {40, 100}}, TCase{20, 20, {8, 20}}}) {
         TBatchRunner runner({path}, options);
         runner.ShowResultsWithin(test.BoundWidth, test.BoundHeight);
         TBuiltPicture built;
