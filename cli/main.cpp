@@ -75,7 +75,7 @@ int RunCommand(int argc, char* argv[]) {
     TShardPlan shard = TakeShard(list.Pictures, std::move(list.Destinations), command.Shard);
     TBatchRunner runner(std::move(shard.Pictures), std::move(shard.Destinations), options,
                         command.SkipExisting ? TUpToDateResults::Skip : TUpToDateResults::Rewrite);
-    TBatchListener listener;
+    TPictureListener listener;
     listener.Starting = [&](size_t index, size_t count, const std::string& source) {
         reporter.Starting(index, count, source);
     };
