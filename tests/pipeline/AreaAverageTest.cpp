@@ -1,6 +1,7 @@
 #include "pipeline/adjust/AreaAverage.h"
 
 #include "pipeline/adjust/CubicKernel.h"
+#include "pipeline/adjust/Resampler.h"
 
 #include <gtest/gtest.h>
 

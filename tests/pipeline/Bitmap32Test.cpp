@@ -2,7 +2,9 @@
 
 #include "pipeline/adjust/CubicKernel.h"
 #include "pipeline/adjust/LanczosKernel.h"
+#include "pipeline/adjust/Resampler.h"
 #include "pipeline/core/LumoraError.h"
+#include "pipeline/core/NearestResampler.h"
 #include "pipeline/core/PictureLimits.h"
 
 #include <algorithm>

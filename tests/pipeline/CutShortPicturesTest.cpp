@@ -1,6 +1,7 @@
 #include "ErrorText.h"
 #include "FormatFixtures.h"
 #include "PictureFixtures.h"
+#include "pipeline/ReadPicture.h"
 #include "pipeline/core/LumoraError.h"
 #include "pipeline/formats/PictureReader.h"
 #include "pipeline/formats/tiff/TiffLoader.h"

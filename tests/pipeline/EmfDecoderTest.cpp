@@ -3,6 +3,7 @@
 #include "ErrorText.h"
 #include "FormatFixtures.h"
 #include "FourColourAssertion.h"
+#include "pipeline/ReadPicture.h"
 #include "pipeline/core/LumoraError.h"
 #include "pipeline/formats/PictureReader.h"
 

@@ -5,7 +5,7 @@
 #include "OrientedCells.h"
 #include "PictureFixtures.h"
 #include "pipeline/PictureJob.h"
-#include "pipeline/adjust/Orientation.h"
+#include "pipeline/core/Orientation.h"
 #include "pipeline/exif/ExifWriter.h"
 #include "pipeline/exif/JpegMarkers.h"
 #include "pipeline/formats/JpegDecoder.h"

@@ -2,6 +2,7 @@
 
 #include "BmpFixtures.h"
 #include "PictureFixtures.h"
+#include "pipeline/ReadPicture.h"
 #include "pipeline/core/LumoraError.h"
 #include "pipeline/formats/PictureCopyRules.h"
 #include "pipeline/formats/PictureReader.h"

@@ -5,6 +5,7 @@
 #include "ModernFormatFixtures.h"
 #include "PictureFixtures.h"
 #include "pipeline/PictureJob.h"
+#include "pipeline/ReadPicture.h"
 #include "pipeline/adjust/WatermarkDate.h"
 #include "pipeline/core/PictureLimits.h"
 #include "pipeline/exif/ExifBlock.h"

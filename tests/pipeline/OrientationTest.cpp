@@ -1,4 +1,4 @@
-#include "pipeline/adjust/Orientation.h"
+#include "pipeline/core/Orientation.h"
 
 #include "ExifFixtures.h"
 #include "MetadataFixtures.h"
@@ -6,9 +6,9 @@
 #include "OrientedCells.h"
 #include "PictureFixtures.h"
 #include "pipeline/PictureJob.h"
+#include "pipeline/ReadPicture.h"
 #include "pipeline/exif/ExifBlock.h"
 #include "pipeline/exif/ExifSegments.h"
-#include "pipeline/formats/PictureReader.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>

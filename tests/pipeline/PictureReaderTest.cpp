@@ -3,6 +3,7 @@
 #include "ErrorText.h"
 #include "ModernFormatFixtures.h"
 #include "PictureFixtures.h"
+#include "pipeline/ReadPicture.h"
 #include "pipeline/core/LumoraError.h"
 #include "pipeline/core/UniqueFd.h"
 #include "pipeline/formats/tiff/TiffLoader.h"

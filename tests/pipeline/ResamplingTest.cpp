@@ -1,9 +1,10 @@
 #include "pipeline/adjust/Resampling.h"
 
+#include "pipeline/ReadPicture.h"
 #include "pipeline/adjust/CubicKernel.h"
 #include "pipeline/adjust/LanczosKernel.h"
 #include "pipeline/adjust/MappingTable.h"
-#include "pipeline/formats/PictureReader.h"
+#include "pipeline/adjust/Resampler.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,6 +2,7 @@
 
 #include "ErrorText.h"
 #include "FormatFixtures.h"
+#include "pipeline/ReadPicture.h"
 #include "pipeline/core/LumoraError.h"
 #include "pipeline/formats/PictureReader.h"
 

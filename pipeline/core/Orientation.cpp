@@ -1,4 +1,4 @@
-#include "pipeline/adjust/Orientation.h"
+#include "pipeline/core/Orientation.h"
 
 #include "pipeline/core/ParallelRows.h"
 

@@ -9,11 +9,12 @@
 
 namespace lumora {
 
-// The head of a file whose metadata is looked at, read only as far as it is asked for. Metadata never
-// makes a save fail, so a file that cannot be opened or read simply has an empty head.
-class TExifSourceFile {
+// The head of a file, read only as far as it is asked for: enough to tell its format or find its metadata
+// without reading a large picture whole. A file that cannot be opened or read simply has an empty head, in
+// which no format and no metadata are found.
+class TFileHead {
   public:
-    explicit TExifSourceFile(const std::string& path);
+    explicit TFileHead(const std::string& path);
 
     // Up to the first byteCount bytes of the file; fewer when the file is shorter or a read fails.
     std::span<const uint8_t> Head(size_t byteCount);

@@ -1,4 +1,4 @@
-#include "pipeline/exif/ExifSourceFile.h"
+#include "pipeline/core/FileHead.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -9,13 +9,12 @@ namespace lumora {
 
 // Non-blocking, so that a named pipe given in place of a picture cannot stall the open; only regular files
 // are read.
-TExifSourceFile::TExifSourceFile(const std::string& path)
-    : FFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+TFileHead::TFileHead(const std::string& path) : FFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
     struct stat status {};
     FAtEnd = !FFd || ::fstat(FFd.Get(), &status) != 0 || !S_ISREG(status.st_mode);
 }
 
-std::span<const uint8_t> TExifSourceFile::Head(size_t byteCount) {
+std::span<const uint8_t> TFileHead::Head(size_t byteCount) {
     while (!FAtEnd && FHead.size() < byteCount) {
         const size_t done = FHead.size();
         FHead.resize(byteCount);
