@@ -4,7 +4,7 @@
 #include "pipeline/core/FileHead.h"
 #include "pipeline/exif/IccProfile.h"
 #include "pipeline/exif/JpegMarkers.h"
-#include "pipeline/exif/XmpPacket.h"
+#include "pipeline/exif/xmp/XmpPacket.h"
 
 #include <algorithm>
 #include <array>
