@@ -1,14 +1,13 @@
 #include "app/PictureOpenDialog.h"
 
 #include "app/PreviewScaling.h"
-#include "pipeline/PictureJob.h"
+#include "session/PictureRunner.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QImageReader>
 #include <QLabel>
 #include <QtConcurrent/QtConcurrentRun>
-#include <exception>
 
 namespace lumora {
 
@@ -28,12 +27,14 @@ QImage ReadWithQt(const QString& path) {
 
 // Runs on a worker. A file the loader refuses, or one too large for memory, shows no preview.
 QImage ReadWithOwnLoader(const QString& path) {
-    try {
-        return RenderPreview(LoadPreviewPicture(QFile::encodeName(path).toStdString()),
-                             QSize(kPreviewSide, kPreviewSide));
-    } catch (const std::exception&) {
-        return {};
-    }
+    QImage preview;
+    TPictureRunner runner({QFile::encodeName(path).toStdString()});
+    TPictureListener listener;
+    listener.Read = [&preview](size_t, const TSharedBitmap& picture, const TFileStamp&) {
+        preview = RenderPreview(*picture, QSize(kPreviewSide, kPreviewSide));
+    };
+    runner.Run(1, listener);
+    return preview;
 }
 
 } // namespace

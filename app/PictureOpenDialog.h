@@ -28,7 +28,7 @@ QStringList NameFiltersOf(const QString& storedFilter);
 
 // odLumora: several existing files at once, the first filter selected, and a preview of the selected picture.
 // Qt's readers show what they can at once; every other picture (HEIF, Targa, SGI, metafiles...) is read by
-// the program's own loader off the user-interface thread, and a file nobody can read shows an empty preview.
+// the picture runner off the user-interface thread, and a file nobody can read shows an empty preview.
 class TPictureOpenDialog final : public QFileDialog {
     Q_OBJECT
 

@@ -3,16 +3,13 @@
 #include "app/ErrorBox.h"
 #include "app/FormStorage.h"
 #include "app/Image32.h"
-#include "options/OptionNames.h"
 #include "platform/Registry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QScreen>
 
 namespace lumora {
 
@@ -81,35 +78,6 @@ void TfrmLumora::MirrorOptionsOnChange() {
 
 void TfrmLumora::UpdateOptionsMirror() {
     FJobOptions.Set(OptionControls());
-}
-
-TJobOptions TfrmLumora::OptionControls() const {
-    TJobOptions options;
-    options.EnhanceColors = cbEnhanceColors->isChecked();
-    options.Sharpen = cbSharpen->isChecked();
-    options.Resize = cbResize->isChecked();
-    options.Size = ValueAtItem(kSizeChoices, cmbResize->currentIndex(), TSizeChoice::Screen);
-    options.CustomWidth = eWidth->text().toStdString();
-    options.CustomHeight = eHeight->text().toStdString();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        options.DisplayWidth = screen->size().width();
-        options.DisplayHeight = screen->size().height();
-    }
-    options.Watermark = cbWatermark->isChecked();
-    options.WatermarkKind =
-        ValueAtItem(kWatermarkKinds, cmbWatermark->currentIndex(), TWatermarkKind::Unknown);
-    options.CustomWatermark = eCustomWatermark->text().toStdString();
-    options.WatermarkPlace =
-        ValueAtItem(kWatermarkPlaces, cmbLocation->currentIndex(), TWatermarkPlace::Unknown);
-    // Only the replace button, checked, overwrites originals.
-    options.Output = rbReplace->isChecked() ? TOutputMode::ReplaceOriginal : TOutputMode::CreateCopy;
-    options.Naming = rbPlaceFolder->isChecked() && !rbNameDiff->isChecked() ? TCopyNaming::Subfolder
-                                                                            : TCopyNaming::OtherName;
-    options.Prefix = ePrefix->text().toStdString();
-    options.Postfix = ePostfix->text().toStdString();
-    options.PlaceFolderName = ePlaceFolder->text().toStdString();
-    options.TrashOriginals = !cbNoBackup->isChecked();
-    return options;
 }
 
 } // namespace lumora

@@ -183,7 +183,8 @@ class TfrmLumora final : public QMainWindow {
     // rebuild waits for that worker's end.
     void RequestRebuild();
 
-    // The picture job, worker side.
+    // The picture job, worker side: a picture runner shows the current picture, or rebuilds its destination
+    // picture from the source preview's, through the workers' listener.
     void LoadPicture(const QString& path, TBMDExecuteThread& thread);
     void BuildDstPicture(TBMDExecuteThread& thread);
 
@@ -262,7 +263,8 @@ class TfrmLumora final : public QMainWindow {
     void RecordRootDir();
     void MirrorOptionsOnChange();
     void UpdateOptionsMirror();
-    // The option values as the controls hold them now; user-interface thread only.
+    // The option values as the controls hold them now, read as their stored values are read
+    // (ufrmLumoraSettings.cpp); user-interface thread only.
     TJobOptions OptionControls() const;
 
     // Workers (ufrmLumoraWorkers.cpp)
@@ -274,6 +276,10 @@ class TfrmLumora final : public QMainWindow {
     void PictureJobTerminate(); // terminate handler of thrLoadSrc and thrUpdateUI
     void ShowJobFailure(const QString& reason);
     void ShowNewList(const QStringList& paths);
+    // The one listener of every worker's runner: it shows the picture's steps through the synchronised calls
+    // and records its outcome.
+    TPictureListener WorkerListener(TWork work, TPictureRunner& runner, TBMDExecuteThread& thread);
+    void RecordOutcome(TWork work, const TPictureOutcome& outcome);
     // The steps of a picture's job as the previews show them; the last two from the worker.
     void ShowPictureStarting(int index);
     void ShowSourcePicture(const TSharedBitmap& picture, const TFileStamp& stamp, TBMDExecuteThread& thread);
@@ -282,7 +288,7 @@ class TfrmLumora final : public QMainWindow {
     void SynchroFunc1();
     void SynchroFuncData1(const TSharedBitmap& picture, const QImage& view, const TFileStamp& stamp);
     void SynchroFunc2();
-    void SynchroFuncData3(TSharedBitmap& picture);
+    void SynchroFuncData3();
     void SynchroFuncData2(const TSharedBitmap& picture, const QImage& view, const TJobOptions& builtWith);
     void SynchroFunc3();
     void OnProgressPicture(int percentDone);
@@ -302,7 +308,6 @@ class TfrmLumora final : public QMainWindow {
     // overwriting; empty when the user cancelled.
     std::optional<std::vector<TDestination>> ConfirmedDestinations(const std::vector<std::string>& sources,
                                                                    const TJobOptions& options);
-    void RecordBatchOutcome(const TPictureOutcome& outcome);
 
     // Option panels and summary labels
     void ConnectOptionHandlers();
@@ -319,11 +324,12 @@ class TfrmLumora final : public QMainWindow {
     TJobOptionsMirror FJobOptions;
     // The version of the file the source preview was read from: a replace writes only over that version.
     TFileStamp FSourceStamp;
-    // The options the destination preview was built with: Go saves it only when they build alike with the
-    // options taken at Go.
+    // The options the destination preview was built with: Go saves it as it is only when they build alike
+    // with the options taken at Go.
     TJobOptions FDstBuildOptions;
 
-    // The failure that ended the last load or rebuild, written by its worker, read after the run ended.
+    // The failure of the picture the previews show, from the outcome of the last load, rebuild or batch;
+    // written by its worker, read after the run ended.
     std::optional<QString> FJobFailure;
     const QWidget* FSelectedOptionName = nullptr; // the highlighted name of the option whose panel shows
     // The running batch, made at Go with the options taken then and the output mode that was confirmed; the

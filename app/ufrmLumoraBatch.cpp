@@ -3,8 +3,6 @@
 #include "app/Image32.h"
 #include "app/ReplaceConfirmation.h"
 #include "app/ufrmLumora.h"
-#include "pipeline/PictureJob.h"
-#include "pipeline/core/PixelMemory.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -56,10 +54,8 @@ bool TfrmLumora::PrepareBatch() {
     // The shown picture goes first, saved as its destination preview shows it when that was built as these
     // options build; otherwise the batch reads it again.
     FBatchShownIndex = FSession.Current();
-    if (BuildsAlike(FDstBuildOptions, options))
-        FBatch->TakeFirst(size_t(FBatchShownIndex), iDst->SharedBitmap(), FSourceStamp);
-    else
-        FBatch->TakeFirst(size_t(FBatchShownIndex));
+    FBatch->TakeFirst(size_t(FBatchShownIndex), TBuiltPicture{iDst->SharedBitmap(), FDstBuildOptions},
+                      FSourceStamp);
     FBatchSummary = {};
     return true;
 }
@@ -95,60 +91,15 @@ void TfrmLumora::thrGoStart() {
     bGo->setText(QStringLiteral("Stop"));
     DisableNavigation();
     FSession.BuildOptionsTaken(true); // the batch's options are taken
-    FJobFailure.reset();
 }
 
 void TfrmLumora::thrGoExecute(TBMDExecuteThread& thread) {
-    // The window's destruction asks the run to stop as well; the batch then ends at once.
-    const auto stopWhenAsked = [&] {
-        if (thread.StopRequested()) FBatch->Cancel();
-    };
-    TBatchListener listener;
-    listener.Starting = [&](size_t index, size_t, const std::string&) {
-        stopWhenAsked();
-        thread.Synchronize([&] {
-            FBatchShownIndex = int(index);
-            ShowPictureStarting(int(index));
-            // The batch took its options at Go: a change now waits for its end to rebuild the preview.
-            FSession.BuildOptionsTaken(true);
-        });
-    };
-    listener.ReadProgress = [this](size_t, int percent) { OnProgressPicture(percent); };
-    listener.Read = [&](size_t, const TSharedBitmap& picture, const TFileStamp& stamp) {
-        stopWhenAsked();
-        ShowSourcePicture(picture, stamp, thread);
-        thread.Synchronize([this] { pbDst->show(); });
-    };
-    listener.BuildProgress = [this](size_t, int percent) { SetDstProgress(percent); };
-    listener.Built = [&](size_t, const TSharedBitmap& picture) {
-        ShowDstPicture(picture, FBatchOptions->Current(), thread);
-    };
-    listener.Finished = [this](const TPictureOutcome& outcome) { RecordBatchOutcome(outcome); };
-    FBatch->Run(1, listener);
-}
-
-// On the batch's worker: the summary and, for the picture the previews show, its failure.
-void TfrmLumora::RecordBatchOutcome(const TPictureOutcome& outcome) {
-    if (outcome.Stopped) return;
-    const QString path = QFile::decodeName(QByteArray::fromStdString(outcome.Source));
-    if (outcome.Skipped)
-        ++FBatchSummary.Skipped;
-    else if (outcome.Failure.empty())
-        FBatchSummary.AddWritten(!outcome.Trashed.empty());
-    else
-        FBatchSummary.AddNotWritten(path, QString::fromStdString(outcome.Failure));
-    // A picture refused its destination is never read: the previews still show the one before it.
-    if (int(outcome.Index) != FBatchShownIndex) return;
-    if (outcome.Failure.empty())
-        FJobFailure.reset();
-    else
-        FJobFailure = QString::fromStdString(outcome.Failure);
+    FBatch->Run(1, WorkerListener(TWork::Batch, *FBatch, thread));
 }
 
 void TfrmLumora::thrGoTerminate() {
     FBatch.reset();
     FBatchOptions.reset();
-    FreeKeptPixels(); // the memory kept for the batch's next pictures goes back while the window waits
     bGo->setText(QStringLiteral("Go"));
     bGo->setEnabled(true);
     if (FSession.WorkEnded()) {

@@ -1,9 +1,8 @@
-// The load and rebuild workers, the picture job's steps around the previews, and the progress bars.
-#include "app/CurrentError.h"
+// The load and rebuild workers, the one listener through which every worker's picture runner shows its
+// pictures, and the progress bars.
 #include "app/Image32.h"
 #include "app/PreviewScaling.h"
 #include "app/ufrmLumora.h"
-#include "pipeline/PictureJob.h"
 
 #include <QFile>
 #include <QProgressBar>
@@ -37,6 +36,7 @@ void TfrmLumora::StartWorker(TWork work) {
     TBMDThread* const worker = work == TWork::Load      ? thrLoadSrc.get()
                                : work == TWork::Rebuild ? thrUpdateUI.get()
                                                         : thrGo.get();
+    FJobFailure.reset();
     worker->Start();
 }
 
@@ -47,23 +47,16 @@ void TfrmLumora::RequestRebuild() {
 void TfrmLumora::PictureJobStart() {
     DisableNavigation();
     bGo->setEnabled(false);
-    FJobFailure.reset();
+    // Until the build reads the options, a change of them is the build's own.
+    FSession.BuildOptionsTaken(false);
 }
 
 void TfrmLumora::thrLoadSrcExecute(TBMDExecuteThread& thread) {
-    try {
-        if (const QString path = FSession.CurrentPath(); !path.isEmpty()) LoadPicture(path, thread);
-    } catch (...) {
-        FJobFailure = DescribeCurrentError();
-    }
+    if (const QString path = FSession.CurrentPath(); !path.isEmpty()) LoadPicture(path, thread);
 }
 
 void TfrmLumora::thrUpdateUIExecute(TBMDExecuteThread& thread) {
-    try {
-        BuildDstPicture(thread);
-    } catch (...) {
-        FJobFailure = DescribeCurrentError();
-    }
+    BuildDstPicture(thread);
 }
 
 void TfrmLumora::PictureJobTerminate() {
@@ -88,34 +81,72 @@ void TfrmLumora::ShowJobFailure(const QString& reason) {
 }
 
 void TfrmLumora::LoadPicture(const QString& path, TBMDExecuteThread& thread) {
-    // A path listed twice shows the position of its first entry.
-    thread.Synchronize([&] { ShowPictureStarting(FSession.Files().IndexOf(path)); });
-    {
-        TFileStamp stamp;
-        const auto picture = std::make_shared<const TBitmap32>(LoadSourcePicture(
-            QFile::encodeName(path).toStdString(), [this](int percent) { OnProgressPicture(percent); },
-            &stamp));
-        ShowSourcePicture(picture, stamp, thread);
-    }
-    if (!FSession.Closing()) BuildDstPicture(thread);
+    TPictureRunner runner({QFile::encodeName(path).toStdString()}, FJobOptions);
+    runner.Run(1, WorkerListener(TWork::Load, runner, thread));
 }
 
 void TfrmLumora::BuildDstPicture(TBMDExecuteThread& thread) {
-    FSession.BuildOptionsTaken(false);
     TSharedBitmap source;
-    thread.Synchronize([&] { SynchroFuncData3(source); });
+    thread.Synchronize([&] { source = iSrc->SharedBitmap(); });
     if (!source) return; // the window is going, and took nothing to build from
-    // One reading of the options for the whole build, kept with the picture it gives. Marked as taken first,
-    // so that a change from now on waits for a rebuild of its own.
-    FSession.BuildOptionsTaken(true);
-    const TJobOptions options = FJobOptions.Current();
-    const auto picture = std::make_shared<const TBitmap32>(lumora::BuildDstPicture(
-        *source, TFixedJobOptions(options), [this](int percent) { SetDstProgress(percent); }));
-    ShowDstPicture(picture, options, thread);
+    TPictureRunner runner(QFile::encodeName(FSession.CurrentPath()).toStdString(), std::move(source),
+                          FJobOptions);
+    runner.Run(1, WorkerListener(TWork::Rebuild, runner, thread));
+}
+
+TPictureListener TfrmLumora::WorkerListener(TWork work, TPictureRunner& runner, TBMDExecuteThread& thread) {
+    TPictureListener listener;
+    listener.Starting = [this, work, &thread](size_t index, size_t, const std::string&) {
+        thread.Synchronize([&] {
+            if (work == TWork::Batch) {
+                FBatchShownIndex = int(index);
+                ShowPictureStarting(int(index));
+            } else {
+                // A path listed twice shows the position of its first entry.
+                ShowPictureStarting(FSession.Files().IndexOf(FSession.CurrentPath()));
+            }
+        });
+    };
+    listener.ReadProgress = [this](size_t, int percent) { OnProgressPicture(percent); };
+    listener.Read = [this, &runner, &thread](size_t, const TSharedBitmap& picture, const TFileStamp& stamp) {
+        ShowSourcePicture(picture, stamp, thread);
+        // A close, or the window going, leaves the picture unbuilt (Go's stop cancels the batch itself).
+        if (FSession.Closing() || thread.StopRequested()) runner.Cancel();
+    };
+    listener.Building = [this, &thread](size_t) {
+        thread.Synchronize([this] { SynchroFuncData3(); });
+        // The build reads the options next: a change from now on waits for a rebuild of its own.
+        FSession.BuildOptionsTaken(true);
+    };
+    listener.BuildProgress = [this](size_t, int percent) { SetDstProgress(percent); };
+    listener.Built = [this, &thread](size_t, const TBuiltPicture& built) {
+        ShowDstPicture(built.Picture, built.Options, thread);
+    };
+    listener.Finished = [this, work](const TPictureOutcome& outcome) { RecordOutcome(work, outcome); };
+    return listener;
+}
+
+// On the worker: the failure of the picture the previews show and, in a batch, the summary.
+void TfrmLumora::RecordOutcome(TWork work, const TPictureOutcome& outcome) {
+    if (outcome.Stopped) return;
+    if (work == TWork::Batch) {
+        const QString path = QFile::decodeName(QByteArray::fromStdString(outcome.Source));
+        if (outcome.Skipped)
+            ++FBatchSummary.Skipped;
+        else if (outcome.Failure.empty())
+            FBatchSummary.AddWritten(!outcome.Trashed.empty());
+        else
+            FBatchSummary.AddNotWritten(path, QString::fromStdString(outcome.Failure));
+        // A picture refused its destination is never read: the previews still show the one before it.
+        if (int(outcome.Index) != FBatchShownIndex) return;
+    }
+    if (outcome.Failure.empty())
+        FJobFailure.reset();
+    else
+        FJobFailure = QString::fromStdString(outcome.Failure);
 }
 
 void TfrmLumora::ShowPictureStarting(int index) {
-    FSession.BuildOptionsTaken(false);
     iSrc->Clear();
     iDst->Clear();
     FSession.ShowPosition(index);
@@ -165,9 +196,9 @@ void TfrmLumora::SynchroFunc2() {
     pbSrc->hide();
 }
 
-void TfrmLumora::SynchroFuncData3(TSharedBitmap& picture) {
+// The runner builds from the picture it holds, the one the source preview shows.
+void TfrmLumora::SynchroFuncData3() {
     pbDst->show();
-    picture = iSrc->SharedBitmap();
 }
 
 void TfrmLumora::SynchroFuncData2(const TSharedBitmap& picture, const QImage& view,

@@ -160,12 +160,15 @@ bool TakesValue(const std::string& name) {
 } // namespace
 
 std::string BatchHelpText() {
-    return "Usage: lumora-batch [options] PICTURE...\n"
-           "  or:  lumora-batch [options] --files-from LIST [PICTURE...]\n"
+    return "Usage: lumora-batch [options] PICTURE|FOLDER...\n"
+           "  or:  lumora-batch [options] --files-from LIST [PICTURE|FOLDER...]\n"
            "Writes each picture as a JPEG file (quality 95), as Lumora's Go button does.\n"
            "Reads JPEG, PNG, TIFF, BMP, ICO, WMF, EMF, Targa, SGI, Autodesk Animator,\n"
            "HEIC/HEIF (.heic, .heif, .hif), AVIF, WebP and GIF (its first frame) pictures,\n"
-           "chosen by the file name's extension.\n"
+           "chosen by the file name's extension. A folder stands for the pictures directly\n"
+           "in it, as in the Lumora window: its files with one of those extensions, hidden\n"
+           "ones aside, sorted by name with letter case ignored. Those of them that are\n"
+           "copies an earlier run wrote (by the naming options of this run) are left out.\n"
            "\n"
            "Adjustments (all but the watermark on by default, as in a new Lumora window):\n"
            "  --enhance, --no-enhance  stretch the colours, or not\n"
@@ -209,11 +212,19 @@ std::string BatchHelpText() {
            "                           colour profile, XMP, IPTC or comment\n"
            "\n"
            "Many pictures, many workers:\n"
+           "  -r, --recursive          a folder stands for the pictures of its subfolders\n"
+           "                           too, at any depth, each folder's own pictures\n"
+           "                           first; hidden folders, links to folders and the\n"
+           "                           subfolders that --subfolder names are not entered\n"
            "  --files-from LIST        also process the pictures that the file LIST\n"
            "                           names, one a line, after those given as\n"
-           "                           arguments; \"-\" reads the list from standard input\n"
+           "                           arguments; \"-\" reads the list from standard input.\n"
+           "                           A line ends at LF or CR LF (a list written on\n"
+           "                           Windows), empty lines are passed over, and a list\n"
+           "                           with a NUL byte in a line is refused\n"
            "  -0, --null               each name in LIST ends with a NUL byte, as find\n"
-           "                           -print0 writes them, instead of a new line\n"
+           "                           -print0 writes them, instead of a new line: any\n"
+           "                           name can be given, one ending in CR too\n"
            "  --shard K/N              process only part K of N of the whole list (K\n"
            "                           from 0 to N-1): picture i of the list belongs to\n"
            "                           part i mod N, so N workers given one list process\n"
@@ -254,9 +265,12 @@ std::string BatchHelpText() {
            "work, and a summary (written, failed, time taken) ends the run. Failures go to\n"
            "standard error and the batch goes on, and so does a note for a picture passed over\n"
            "for a reason of its own, such as being the result of another picture of the list\n"
-           "(unless --quiet). The exit status is 0 only when every picture was written or\n"
-           "skipped, 1 when any failed (or the report could not be written) and 2 when the\n"
-           "command line, a list or the report file cannot be used.\n";
+           "or a file named before, by the same path or another (unless --quiet). Messages\n"
+           "write control characters (such as ESC and CR) and bytes that are not UTF-8 in\n"
+           "names as \\xNN, and so do the result lines on a terminal. The exit status is 0\n"
+           "only when every picture was written or skipped, 1 when any failed (or the report\n"
+           "could not be written) and 2 when the command line, a folder, a list or the\n"
+           "report file cannot be used.\n";
 }
 
 namespace {
@@ -269,6 +283,7 @@ bool ApplySwitch(const std::string& name, TBatchCommand& command) {
         {"--quiet", &TBatchCommand::Quiet},
         {"--settings", &TBatchCommand::UseSettings},
         {"--skip-existing", &TBatchCommand::SkipExisting},
+        {"--recursive", &TBatchCommand::Recursive},
     };
     for (const auto& [switchName, field] : commandSwitches)
         if (name == switchName) return command.*field = true;
@@ -297,12 +312,13 @@ bool IsSwitch(const std::string& name) {
     return ApplySwitch(name, scratch);
 }
 
-// The long name an argument spells, with the value joined to it by "=", if any. "-h", "-V" and "-0" are the
-// short spellings of help, version and null.
+// The long name an argument spells, with the value joined to it by "=", if any. "-h", "-V", "-0" and "-r" are
+// the short spellings of help, version, null and recursive.
 std::pair<std::string, std::optional<std::string>> SplitOption(const std::string& argument) {
     if (argument == "-h") return {"--help", std::nullopt};
     if (argument == "-V") return {"--version", std::nullopt};
     if (argument == "-0") return {"--null", std::nullopt};
+    if (argument == "-r") return {"--recursive", std::nullopt};
     const size_t equals = argument.find('=');
     if (!argument.starts_with("--") || equals == std::string::npos) return {argument, std::nullopt};
     return {argument.substr(0, equals), argument.substr(equals + 1)};

@@ -12,7 +12,8 @@ namespace lumora {
 
 struct TBatchCommand {
     TJobOptions Options;
-    std::vector<std::string> Pictures;
+    std::vector<std::string> Pictures; // pictures and folders, as given
+    bool Recursive = false;            // a folder given stands for the pictures of its subfolders too
     bool ShowHelp = false;
     bool ShowVersion = false;
     bool Quiet = false;

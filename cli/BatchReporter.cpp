@@ -39,8 +39,12 @@ void TBatchReporter::Written(const std::string& source, const std::string& desti
     ++FWritten;
     if (FStyle == TStyle::Quiet) return;
     ClearProgressLine();
-    // Result lines are for scripts: the names go out as the file system has them.
-    FOut << source << '\t' << destination << std::endl;
+    // On a terminal a name is shown, and must not steer it; in a pipe result lines are for scripts, and the
+    // names go out as the file system has them.
+    if (FStyle == TStyle::Terminal)
+        FOut << PrintableText(source) << '\t' << PrintableText(destination) << std::endl;
+    else
+        FOut << source << '\t' << destination << std::endl;
     NoticeClosedOutput();
 }
 

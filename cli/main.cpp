@@ -1,5 +1,5 @@
 #include "cli/BatchCommandLine.h"
-#include "cli/BatchPictures.h"
+#include "cli/BatchList.h"
 #include "cli/BatchReporter.h"
 #include "cli/JsonLinesReport.h"
 #include "cli/PrintableText.h"
@@ -43,20 +43,21 @@ int RunCommand(int argc, char* argv[]) {
         return 0;
     }
     if (!command.Error.empty()) {
-        std::cerr << "lumora-batch: " << command.Error << "\nTry 'lumora-batch --help'." << std::endl;
+        std::cerr << "lumora-batch: " << PrintableText(command.Error) << "\nTry 'lumora-batch --help'."
+                  << std::endl;
         return 2;
     }
 
-    // Lists are read and the report opened before any picture is read: a mistake there is one of the command
-    // line. The report is checked against the whole list, every shard's pictures and destinations alike.
-    std::vector<std::string> pictures;
-    std::vector<TDestination> destinations;
+    // Folders and lists are read and the report opened before any picture is read: a mistake there is one of
+    // the command line. The report is checked against the whole list, every shard's pictures and destinations
+    // alike.
+    TBatchList list;
     std::optional<TJsonLinesReport> report;
     try {
-        pictures = BatchPictures(command);
-        destinations = PlanDestinations(pictures, command.Options);
+        list = PlanBatchList(command);
         if (!command.ReportPath.empty())
-            report.emplace(OpenReportFile(command.ReportPath, {pictures, destinations, command.FileLists}));
+            report.emplace(
+                OpenReportFile(command.ReportPath, {list.Pictures, list.Destinations, command.FileLists}));
     } catch (const std::runtime_error& error) {
         std::cerr << "lumora-batch: " << PrintableText(error.what()) << std::endl;
         return 2;
@@ -71,10 +72,10 @@ int RunCommand(int argc, char* argv[]) {
                        : ::isatty(STDOUT_FILENO) ? TBatchReporter::TStyle::Terminal
                                                  : TBatchReporter::TStyle::Pipe;
     TBatchReporter reporter(style, std::cout, std::cerr);
-    TShardPlan shard = TakeShard(pictures, std::move(destinations), command.Shard);
+    TShardPlan shard = TakeShard(list.Pictures, std::move(list.Destinations), command.Shard);
     TBatchRunner runner(std::move(shard.Pictures), std::move(shard.Destinations), options,
                         command.SkipExisting ? TUpToDateResults::Skip : TUpToDateResults::Rewrite);
-    TBatchListener listener;
+    TPictureListener listener;
     listener.Starting = [&](size_t index, size_t count, const std::string& source) {
         reporter.Starting(index, count, source);
     };

@@ -1,10 +1,10 @@
 #include "options/StoredJobOptions.h"
 
 #include "options/OptionNames.h"
-#include "options/StoredOptions.h"
 
 #include <QHash>
 #include <string>
+#include <string_view>
 
 namespace lumora {
 
@@ -32,33 +32,7 @@ class TStoredOptionTexts final : public IStoredControls {
         }
     }
 
-    TJobOptions JobOptions() const {
-        TJobOptions options;
-        options.EnhanceColors = Checked("cbEnhanceColors_Checked");
-        options.Sharpen = Checked("cbSharpen_Checked");
-        options.Resize = Checked("cbResize_Checked");
-        options.Watermark = Checked("cbWatermark_Checked");
-        options.Output =
-            Checked("rbCreateCopy_Checked") ? TOutputMode::CreateCopy : TOutputMode::ReplaceOriginal;
-        options.WatermarkKind = ValueAtItem(kWatermarkKinds, Item("cmbWatermark"), TWatermarkKind::Unknown);
-        options.WatermarkPlace = ValueAtItem(kWatermarkPlaces, Item("cmbLocation"), TWatermarkPlace::Unknown);
-        options.CustomWatermark = Text("eCustomWatermark_Text").toStdString();
-        options.Size = ValueAtItem(kSizeChoices, Item("cmbResize"), TSizeChoice::Screen);
-        options.CustomWidth = Text("eWidth_Text").toStdString();
-        options.CustomHeight = Text("eHeight_Text").toStdString();
-        options.Naming = Checked("rbPlaceFolder_Checked") && !Checked("rbNameDiff_Checked")
-                             ? TCopyNaming::Subfolder
-                             : TCopyNaming::OtherName;
-        options.Prefix = Text("ePrefix_Text").toStdString();
-        options.Postfix = Text("ePostfix_Text").toStdString();
-        options.PlaceFolderName = Text("ePlaceFolder_Text").toStdString();
-        return options;
-    }
-
   private:
-    QString Text(const char* name) const { return FTexts.value(QString::fromLatin1(name)); }
-    bool Checked(const char* name) const { return Text(name) == QStringLiteral("True"); }
-    int Item(const char* list) const { return Text((std::string(list) + "_ItemIndex").c_str()).toInt(); }
     void Set(const char* name, bool checked) {
         FTexts.insert(QString::fromLatin1(name), checked ? QStringLiteral("True") : QStringLiteral("False"));
     }
@@ -66,14 +40,57 @@ class TStoredOptionTexts final : public IStoredControls {
     QHash<QString, QString> FTexts;
 };
 
+QString Text(const IStoredOptionValues& values, const char* name) {
+    return values.Value(StoredValueNamed(name));
+}
+
+bool Checked(const IStoredOptionValues& values, const char* name) {
+    return Text(values, name) == QStringLiteral("True");
+}
+
+int Item(const IStoredOptionValues& values, const char* name) {
+    return Text(values, name).toInt();
+}
+
+std::string Utf8(const IStoredOptionValues& values, const char* name) {
+    return Text(values, name).toStdString();
+}
+
 } // namespace
+
+TJobOptions JobOptionsOf(const IStoredOptionValues& values) {
+    TJobOptions options;
+    options.EnhanceColors = Checked(values, "cbEnhanceColors_Checked");
+    options.Sharpen = Checked(values, "cbSharpen_Checked");
+    options.Resize = Checked(values, "cbResize_Checked");
+    options.Size = ValueAtItem(kSizeChoices, Item(values, "cmbResize_ItemIndex"), TSizeChoice::Screen);
+    options.CustomWidth = Utf8(values, "eWidth_Text");
+    options.CustomHeight = Utf8(values, "eHeight_Text");
+    options.Watermark = Checked(values, "cbWatermark_Checked");
+    options.WatermarkKind =
+        ValueAtItem(kWatermarkKinds, Item(values, "cmbWatermark_ItemIndex"), TWatermarkKind::Unknown);
+    options.CustomWatermark = Utf8(values, "eCustomWatermark_Text");
+    options.WatermarkPlace =
+        ValueAtItem(kWatermarkPlaces, Item(values, "cmbLocation_ItemIndex"), TWatermarkPlace::Unknown);
+    // Only the replace button, checked, overwrites originals: a pair left for a moment with neither button
+    // checked, as a restore may leave it, writes copies.
+    options.Output =
+        Checked(values, "rbReplace_Checked") ? TOutputMode::ReplaceOriginal : TOutputMode::CreateCopy;
+    options.Naming = Checked(values, "rbPlaceFolder_Checked") && !Checked(values, "rbNameDiff_Checked")
+                         ? TCopyNaming::Subfolder
+                         : TCopyNaming::OtherName;
+    options.Prefix = Utf8(values, "ePrefix_Text");
+    options.Postfix = Utf8(values, "ePostfix_Text");
+    options.PlaceFolderName = Utf8(values, "ePlaceFolder_Text");
+    return options;
+}
 
 TJobOptions StoredJobOptions(const QString& programName) {
     TStoredOptionTexts texts;
     TRegistry section(TRegistryRoot::HKEY_CURRENT_USER);
     if (section.OpenKey(StoreKey(programName) + u'\\' + kStoreSection, false) && StoredVersion(section) >= 0)
         RestoreStoredOptions(section, texts);
-    return texts.JobOptions();
+    return JobOptionsOf(texts);
 }
 
 } // namespace lumora

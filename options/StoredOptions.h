@@ -7,12 +7,17 @@
 // of widgets and inline, so that lumora-batch takes it without the window's library.
 namespace lumora {
 
-// The stored options as controls: the value of one as text, and a change of it with the effects that the same
-// change by the user has. Checking a button of a radio pair unchecks the other.
-class IStoredControls {
+// The stored options' values as texts in their stored encoding, wherever they are held.
+class IStoredOptionValues {
   public:
-    virtual ~IStoredControls() = default;
+    virtual ~IStoredOptionValues() = default;
     virtual QString Value(const TStoredValue& value) const = 0;
+};
+
+// The stored options as controls: their values, and a change of one with the effects that the same change by
+// the user has. Checking a button of a radio pair unchecks the other.
+class IStoredControls : public IStoredOptionValues {
+  public:
     virtual void Apply(const TStoredValue& value, const QString& text) = 0;
 };
 

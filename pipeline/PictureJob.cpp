@@ -98,41 +98,49 @@ TTargetSize ResultSize(const TBitmap32& dst, const TJobOptions& options) {
 
 namespace {
 
-// ownDst is dst itself when the caller gave it away, so the steps can change it in place; otherwise null.
-TSavedPicture WritePicture(const std::string& path, const TBitmap32& dst, TBitmap32* ownDst,
-                           const IJobOptionsSource& options, const std::string& destination,
-                           const TFileStamp* sourceStamp) {
-    if (dst.Empty()) throw ELumoraError("The picture of '" + path + "' is empty; nothing was written");
-
-    // The output picture is made only when a step changes pixels; until then dst itself is what is written.
-    std::optional<TBitmap32> output;
+// The steps that change pixels, in the order of the saving: fit, sharpen, watermark. They work on ownDst in
+// place when the caller gave it away (otherwise null), else on output, made when the first step needs it.
+// Returns the picture to encode: output, ownDst or dst.
+const TBitmap32& ApplyResultSteps(const std::string& path, const TBitmap32& dst, TBitmap32* ownDst,
+                                  const TJobOptions& values, std::optional<TBitmap32>& output) {
     const auto outputPicture = [&]() -> TBitmap32& {
         if (output) return *output;
         if (ownDst) return *ownDst;
         return output.emplace(dst);
     };
 
-    const TTargetSize size = ResultSize(dst, options.Current());
+    const TTargetSize size = ResultSize(dst, values);
     if (size.Width != dst.Width() || size.Height != dst.Height()) {
         output.emplace();
         output->SetSize(size.Width, size.Height);
         DrawTo(dst, *output);
     }
-    if (options.Current().Sharpen) ApplyConvolution3x3(SharpenKernel, 8, outputPicture(), 0);
+    if (values.Sharpen) ApplyConvolution3x3(SharpenKernel, 8, outputPicture(), 0);
 
-    if (options.Current().Watermark) {
+    if (values.Watermark) {
         TBitmap32& picture = outputPicture();
         picture.Font.Size = 14;
         picture.Font.Color = Color32(255, 255, 255);
         picture.Font.Name = "Tahoma";
-        const std::string text = GetWatermarkText(options.Current(), path);
-        DrawWatermark(picture, text, GetWatermarkPos(picture, text, options.Current().WatermarkPlace));
+        const std::string text = GetWatermarkText(values, path);
+        DrawWatermark(picture, text, GetWatermarkPos(picture, text, values.WatermarkPlace));
     }
+    if (output) return *output;
+    return ownDst ? *ownDst : dst;
+}
+
+// ownDst is dst itself when the caller gave it away, so the steps can change it in place; otherwise null.
+TSavedPicture WritePicture(const std::string& path, const TBitmap32& dst, TBitmap32* ownDst,
+                           const IJobOptionsSource& options, const std::string& destination,
+                           const TFileStamp* sourceStamp) {
+    if (dst.Empty()) throw ELumoraError("The picture of '" + path + "' is empty; nothing was written");
+    // One reading of the options for the whole save, so its steps agree.
+    const TJobOptions values = options.Current();
+    std::optional<TBitmap32> output;
+    const TBitmap32& result = ApplyResultSteps(path, dst, ownDst, values, output);
 
     // Encoded completely in memory, the source's metadata included, before anything is written.
-    const TBitmap32& result = output ? *output : dst;
     TResultJpeg file{.Bytes = EncodeJpeg(result)};
-    const TJobOptions values = options.Current();
     if (!values.StripMetadata)
         file = AddSourceMetadata(path, std::move(file.Bytes), result.Width(), result.Height(),
                                  values.StripGps ? TLocation::Removed : TLocation::Kept);
@@ -148,6 +156,12 @@ TSavedPicture WritePicture(const std::string& path, const TBitmap32& dst, TBitma
 }
 
 } // namespace
+
+TBitmap32 ResultPicture(const std::string& path, const TBitmap32& dst, const TJobOptions& options) {
+    std::optional<TBitmap32> output;
+    ApplyResultSteps(path, dst, nullptr, options, output);
+    return output ? std::move(*output) : TBitmap32(dst);
+}
 
 TSavedPicture SavePicture(const std::string& path, const TBitmap32& dst, const IJobOptionsSource& options,
                           const std::string& destination, const TFileStamp* sourceStamp) {

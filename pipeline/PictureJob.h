@@ -43,6 +43,10 @@ bool BuildsAlike(const TJobOptions& first, const TJobOptions& second);
 // The width and height at which SavePicture writes dst: fitted within the options' size when they resize.
 TTargetSize ResultSize(const TBitmap32& dst, const TJobOptions& options);
 
+// The picture SavePicture encodes from dst, the destination picture of the source at path: fitted within the
+// options' size, sharpened and watermarked as they say.
+TBitmap32 ResultPicture(const std::string& path, const TBitmap32& dst, const TJobOptions& options);
+
 // What SavePicture wrote, and in replace mode where the original went.
 struct TSavedPicture {
     std::string Destination; // the path written

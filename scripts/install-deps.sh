@@ -10,8 +10,9 @@ packages=(
   qt6-base-dev qt6-image-formats-plugins libjpeg62-turbo-dev libpng-dev libtiff-dev zlib1g-dev libglib2.0-dev
   # WebP read frame by frame; turning the EXIF thumbnail of a turned photo
   libwebp-dev libturbojpeg0-dev
-  # HEIC/HEIF and AVIF: bookworm's libheif1 links its HEVC (libde265) and AV1 (dav1d, aom) decoders itself
-  libheif-dev libheif1 libde265-0 libdav1d6 libaom3
+  # HEIC/HEIF and AVIF: bookworm's libheif1 links its HEVC (libde265) and AV1 (dav1d, aom) decoders itself;
+  # opaque AVIF pictures are decoded with dav1d directly
+  libheif-dev libheif1 libde265-0 libdav1d-dev libdav1d6 libaom3
   # fonts used by text on pictures
   fonts-dejavu-core fonts-wqy-zenhei
   # tests and benchmarks; clang builds the fuzz targets

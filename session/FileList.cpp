@@ -1,23 +1,23 @@
 #include "session/FileList.h"
 
-#include "pipeline/formats/PictureReader.h"
+#include "session/FolderPictures.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <system_error>
 
 namespace lumora {
 
 namespace {
 
-// The files directly in a folder whose extension a reader takes, sorted by name.
+// A folder the window cannot read shows nothing of it, as an empty one would.
 QStringList PicturesIn(const QString& folder) {
     QStringList pictures;
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& entry : entries)
-        if (HasPictureDecoder(QFile::encodeName(entry.suffix()).toStdString()))
-            pictures.append(entry.filePath());
+    try {
+        for (const std::string& picture : PicturesInFolder(QFile::encodeName(folder).toStdString()))
+            pictures.append(QFile::decodeName(QByteArray::fromStdString(picture)));
+    } catch (const std::system_error&) {
+    }
     return pictures;
 }
 

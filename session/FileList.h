@@ -9,7 +9,7 @@ namespace lumora {
 class TFileList {
   public:
     // Keeps the paths that name an existing file, in the given order; a folder stands for the pictures
-    // directly in it (files whose extension a reader takes, sorted by name).
+    // directly in it, as PicturesInFolder takes them (lumora-batch takes a folder alike).
     void ReplaceWithExistingFiles(const QStringList& paths);
     void Clear() { FPaths.clear(); }
 

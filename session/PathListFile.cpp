@@ -2,17 +2,26 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 #include <system_error>
 #include <unistd.h>
 
 namespace lumora {
 
+ENulInListLine::ENulInListLine(size_t line)
+    : std::runtime_error("line " + std::to_string(line) + " holds a NUL byte") {}
+
 std::vector<std::string> SplitFileList(std::string_view list, char separator) {
     std::vector<std::string> names;
-    while (!list.empty()) {
+    for (size_t line = 1; !list.empty(); ++line) {
         const size_t end = std::min(list.find(separator), list.size());
-        if (end > 0) names.emplace_back(list.substr(0, end));
+        std::string_view name = list.substr(0, end);
         list.remove_prefix(std::min(end + 1, list.size()));
+        if (separator == '\n') {
+            if (name.find('\0') != std::string_view::npos) throw ENulInListLine(line);
+            if (name.ends_with('\r')) name.remove_suffix(1);
+        }
+        if (!name.empty()) names.emplace_back(name);
     }
     return names;
 }

@@ -65,7 +65,7 @@ class TPictureSession {
     TFileList FFiles;
     std::atomic<int> FCurrent = 0;
     TWork FRunning = TWork::None;
-    bool FClosing = false;
+    std::atomic<bool> FClosing = false; // read by workers
     std::atomic<bool> FBuildOptionsTaken = false;
     std::optional<QStringList> FHeldList;
     bool FHeldRebuild = false;

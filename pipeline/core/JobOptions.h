@@ -25,7 +25,7 @@ struct TJobOptions {
 
     TOutputMode Output = TOutputMode::CreateCopy;
     TCopyNaming Naming = TCopyNaming::OtherName; // read in copy mode, and by the summary of the copy
-    std::string Prefix;
+    std::string Prefix{}; // empty; the braces let {.Sharpen = false} name only the option it changes
     std::string Postfix = "-lumora";
     std::string PlaceFolderName = "Lumora";
     // In replace mode: each original goes to the desktop's Trash before its result takes its path, so the
@@ -35,6 +35,8 @@ struct TJobOptions {
     // What a result carries of its source's metadata. Only lumora-batch sets these; the window carries all.
     bool StripMetadata = false; // none at all: no EXIF, colour profile, XMP, IPTC or comment
     bool StripGps = false;      // everything but where the picture was taken
+
+    bool operator==(const TJobOptions&) const = default;
 };
 
 // Where a running job reads the options from. Each step asks at the moment it runs, so a change made

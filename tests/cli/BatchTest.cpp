@@ -215,7 +215,8 @@ TEST(LumoraBatch, ProgressAndSummaryOnlyOnATerminal) {
 TEST(LumoraBatch, UsageErrorsAndHelp) {
     const TRun help = RunBatch({"--help"});
     EXPECT_EQ(help.ExitCode, 0);
-    EXPECT_NE(help.Out.find("Usage: lumora-batch [options] PICTURE..."), std::string::npos);
+    EXPECT_NE(help.Out.find("Usage: lumora-batch [options] PICTURE|FOLDER..."), std::string::npos);
+    EXPECT_NE(help.Out.find("  -r, --recursive          a folder stands for"), std::string::npos);
     EXPECT_EQ(RunBatch({"-h"}).Out, help.Out);
     const TRun version = RunBatch({"--version"});
     EXPECT_EQ(version.ExitCode, 0);
@@ -329,7 +330,8 @@ TEST(LumoraBatch, SettingsWithAStoredReplaceWriteCopies) {
 
 // Copy mode never writes onto an original nor outside the picture's folder, and no two pictures share a
 // destination: a naming that could is refused before any picture is read (exit 2), a colliding picture is
-// reported and skipped (exit 1). The originals stay byte for byte in every case.
+// reported and skipped (exit 1), and a file named twice is done once. The originals stay byte for byte in
+// every case.
 TEST(LumoraBatch, OriginalsSurviveEveryNamingAndCollision) {
     struct TCase {
         QStringList Options;
@@ -350,11 +352,11 @@ TEST(LumoraBatch, OriginalsSurviveEveryNamingAndCollision) {
         {{"--prefix", "../"}, {"x.jpg"}, 2, "The prefix '../' may not contain '/'", {}},
         {{"--postfix", "/../../zz"}, {"x.jpg"}, 2, "The postfix '/../../zz' may not contain '/'", {}},
         {{}, {"x.jpg", "x.png"}, 1, "where the result of", {"x-lumora.jpg"}},
-        {{}, {"x.jpg", "./x.jpg"}, 1, "where the result of", {"x-lumora.jpg"}},
+        {{}, {"x.jpg", "./x.jpg"}, 0, "d/./x.jpg: passed over: this file was named", {"x-lumora.jpg"}},
         // xx.jpg is x.png's copy from an earlier run: passed over, and written again from x.png.
         {{"--prefix", "x", "--postfix", ""}, {"x.png", "xx.jpg"}, 0, "", {}},
         {{"--subfolder", "Back"}, {"x.jpg"}, 1, copyOntoItself, {}}, // Back leads to d itself
-        {{"--replace"}, {"x.png", "x.png"}, 1, "it is the same file as", {}},
+        {{"--replace"}, {"x.png", "x.png"}, 0, "this file was named before, as 'd/x.png'", {}},
     };
     for (const TCase& c : cases) {
         const std::string label = c.Options.join(' ').toStdString() + " on " + c.Pictures.front();

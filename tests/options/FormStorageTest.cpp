@@ -4,9 +4,9 @@
 
 #include "app/ClickLabel.h"
 #include "app/Image32.h"
-#include "options/OptionNames.h"
 #include "options/StoredJobOptions.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/JobOptionsText.h"
 #include "tests/support/MessageBoxCatcher.h"
 #include "tests/support/SamePixels.h"
 
@@ -73,26 +73,13 @@ QString Shown(const TfrmLumora& window, const QString& valueName) {
     return boolean(!control->isHidden());
 }
 
-QStringList Describe(const TJobOptions& options) {
-    return {QStringLiteral("enhance %1 sharpen %2 resize %3 watermark %4 copy %5")
-                .arg(options.EnhanceColors)
-                .arg(options.Sharpen)
-                .arg(options.Resize)
-                .arg(options.Watermark)
-                .arg(options.Output == TOutputMode::CreateCopy),
-            QStringLiteral("size %1 %2x%3")
-                .arg(ItemOf(kSizeChoices, options.Size))
-                .arg(QString::fromStdString(options.CustomWidth))
-                .arg(QString::fromStdString(options.CustomHeight)),
-            QStringLiteral("mark %1 at %2: %3")
-                .arg(ItemOf(kWatermarkKinds, options.WatermarkKind))
-                .arg(ItemOf(kWatermarkPlaces, options.WatermarkPlace))
-                .arg(QString::fromStdString(options.CustomWatermark)),
-            QStringLiteral("name %1 folder %2: %3|%4|%5")
-                .arg(options.Naming == TCopyNaming::OtherName)
-                .arg(options.Naming == TCopyNaming::Subfolder)
-                .arg(QString::fromStdString(options.Prefix), QString::fromStdString(options.Postfix),
-                     QString::fromStdString(options.PlaceFolderName))};
+// The options lumora-batch --settings starts from, beside those of a window on this screen: lumora-batch
+// knows no screen.
+TJobOptions StoredOnScreen(const TJobOptions& window) {
+    TJobOptions stored = StoredJobOptions(ProgramName());
+    stored.DisplayWidth = window.DisplayWidth;
+    stored.DisplayHeight = window.DisplayHeight;
+    return stored;
 }
 
 } // namespace
@@ -473,15 +460,15 @@ class TFormStorageTest : public QObject {
         }
         TfrmLumora restored({});
         restored.show();
-        QCOMPARE(Describe(restored.JobOptions().Current()), Describe(chosen));
-        QCOMPARE(Describe(StoredJobOptions(ProgramName())), Describe(chosen));
+        QCOMPARE(restored.JobOptions().Current(), chosen);
+        QCOMPARE(StoredOnScreen(chosen), chosen);
     }
 
     void LumoraBatchStartsFromTheDesignWithNothingStored() {
         TAppFixture fixture;
-        QCOMPARE(Describe(StoredJobOptions(ProgramName())), Describe(TJobOptions()));
+        QCOMPARE(StoredJobOptions(ProgramName()), TJobOptions());
         Store({{"FormVersion", "-1"}, {"cbSharpen_Checked", "False"}});
-        QCOMPARE(Describe(StoredJobOptions(ProgramName())), Describe(TJobOptions()));
+        QCOMPARE(StoredJobOptions(ProgramName()), TJobOptions());
     }
 
     // A list stored with no item selected means the same to the window and to lumora-batch.
@@ -496,7 +483,7 @@ class TFormStorageTest : public QObject {
         QVERIFY(shown.Size == TSizeChoice::Screen);
         QVERIFY(shown.WatermarkKind == TWatermarkKind::Unknown);
         QVERIFY(shown.WatermarkPlace == TWatermarkPlace::Unknown);
-        QCOMPARE(Describe(StoredJobOptions(ProgramName())), Describe(shown));
+        QCOMPARE(StoredOnScreen(shown), shown);
     }
 };
 

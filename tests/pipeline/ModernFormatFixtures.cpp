@@ -83,6 +83,8 @@ std::vector<uint8_t> HeifOf(const TBitmap32& picture, const THeifContent& conten
         Check(heif_encoder_set_parameter_string(found, "chroma", "444"));
     } else {
         Check(heif_encoder_set_lossy_quality(found, 90));
+        if (!content.Chroma.empty())
+            Check(heif_encoder_set_parameter_string(found, "chroma", content.Chroma.c_str()));
     }
     if (content.Codec == THeifCodec::Av1) Check(heif_encoder_set_parameter_integer(found, "speed", 8));
 
@@ -129,6 +131,26 @@ std::vector<uint8_t> WithDeclaredSize(std::vector<uint8_t> heif, uint32_t width,
         box[8 + i] = uint8_t(width >> (24 - 8 * i));
         box[12 + i] = uint8_t(height >> (24 - 8 * i));
     }
+    return heif;
+}
+
+std::vector<uint8_t> WithColourDescription(std::vector<uint8_t> heif,
+                                           const std::optional<THeifColourDescription>& description) {
+    const std::string_view nclx = "colrnclx";
+    const auto box = std::search(heif.begin(), heif.end(), nclx.begin(), nclx.end());
+    constexpr ptrdiff_t kFieldsEnd = 8 + 2 + 2 + 2 + 1; // the types, three code points and the range
+    if (heif.end() - box < kFieldsEnd) throw std::runtime_error("no nclx colour property to rewrite");
+    if (!description) {
+        std::copy_n("free", 4, box);
+        return heif;
+    }
+    const auto put = [&](ptrdiff_t at, uint16_t value) {
+        box[at] = uint8_t(value >> 8);
+        box[at + 1] = uint8_t(value);
+    };
+    put(8, description->Primaries);
+    put(12, description->Matrix);
+    box[14] = description->FullRange ? 0x80 : 0;
     return heif;
 }
 

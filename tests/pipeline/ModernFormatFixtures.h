@@ -2,9 +2,11 @@
 
 #include "pipeline/core/Bitmap32.h"
 #include "pipeline/core/PictureLimits.h"
+#include "pipeline/formats/heif/HeifColourConversion.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +34,7 @@ struct THeifContent {
     bool Alpha = false;                 // keep the picture's alpha (otherwise it is dropped)
     int BitDepth = 8;                   // 8, or 10 for a picture coded from 16-bit samples
     bool Lossless = true;               // otherwise quality 90
+    std::string Chroma = {};            // the lossy coding's chroma subsampling ("420", "422"); the coder's own
     std::vector<uint8_t> ExifTiff = {}; // the bare TIFF structure; libheif adds the offset in front
     std::vector<uint8_t> Profile = {};
     std::string Xmp = {};
@@ -71,6 +74,11 @@ std::vector<uint8_t> MirrorProperty(int axis);
 
 // The file with its first ispe property rewritten to declare width x height, whatever its stream codes.
 std::vector<uint8_t> WithDeclaredSize(std::vector<uint8_t> heif, uint32_t width, uint32_t height);
+
+// The file with its nclx colour property rewritten to the given code points and range, or, without a
+// description, hidden in a free box, so that the stream's own description holds.
+std::vector<uint8_t> WithColourDescription(std::vector<uint8_t> heif,
+                                           const std::optional<THeifColourDescription>& description);
 
 // A RIFF chunk: type, little-endian size, data and the padding byte of an odd size.
 std::vector<uint8_t> RiffChunk(std::string_view type, const std::vector<uint8_t>& data);

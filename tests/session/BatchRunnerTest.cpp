@@ -51,9 +51,9 @@ TEST(BatchRunner, KeptPicturesStayAsReadAndBuiltAndResultsMatchAnUnwatchedBatch)
     const std::string source = SaveGradientPng(folder, "a.png");
     const TFixedJobOptions options({});
     TSharedBitmap read, built;
-    TBatchListener watching;
+    TPictureListener watching;
     watching.Read = [&](size_t, const TSharedBitmap& picture, const TFileStamp&) { read = picture; };
-    watching.Built = [&](size_t, const TSharedBitmap& picture) { built = picture; };
+    watching.Built = [&](size_t, const TBuiltPicture& picture) { built = picture.Picture; };
     TBatchRunner({source}, options).Run(1, watching);
     const std::string watchedResult = Contents(folder / "a-lumora.jpg");
     TBatchRunner({source}, options).Run(1, {});
@@ -77,7 +77,7 @@ TEST(BatchRunner, TellsEveryPictureInListOrder) {
         TBatchRunner runner(pictures, options);
         std::vector<size_t> started;
         std::vector<TPictureOutcome> finished;
-        TBatchListener listener;
+        TPictureListener listener;
         listener.Starting = [&](size_t index, size_t count, const std::string&) {
             EXPECT_EQ(count, pictures.size());
             started.push_back(index);
@@ -116,12 +116,12 @@ TEST(BatchRunner, CancelStartsNoFurtherPictureAndDropsOneNotYetBuilt) {
         const TFixedJobOptions options({});
         TBatchRunner runner(pictures, options);
         std::vector<TPictureOutcome> finished;
-        TBatchListener listener;
+        TPictureListener listener;
         listener.Finished = [&](const TPictureOutcome& outcome) { finished.push_back(outcome); };
         if (std::string(test.CancelIn) == "Read")
             listener.Read = [&](size_t, const TSharedBitmap&, const TFileStamp&) { runner.Cancel(); };
         else
-            listener.Built = [&](size_t, const TSharedBitmap&) { runner.Cancel(); };
+            listener.Built = [&](size_t, const TBuiltPicture&) { runner.Cancel(); };
         runner.Run(1, listener);
         ASSERT_EQ(finished.size(), 1u) << test.CancelIn;
         EXPECT_EQ(finished[0].Stopped, test.Names.size() == 3) << test.CancelIn;
@@ -140,16 +140,16 @@ TEST(BatchRunner, TakesTheGivenPictureFirstAndSavesItsBuiltResult) {
     TBatchRunner runner(pictures, options);
     auto given = std::make_shared<TBitmap32>();
     given->SetSize(3, 2);
-    runner.TakeFirst(1, given);
+    runner.TakeFirst(1, TBuiltPicture{given, options.Current()});
     folder.Write("b.png", {'n', 'o'});
     std::vector<size_t> read, built, finished;
     std::vector<int> progress;
-    TBatchListener listener;
+    TPictureListener listener;
     listener.Read = [&](size_t index, const TSharedBitmap& picture, const TFileStamp&) {
         EXPECT_EQ(picture->Width(), 6);
         read.push_back(index);
     };
-    listener.Built = [&](size_t index, const TSharedBitmap&) { built.push_back(index); };
+    listener.Built = [&](size_t index, const TBuiltPicture&) { built.push_back(index); };
     listener.BuildProgress = [&](size_t, int percent) { progress.push_back(percent); };
     listener.Finished = [&](const TPictureOutcome& outcome) {
         EXPECT_EQ(outcome.Failure, "") << outcome.Source;
@@ -185,7 +185,7 @@ TEST(BatchRunner, SkipsUpToDateResultsOnly) {
     TBatchRunner runner(pictures, PlanDestinations(pictures, options.Current()), options,
                         TUpToDateResults::Skip);
     std::vector<TPictureOutcome> finished;
-    TBatchListener listener;
+    TPictureListener listener;
     listener.Finished = [&](const TPictureOutcome& outcome) { finished.push_back(outcome); };
     runner.Run(2, listener);
     ASSERT_EQ(finished.size(), 4u);
@@ -214,7 +214,7 @@ TEST(BatchRunner, PassesOverEarlierResultsAndKeptCopiesWithoutReadingThem) {
     KeepExistingDestinations(plan, ExistingForeignDestinations(list, plan));
 
     std::vector<TPictureOutcome> outcomes;
-    TBatchListener listener;
+    TPictureListener listener;
     listener.Finished = [&](const TPictureOutcome& outcome) { outcomes.push_back(outcome); };
     TBatchRunner(list, plan, options, TUpToDateResults::Rewrite).Run(1, listener);
 

@@ -3,24 +3,18 @@
 #include "pipeline/core/LumoraError.h"
 #include "pipeline/core/PictureLimits.h"
 #include "pipeline/formats/PictureCopyRules.h"
+#include "pipeline/formats/heif/Av1ItemDecoder.h"
+#include "pipeline/formats/heif/DecoderWorkingMemory.h"
 #include "pipeline/formats/heif/HeifFile.h"
 #include "pipeline/formats/heif/HeifGridDecoder.h"
 #include "pipeline/formats/heif/HeifRgbPlanes.h"
 
 #include <algorithm>
-#include <malloc.h>
 #include <vector>
 
 namespace lumora {
 
 namespace {
-
-// libheif's decoders free their working buffers into the allocator's free lists, which keep them; the
-// picture's own memory is mapped apart, so a whole picture's worth would stay resident beside it. Hand them
-// back first.
-void ReturnDecoderWorkingMemory() {
-    malloc_trim(0);
-}
 
 struct TDecodingOptionsRelease {
     void operator()(heif_decoding_options* options) const { Heif().heif_decoding_options_free(options); }
@@ -129,9 +123,16 @@ TBitmap32 DecodeHeif(std::span<const uint8_t> data) {
     // libheif refuses grids whose tiles reach far past the picture (5712 x 4284 in 512-pixel tiles) and
     // holds a grid whole at its depth before converting it; alpha, kept in a picture of its own, is left
     // to libheif.
+    // An opaque AV1 picture is decoded without libheif, which would hold it whole three times over.
     const THeifItems& items = file.Items();
-    if (IsGridOfCodedTiles(items, items.PrimaryId) && !Heif().heif_image_handle_has_alpha_channel(primary))
-        return DecodeHeifGrid(items, items.PrimaryId);
+    if (!Heif().heif_image_handle_has_alpha_channel(primary)) {
+        if (IsGridOfCodedTiles(items, items.PrimaryId)) return DecodeHeifGrid(items, items.PrimaryId);
+        const auto item = items.Items.find(items.PrimaryId);
+        if (item != items.Items.end() && item->second.Type == FourCc("av01")) {
+            CheckPictureSize(file.Width(), file.Height());
+            if (std::optional<TBitmap32> picture = DecodeOpaqueAv1Item(item->second)) return std::move(*picture);
+        }
+    }
     return DecodeHandle(primary);
 }
 

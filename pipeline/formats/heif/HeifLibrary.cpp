@@ -1,10 +1,6 @@
 #include "pipeline/formats/heif/HeifLibrary.h"
 
-#include "pipeline/core/LumoraError.h"
-
-#include <dlfcn.h>
-#include <memory>
-#include <string>
+#include "pipeline/formats/heif/LoadedLibrary.h"
 
 namespace lumora {
 
@@ -14,22 +10,11 @@ namespace {
 static_assert(LIBHEIF_NUMERIC_VERSION >> 24 == 1);
 constexpr const char* kLibheifName = "libheif.so.1";
 
-struct TLibraryClose {
-    void operator()(void* handle) const { ::dlclose(handle); }
-};
-
-[[noreturn]] void ThrowCannotLoad(const std::string& reason) {
-    throw ELumoraError("Cannot decode the HEIF/AVIF picture: libheif cannot be loaded: " + reason);
-}
-
 // The loaded library with its functions, initialised for as long as the program runs.
 class TLoadedLibheif {
   public:
-    TLoadedLibheif() : FHandle(::dlopen(kLibheifName, RTLD_NOW | RTLD_LOCAL)) {
-        if (!FHandle) ThrowCannotLoad(::dlerror());
-#define LUMORA_HEIF_LOOKUP(name)                                                                             \
-    FFunctions.name = reinterpret_cast<decltype(&::name)>(::dlsym(FHandle.get(), #name));                    \
-    if (!FFunctions.name) ThrowCannotLoad(std::string(kLibheifName) + " has no " #name);
+    TLoadedLibheif() : FLibrary(kLibheifName, "Cannot decode the HEIF/AVIF picture: libheif cannot be loaded") {
+#define LUMORA_HEIF_LOOKUP(name) FLibrary.Find(FFunctions.name, #name);
         LUMORA_HEIF_FUNCTIONS(LUMORA_HEIF_LOOKUP)
 #undef LUMORA_HEIF_LOOKUP
         FFunctions.heif_init(nullptr);
@@ -45,7 +30,7 @@ class TLoadedLibheif {
     }
 
   private:
-    std::unique_ptr<void, TLibraryClose> FHandle;
+    TLoadedLibrary FLibrary;
     THeifLibrary FFunctions;
 };
 

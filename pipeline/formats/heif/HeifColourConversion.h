@@ -1,0 +1,44 @@
+#pragma once
+
+#include "pipeline/core/Bitmap32.h"
+#include "pipeline/formats/heif/HeifItems.h"
+#include "pipeline/formats/heif/HeifPlacement.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace lumora {
+
+// A coded picture's samples as its decoder gives them: a luma and two chroma planes of one depth, the
+// chroma planes subsampled horizontally and vertically by the shifts (4:2:0 is 1 and 1).
+struct THeifYCbCrPlanes {
+    int Width = 0, Height = 0, Bits = 8;
+    int ChromaShiftX = 0, ChromaShiftY = 0;
+    const uint8_t* Planes[3] = {};
+    ptrdiff_t Strides[3] = {}; // in bytes
+};
+
+// How the samples become colours, as an nclx colour description states it (ISO/IEC 23091-2 code points).
+struct THeifColourDescription {
+    uint16_t Primaries = 2;
+    uint16_t Matrix = 2;
+    bool FullRange = true;
+};
+
+// The description of the item's last nclx colr property, which libheif takes over its stream's own; none
+// without one.
+std::optional<THeifColourDescription> ItemColourDescription(const THeifItem& item);
+
+// Whether CopyYCbCrAsRgb gives libheif's colours for samples so described: every matrix but YCgCo (8) and
+// the two derived from the primaries (12, 13), which libheif is left to convert.
+bool ConvertsAsLibheif(const THeifColourDescription& description);
+
+// Converts the planes to red, green and blue as libheif converts them (chroma taken from the nearest sample
+// above and to the left, libheif's coefficients and rounding in single precision), brought to 8 bits by
+// keeping the top bits as libheif does, and writes each pixel, opaque, where the placement puts it in the
+// picture; the planes' top-left corner lies at (left, top) of the canvas.
+void CopyYCbCrAsRgb(const THeifYCbCrPlanes& planes, const THeifColourDescription& description, int64_t left,
+                    int64_t top, const THeifPlacement& placement, TBitmap32& picture);
+
+} // namespace lumora

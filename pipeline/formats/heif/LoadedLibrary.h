@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace lumora {
+
+// A shared library opened at run time, for a decoder that most runs of the program never need: linked in,
+// it would load at every start. Fails with ELumoraError "<failure>: <reason>" when the library cannot be
+// opened or lacks a function.
+class TLoadedLibrary {
+  public:
+    TLoadedLibrary(const char* fileName, std::string failure);
+
+    // Sets function to the library's function of that name.
+    template <typename TFunction>
+    void Find(TFunction*& function, const char* name) const {
+        function = reinterpret_cast<TFunction*>(Symbol(name));
+    }
+
+  private:
+    struct TClose {
+        void operator()(void* handle) const;
+    };
+
+    void* Symbol(const char* name) const;
+
+    std::string FFileName;
+    std::string FFailure;
+    std::unique_ptr<void, TClose> FHandle;
+};
+
+} // namespace lumora

@@ -1,0 +1,221 @@
+#include "session/PictureRunner.h"
+
+#include "pipeline/PictureJob.h"
+#include "pipeline/adjust/Resampling.h"
+#include "pipeline/core/ParallelRows.h"
+#include "pipeline/core/PixelMemory.h"
+#include "session/UpToDateResult.h"
+
+#include <algorithm>
+#include <chrono>
+#include <numeric>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace lumora {
+
+namespace {
+
+// A glance builds nothing, so it reads no options.
+const TFixedJobOptions kUnreadOptions{TJobOptions{}};
+
+} // namespace
+
+TPictureRunner::TPictureRunner(std::vector<std::string> pictures)
+    : TPictureRunner(TWork::Glance, std::move(pictures), {}, kUnreadOptions, TUpToDateResults::Rewrite) {}
+
+TPictureRunner::TPictureRunner(std::vector<std::string> pictures, const IJobOptionsSource& options)
+    : TPictureRunner(TWork::Show, std::move(pictures), {}, options, TUpToDateResults::Rewrite) {}
+
+TPictureRunner::TPictureRunner(std::string path, TSharedBitmap source, const IJobOptionsSource& options)
+    : TPictureRunner(TWork::Show, {std::move(path)}, {}, options, TUpToDateResults::Rewrite) {
+    FGivenSource = TGivenPicture{0, std::move(source), {}};
+}
+
+TPictureRunner::TPictureRunner(std::vector<std::string> pictures, std::vector<TDestination> destinations,
+                               const IJobOptionsSource& options, TUpToDateResults upToDate)
+    : TPictureRunner(TWork::Save, std::move(pictures), std::move(destinations), options, upToDate) {}
+
+TPictureRunner::TPictureRunner(TWork work, std::vector<std::string> pictures,
+                               std::vector<TDestination> destinations, const IJobOptionsSource& options,
+                               TUpToDateResults upToDate)
+    : FWork(work), FPictures(std::move(pictures)), FOptions(options), FDestinations(std::move(destinations)),
+      FUpToDate(upToDate), FOrder(FPictures.size()), FOutcomes(FPictures.size()),
+      FDone(FPictures.size(), false) {
+    std::iota(FOrder.begin(), FOrder.end(), size_t(0));
+}
+
+void TPictureRunner::TakeFirst(size_t index, const TBuiltPicture& built, const TFileStamp& stamp) {
+    if (index >= FPictures.size()) return;
+    FOrder.erase(std::find(FOrder.begin(), FOrder.end(), index));
+    FOrder.insert(FOrder.begin(), index);
+    if (FWork == TWork::Save && built.Picture && !built.Picture->Empty() &&
+        BuildsAlike(built.Options, FOptions.Current()))
+        FGivenResult = TGivenPicture{index, built.Picture, stamp};
+}
+
+void TPictureRunner::Run(unsigned jobs, const TPictureListener& listener) {
+    const size_t helpers =
+        std::clamp<size_t>(std::min<size_t>(jobs, kMaxJobs), 1, std::max<size_t>(FPictures.size(), 1)) - 1;
+    // Pictures side by side share the cores: each splits its rows over its share only, so that jobs times row
+    // threads stay within the cores.
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int rowThreads = helpers == 0 ? 0 : std::max(1, cores / int(helpers + 1));
+    {
+        std::vector<std::jthread> threads;
+        for (size_t i = 0; i < helpers; ++i) {
+            try {
+                threads.emplace_back([this, rowThreads, &listener] { Work(rowThreads, listener); });
+            } catch (const std::system_error&) {
+                break; // the system allows no more threads: the ones there are do the work
+            }
+        }
+        Work(rowThreads, listener);
+    }
+    // The memory kept for a batch's next pictures goes back once there are none, while the program waits.
+    if (FWork == TWork::Save) FreeKeptPixels();
+}
+
+// Processes pictures until none is left; rowThreads > 0 splits each picture's rows over at most that many
+// threads, 0 as its size suggests.
+void TPictureRunner::Work(int rowThreads, const TPictureListener& listener) {
+    std::optional<TScopedRowThreads> rowLimit;
+    if (rowThreads > 0) rowLimit.emplace(rowThreads);
+    for (;;) {
+        const size_t position = FNext++;
+        if (position >= FOrder.size()) return;
+        // A picture built before the run began is at its save already: a cancel does not drop it.
+        if (FCancelled && !(FGivenResult && FGivenResult->Index == FOrder[position])) return;
+        TPictureOutcome outcome = Process(FOrder[position], listener);
+        const std::lock_guard lock(FMutex);
+        FOutcomes[outcome.Index] = std::move(outcome);
+        FDone[FOrder[position]] = true;
+        TellFinishedInOrder(listener);
+    }
+}
+
+TPictureOutcome TPictureRunner::Process(size_t index, const TPictureListener& listener) {
+    TPictureOutcome outcome{index, FPictures[index], {}, {}};
+    if (PassedOver(outcome)) return outcome;
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        if (FGivenResult && FGivenResult->Index == index)
+            SaveResult(*FGivenResult->Picture, FGivenResult->Stamp, outcome);
+        else
+            ReadBuildAndSave(listener, outcome);
+    } catch (const std::exception& error) {
+        outcome.Failure = error.what();
+    } catch (...) {
+        outcome.Failure = "An unexpected error occurred.";
+    }
+    outcome.Milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+            .count();
+    return outcome;
+}
+
+// A save's picture that is refused its destination, or is not to be written, is told of without being read.
+bool TPictureRunner::PassedOver(TPictureOutcome& outcome) const {
+    if (FWork != TWork::Save) return false;
+    const TDestination& destination = FDestinations[outcome.Index];
+    outcome.Failure = destination.Refusal;
+    if (!outcome.Failure.empty()) return true;
+    if (!destination.PassOver.empty()) {
+        outcome.Skipped = true;
+        outcome.Note = destination.PassOver;
+        return true;
+    }
+    if (FUpToDate == TUpToDateResults::Skip && IsUpToDateResult(destination.Path, outcome.Source)) {
+        outcome.Destination = destination.Path;
+        outcome.Skipped = true;
+        return true;
+    }
+    return false;
+}
+
+void TPictureRunner::ReadBuildAndSave(const TPictureListener& listener, TPictureOutcome& outcome) {
+    const size_t index = outcome.Index;
+    const auto progressOf = [index](const std::function<void(size_t, int)>& tell) -> TProgressHandler {
+        if (!tell) return {};
+        return [index, &tell](int percent) { tell(index, percent); };
+    };
+    TFileStamp source;
+    TBitmap32 picture;
+    TSharedBitmap shown; // the picture as read, kept by the listener as long as it likes
+    // Counted while the picture is read, when the colours are to be stretched.
+    std::optional<TLevelCounts> levels;
+    if (FGivenSource && FGivenSource->Index == index) {
+        shown = FGivenSource->Picture;
+    } else {
+        if (listener.Starting) {
+            const std::lock_guard lock(FMutex);
+            listener.Starting(index, FPictures.size(), outcome.Source);
+        }
+        if (FWork == TWork::Glance) {
+            shown = std::make_shared<const TBitmap32>(LoadPreviewPicture(outcome.Source));
+        } else {
+            picture = LoadSourcePicture(outcome.Source, progressOf(listener.ReadProgress), &source,
+                                        FOptions.Current().EnhanceColors ? &levels : nullptr);
+            if (FWork == TWork::Show || listener.Read)
+                shown = std::make_shared<const TBitmap32>(std::move(picture));
+        }
+        if (listener.Read) listener.Read(index, shown, source);
+        if (FWork == TWork::Glance) return;
+    }
+    if (FCancelled) {
+        outcome.Stopped = true;
+        return;
+    }
+    if (listener.Building) listener.Building(index);
+    // One reading of the options for the whole build, handed back with the picture it gives.
+    const TJobOptions options = FOptions.Current();
+    const TFixedJobOptions buildOptions(options);
+    const TProgressHandler buildProgress = progressOf(listener.BuildProgress);
+    const TLevelCounts* knownLevels = levels ? &*levels : nullptr;
+    TBitmap32 built = shown ? BuildDstPicture(*shown, buildOptions, buildProgress, knownLevels)
+                            : BuildDstPicture(std::move(picture), buildOptions, buildProgress, knownLevels);
+    shown.reset();
+    if (FWork == TWork::Save && !listener.Built) {
+        SaveResult(std::move(built), source, outcome);
+        return;
+    }
+    TBuiltPicture handed{std::make_shared<const TBitmap32>(std::move(built)), options};
+    if (FResultBound) handed.Result = ResultWithinBound(outcome.Source, *handed.Picture, options);
+    if (listener.Built) listener.Built(index, handed);
+    if (FWork == TWork::Save) SaveResult(*handed.Picture, source, outcome);
+}
+
+TSharedBitmap TPictureRunner::ResultWithinBound(const std::string& source, const TBitmap32& built,
+                                                const TJobOptions& options) const {
+    TBitmap32 result = ResultPicture(source, built, options);
+    // Made smaller with the kernel the build chose, as the preview of the built picture is.
+    result.AssignSettings(built);
+    const TTargetSize size = FitWithin(result.Width(), result.Height(), *FResultBound, true);
+    if (size == TTargetSize{result.Width(), result.Height()})
+        return std::make_shared<const TBitmap32>(std::move(result));
+    TBitmap32 smaller;
+    smaller.AssignSettings(built);
+    smaller.SetSize(size.Width, size.Height);
+    DrawTo(result, smaller);
+    return std::make_shared<const TBitmap32>(std::move(smaller));
+}
+
+template <typename Picture>
+void TPictureRunner::SaveResult(Picture&& picture, const TFileStamp& source, TPictureOutcome& outcome) const {
+    const TTargetSize size = ResultSize(picture, FOptions.Current());
+    TSavedPicture saved = SavePicture(outcome.Source, std::forward<Picture>(picture), FOptions,
+                                      FDestinations[outcome.Index].Path, &source);
+    outcome.Destination = std::move(saved.Destination);
+    outcome.Trashed = std::move(saved.Trashed);
+    outcome.MetadataLeftOut = std::move(saved.MetadataLeftOut);
+    outcome.Width = size.Width;
+    outcome.Height = size.Height;
+}
+
+void TPictureRunner::TellFinishedInOrder(const TPictureListener& listener) {
+    for (; FTold < FOrder.size() && FDone[FOrder[FTold]]; ++FTold)
+        if (listener.Finished) listener.Finished(FOutcomes[FOrder[FTold]]);
+}
+
+} // namespace lumora
