@@ -5,7 +5,7 @@
 #include "pipeline/adjust/Sharpen.h"
 #include "pipeline/adjust/TargetSize.h"
 #include "pipeline/core/ParallelRows.h"
-#include "pipeline/formats/JpegDecoder.h"
+#include "pipeline/formats/jpeg/JpegDecoder.h"
 #include "pipeline/output/JpegEncoder.h"
 
 #include <benchmark/benchmark.h>

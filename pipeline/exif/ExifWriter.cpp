@@ -1,11 +1,11 @@
 #include "pipeline/exif/ExifWriter.h"
 
 #include "pipeline/core/LumoraError.h"
-#include "pipeline/exif/CarriedXmp.h"
 #include "pipeline/exif/ExifBlock.h"
 #include "pipeline/exif/ExifThumbnail.h"
 #include "pipeline/exif/IccProfile.h"
 #include "pipeline/exif/JpegMarkers.h"
+#include "pipeline/exif/xmp/CarriedXmp.h"
 
 #include <initializer_list>
 

@@ -1,7 +1,7 @@
 #include "pipeline/output/JpegEncoder.h"
 
 #include "pipeline/core/LumoraError.h"
-#include "pipeline/formats/JpegErrorManager.h"
+#include "pipeline/formats/jpeg/JpegErrorManager.h"
 
 #include <algorithm>
 #include <memory>

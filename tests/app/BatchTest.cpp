@@ -4,6 +4,7 @@
 #include "app/Image32.h"
 #include "app/ReplaceConfirmation.h"
 #include "pipeline/adjust/LanczosKernel.h"
+#include "pipeline/adjust/Resampler.h"
 #include "tests/support/MessageBoxCatcher.h"
 
 #include <QAbstractItemView>

@@ -3,6 +3,7 @@
 
 #include "app/PictureOpenDialog.h"
 #include "pipeline/adjust/LanczosKernel.h"
+#include "pipeline/adjust/Resampler.h"
 #include "pipeline/adjust/Resampling.h"
 
 #include <QTest>

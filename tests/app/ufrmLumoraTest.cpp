@@ -2,6 +2,7 @@
 #include "AppFixture.h"
 #include "app/Image32.h"
 #include "pipeline/adjust/LanczosKernel.h"
+#include "pipeline/adjust/Resampler.h"
 
 #include <QAction>
 #include <QCheckBox>
