@@ -1,8 +1,8 @@
 // The option column: selecting an option highlights its name and shows its detail panel; the icons and
 // names lead to the options' controls; the size and watermark lists show their custom fields.
-#include "app/ClickLabel.h"
-#include "app/FocusEnterFilter.h"
-#include "app/ufrmLumora.h"
+#include "app/controls/ClickLabel.h"
+#include "app/controls/FocusEnterFilter.h"
+#include "app/frame/ufrmLumora.h"
 #include "options/OptionNames.h"
 
 #include <QAction>

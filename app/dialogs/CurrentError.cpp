@@ -1,4 +1,4 @@
-#include "app/CurrentError.h"
+#include "app/dialogs/CurrentError.h"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "app/ExistingCopiesQuestion.h"
+#include "app/batch/ExistingCopiesQuestion.h"
 
 #include <QFileInfo>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "app/ErrorBox.h"
+#include "app/dialogs/ErrorBox.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

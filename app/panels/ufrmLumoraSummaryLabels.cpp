@@ -1,11 +1,11 @@
 // The grey summaries of the option column and the file names over the previews, refreshed at each change
 // of what they show.
-#include "app/ClickLabel.h"
-#include "app/CurrentError.h"
-#include "app/DisplayedText.h"
-#include "app/ErrorBox.h"
-#include "app/ufrmLumora.h"
-#include "app/SummaryText.h"
+#include "app/controls/ClickLabel.h"
+#include "app/dialogs/CurrentError.h"
+#include "app/dialogs/ErrorBox.h"
+#include "app/frame/ufrmLumora.h"
+#include "app/panels/DisplayedText.h"
+#include "app/panels/SummaryText.h"
 #include "pipeline/adjust/WatermarkText.h"
 #include "pipeline/core/LumoraError.h"
 

@@ -1,4 +1,4 @@
-#include "app/ListEnterKey.h"
+#include "app/controls/ListEnterKey.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

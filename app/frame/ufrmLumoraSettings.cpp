@@ -1,8 +1,8 @@
 // The main window's settings store: the control behind each stored option, and a restored value applied with
 // the effects that the same change by the user has. The option values a run reads are those controls' values,
 // read by the stored values' own rules.
-#include "app/FormStorage.h"
-#include "app/ufrmLumora.h"
+#include "app/frame/FormStorage.h"
+#include "app/frame/ufrmLumora.h"
 #include "options/StoredJobOptions.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
-#include "app/PictureOpenDialog.h"
+#include "app/dialogs/PictureOpenDialog.h"
 
-#include "app/PreviewScaling.h"
+#include "app/previews/PreviewScaling.h"
 #include "session/PictureRunner.h"
 
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 // Go: the batch over every listed picture, its stop request, and closing while work runs.
-#include "app/ErrorBox.h"
-#include "app/Image32.h"
-#include "app/ReplaceConfirmation.h"
-#include "app/ufrmLumora.h"
+#include "app/batch/ReplaceConfirmation.h"
+#include "app/dialogs/ErrorBox.h"
+#include "app/frame/ufrmLumora.h"
+#include "app/previews/Image32.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
-#include "app/ufrmLumora.h"
+#include "app/frame/ufrmLumora.h"
 
-#include "app/ErrorBox.h"
-#include "app/FormStorage.h"
-#include "app/Image32.h"
+#include "app/dialogs/ErrorBox.h"
+#include "app/frame/FormStorage.h"
+#include "app/previews/Image32.h"
 #include "platform/Registry.h"
 
 #include <QCheckBox>

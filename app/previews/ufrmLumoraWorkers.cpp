@@ -1,8 +1,8 @@
 // The load and rebuild workers, the one listener through which every worker's picture runner shows its
 // pictures, and the progress bars.
-#include "app/Image32.h"
-#include "app/PreviewScaling.h"
-#include "app/ufrmLumora.h"
+#include "app/frame/ufrmLumora.h"
+#include "app/previews/Image32.h"
+#include "app/previews/PreviewScaling.h"
 
 #include <QFile>
 #include <QProgressBar>

@@ -1,6 +1,6 @@
-#include "app/SummaryText.h"
+#include "app/panels/SummaryText.h"
 
-#include "app/DisplayedText.h"
+#include "app/panels/DisplayedText.h"
 #include "pipeline/output/DestFileName.h"
 
 #include <QFile>

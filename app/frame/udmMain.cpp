@@ -1,4 +1,4 @@
-#include "app/udmMain.h"
+#include "app/frame/udmMain.h"
 
 #include "platform/FileVersion.h"
 

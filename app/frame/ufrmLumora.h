@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/BatchSummary.h"
-#include "app/ExistingCopiesQuestion.h"
-#include "app/JobOptionsMirror.h"
+#include "app/batch/BatchSummary.h"
+#include "app/batch/ExistingCopiesQuestion.h"
+#include "app/panels/JobOptionsMirror.h"
 #include "pipeline/core/Bitmap32.h"
 #include "pipeline/core/FileStamp.h"
 #include "platform/BMDThread.h"

@@ -1,4 +1,4 @@
-#include "app/BatchSummary.h"
+#include "app/batch/BatchSummary.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // The picture list: its three ways in, the count label and previous/next.
-#include "app/Image32.h"
-#include "app/PictureOpenDialog.h"
-#include "app/ufrmLumora.h"
+#include "app/dialogs/PictureOpenDialog.h"
+#include "app/frame/ufrmLumora.h"
+#include "app/previews/Image32.h"
 
 #include <QAction>
 #include <QDragEnterEvent>

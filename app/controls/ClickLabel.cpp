@@ -1,4 +1,4 @@
-#include "app/ClickLabel.h"
+#include "app/controls/ClickLabel.h"
 
 #include <QMouseEvent>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "app/PreviewScaling.h"
+#include "app/previews/PreviewScaling.h"
 
 #include "pipeline/adjust/AreaAverage.h"
 #include "pipeline/adjust/Resampling.h"

@@ -1,6 +1,6 @@
-#include "app/FormStorage.h"
+#include "app/frame/FormStorage.h"
 
-#include "app/ErrorBox.h"
+#include "app/dialogs/ErrorBox.h"
 #include "platform/Registry.h"
 
 #include <QEvent>

@@ -1,11 +1,11 @@
 // The window's design: every control at its place with its caption, font and colour, the action list, the
 // main menu and the tab order. Behaviour is attached in the other files of the window.
-#include "app/ActionLink.h"
-#include "app/ClickLabel.h"
-#include "app/DesignLayout.h"
-#include "app/Image32.h"
-#include "app/ListEnterKey.h"
-#include "app/ufrmLumora.h"
+#include "app/controls/ActionLink.h"
+#include "app/controls/ClickLabel.h"
+#include "app/controls/ListEnterKey.h"
+#include "app/frame/DesignLayout.h"
+#include "app/frame/ufrmLumora.h"
+#include "app/previews/Image32.h"
 #include "options/OptionNames.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "app/DisplayedText.h"
+#include "app/panels/DisplayedText.h"
 
 namespace lumora {
 

@@ -1,4 +1,4 @@
-#include "app/ActionLink.h"
+#include "app/controls/ActionLink.h"
 
 #include <QAbstractButton>
 #include <QAction>

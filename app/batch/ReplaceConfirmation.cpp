@@ -1,4 +1,4 @@
-#include "app/ReplaceConfirmation.h"
+#include "app/batch/ReplaceConfirmation.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -1,6 +1,6 @@
-#include "app/Image32.h"
+#include "app/previews/Image32.h"
 
-#include "app/PreviewScaling.h"
+#include "app/previews/PreviewScaling.h"
 
 #include <QPainter>
 

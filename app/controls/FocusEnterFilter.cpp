@@ -1,4 +1,4 @@
-#include "app/FocusEnterFilter.h"
+#include "app/controls/FocusEnterFilter.h"
 
 #include <QFocusEvent>
 #include <QWidget>

@@ -1,8 +1,8 @@
-#include "app/uAboutBox.h"
+#include "app/dialogs/uAboutBox.h"
 
-#include "app/ClickLabel.h"
-#include "app/DesignLayout.h"
-#include "app/udmMain.h"
+#include "app/controls/ClickLabel.h"
+#include "app/frame/DesignLayout.h"
+#include "app/frame/udmMain.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -1,10 +1,10 @@
 // The main window's accessories: the desktop's context menu on the source preview and the About box.
 #include "accessories/GioShell.h"
 #include "accessories/ShellContextMenu.h"
-#include "app/uAboutBox.h"
-#include "app/ErrorBox.h"
-#include "app/Image32.h"
-#include "app/ufrmLumora.h"
+#include "app/dialogs/ErrorBox.h"
+#include "app/dialogs/uAboutBox.h"
+#include "app/frame/ufrmLumora.h"
+#include "app/previews/Image32.h"
 
 #include <QAction>
 #include <QCursor>
