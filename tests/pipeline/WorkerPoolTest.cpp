@@ -88,9 +88,9 @@ TEST(WorkerPool, AnOfferForAllWantedStartsTheThreadsItLacks) {
     }
 }
 
-// A job run by the pool may split its rows in turn. With every worker taken by a job, each job's split is
-// worked by its own thread alone; with workers free, they help. Either way every row of every job is worked
-// once and nobody waits for a thread that is busy further up.
+// Jobs run by the pool (as pictures side by side are) may split their rows in turn. With every thread taken
+// by a job, each split is worked by the job's own thread alone; with workers free, they help. Either way
+// every row of every job is worked once and nobody waits for a thread that is busy further up.
 TEST(WorkerPool, JobsOnPoolThreadsSplitTheirRowsWithoutWaitingForEachOther) {
     constexpr int kRows = 400;
     TWorkerPool& pool = TWorkerPool::Shared();
@@ -98,17 +98,21 @@ TEST(WorkerPool, JobsOnPoolThreadsSplitTheirRowsWithoutWaitingForEachOther) {
         const int jobs = pool.ThreadCount() + 2; // more than the workers: the pool starts threads for them
         std::vector<std::atomic<int>> visits(size_t(jobs) * kRows); // job by job, row by row
         TMeeting allBusy(jobs);
-        const auto job = [&](int number) {
+        std::atomic<int> next = 0;
+        // Each thread takes jobs until none is left; a helper that comes late finds none.
+        const auto takeJobs = [&](int) {
             if (meetFirst) allBusy.Arrive();
-            const TScopedRowThreads split(8);
-            ForEachRowBand(kRows, RowThreadCount(kRows, kRows), [&](TRowBand band) {
-                for (int y = band.First; y < band.End; ++y)
-                    ++visits[size_t(number) * kRows + size_t(y)];
-            });
+            for (int number = next++; number < jobs; number = next++) {
+                const TScopedRowThreads split(8);
+                ForEachRowBand(kRows, RowThreadCount(kRows, kRows), [&](TRowBand band) {
+                    for (int y = band.First; y < band.End; ++y)
+                        ++visits[size_t(number) * kRows + size_t(y)];
+                });
+            }
         };
         {
-            const TWorkerPool::TOffer offer(pool, jobs - 1, job, TWorkerPool::TTurnout::AllWanted);
-            job(0);
+            const TWorkerPool::TOffer offer(pool, jobs - 1, takeJobs, TWorkerPool::TTurnout::AllWanted);
+            takeJobs(0);
         }
         for (int number = 0; number < jobs; ++number)
             for (int y = 0; y < kRows; ++y)
