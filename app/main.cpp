@@ -1,6 +1,6 @@
-#include "app/WindowCaption.h"
-#include "app/udmMain.h"
-#include "app/ufrmLumora.h"
+#include "app/frame/WindowCaption.h"
+#include "app/frame/udmMain.h"
+#include "app/frame/ufrmLumora.h"
 #include "pipeline/output/TemporaryFileCleanup.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "pipeline/adjust/TargetSize.h"
 #include "pipeline/core/ParallelRows.h"
 #include "pipeline/core/ProcessorCount.h"
-#include "pipeline/formats/JpegDecoder.h"
+#include "pipeline/formats/jpeg/JpegDecoder.h"
 #include "pipeline/output/JpegEncoder.h"
 
 #include <benchmark/benchmark.h>

@@ -1,4 +1,4 @@
-#include "pipeline/formats/JpegDecoder.h"
+#include "pipeline/formats/jpeg/JpegDecoder.h"
 #include "pipeline/output/JpegEncoder.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,7 @@
 #include "bench/BenchPictures.h"
 #include "pipeline/adjust/CubicKernel.h"
 #include "pipeline/adjust/LanczosKernel.h"
+#include "pipeline/adjust/Resampler.h"
 #include "pipeline/adjust/Resampling.h"
 #include "pipeline/adjust/TargetSize.h"
 

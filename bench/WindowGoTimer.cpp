@@ -2,7 +2,7 @@
 // Go writes a copy of each beside it with the options a new window has. Prints the milliseconds from the
 // click to the end of the batch. Settings go to a temporary folder, so the user's own are untouched.
 // Usage: WindowGoTimer PICTURE...
-#include "app/ufrmLumora.h"
+#include "app/frame/ufrmLumora.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

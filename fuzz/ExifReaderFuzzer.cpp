@@ -4,10 +4,10 @@
 #include "pipeline/exif/ExifBlock.h"
 #include "pipeline/exif/ExifSegments.h"
 #include "pipeline/exif/ExifWriter.h"
-#include "pipeline/exif/ExtendedXmpParts.h"
 #include "pipeline/exif/SourceMetadata.h"
-#include "pipeline/exif/XmpPacket.h"
-#include "pipeline/exif/XmpStructure.h"
+#include "pipeline/exif/xmp/ExtendedXmpParts.h"
+#include "pipeline/exif/xmp/XmpPacket.h"
+#include "pipeline/exif/xmp/XmpStructure.h"
 
 #include <algorithm>
 #include <cstdint>

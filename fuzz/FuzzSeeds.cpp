@@ -1,6 +1,6 @@
 // Writes small valid files of every format into one folder per fuzz target, so each target starts from
 // inputs that reach deep into its decoder.
-#include "pipeline/exif/ExtendedXmpSplit.h"
+#include "pipeline/exif/xmp/ExtendedXmpSplit.h"
 #include "tests/pipeline/ExifFixtures.h"
 #include "tests/pipeline/FormatFixtures.h"
 #include "tests/pipeline/MetadataFixtures.h"

@@ -1,8 +1,10 @@
 #include "pipeline/PictureJob.h"
 
+#include "pipeline/ReadPicture.h"
 #include "pipeline/adjust/CubicKernel.h"
 #include "pipeline/adjust/HistogramLibrary.h"
 #include "pipeline/adjust/LanczosKernel.h"
+#include "pipeline/adjust/Resampler.h"
 #include "pipeline/adjust/Resampling.h"
 #include "pipeline/adjust/Sharpen.h"
 #include "pipeline/adjust/TargetSize.h"

@@ -4,10 +4,6 @@
 
 namespace lumora {
 
-void TNearestResampler::Resample(const TBitmap32& source, TBitmap32& destination) const {
-    ResampleNearest(source, destination);
-}
-
 void TKernelResampler::Resample(const TBitmap32& source, TBitmap32& destination) const {
     ResampleWithKernel(*FKernel, source, destination);
 }

@@ -13,7 +13,4 @@ void DrawTo(const TBitmap32& source, TBitmap32& destination);
 // and rounded down. Both bitmaps must be non-empty.
 void ResampleWithKernel(const TCustomKernel& kernel, const TBitmap32& source, TBitmap32& destination);
 
-// Each destination pixel takes the source pixel under its centre. Both bitmaps must be non-empty.
-void ResampleNearest(const TBitmap32& source, TBitmap32& destination);
-
 } // namespace lumora

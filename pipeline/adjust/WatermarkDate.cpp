@@ -1,10 +1,10 @@
 #include "pipeline/adjust/WatermarkDate.h"
 
 #include "pipeline/core/FileBytes.h"
+#include "pipeline/core/FileHead.h"
 #include "pipeline/core/FileTimes.h"
 #include "pipeline/exif/ExifBlock.h"
 #include "pipeline/exif/ExifSegments.h"
-#include "pipeline/exif/ExifSourceFile.h"
 #include "pipeline/exif/SourceMetadata.h"
 #include "pipeline/formats/PictureSignature.h"
 
@@ -57,7 +57,7 @@ std::optional<QDateTime> DateOfSegment(std::vector<uint8_t> segment) {
 
 std::optional<QDateTime> ReadPictureExifDate(const std::string& path) {
     // The format the bytes are, as the loader reads the picture: a JPEG renamed .png keeps its date.
-    TExifSourceFile file(path);
+    TFileHead file(path);
     const std::string format = PictureFormat(file.Head(kPictureSignatureBytes), path);
     if (format == "jpg") return DateOfSegment(ReadExifSegments(file).Exif);
     if (format == "tif" || format == "tiff" || format == "nef") {

@@ -1,6 +1,7 @@
 #include "pipeline/core/Bitmap32.h"
 
 #include "pipeline/core/LumoraError.h"
+#include "pipeline/core/NearestResampler.h"
 #include "pipeline/core/PictureLimits.h"
 
 #include <cstdint>

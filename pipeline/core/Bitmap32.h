@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pipeline/adjust/Resampler.h"
+#include "pipeline/core/CustomResampler.h"
 #include "pipeline/core/PixelMemory.h"
 
 #include <cstdint>

@@ -1,10 +1,10 @@
 #include "pipeline/exif/ExifSegments.h"
 
 #include "pipeline/core/FileBytes.h"
-#include "pipeline/exif/ExifSourceFile.h"
+#include "pipeline/core/FileHead.h"
 #include "pipeline/exif/IccProfile.h"
 #include "pipeline/exif/JpegMarkers.h"
-#include "pipeline/exif/XmpPacket.h"
+#include "pipeline/exif/xmp/XmpPacket.h"
 
 #include <algorithm>
 #include <array>
@@ -115,11 +115,11 @@ TExifSegments ReadExifSegments(std::span<const uint8_t> jpeg) {
 }
 
 TExifSegments ReadExifSegments(const std::string& path) {
-    TExifSourceFile file(path);
+    TFileHead file(path);
     return ReadExifSegments(file);
 }
 
-TExifSegments ReadExifSegments(TExifSourceFile& file) {
+TExifSegments ReadExifSegments(TFileHead& file) {
     // Most files hold their metadata in the first few kilobytes; read more only when the segments go on.
     for (size_t want = kFirstHeadBytes;; want = std::min(want * 4, kMaxHeadBytes)) {
         const std::span<const uint8_t> head = file.Head(want);

@@ -7,7 +7,7 @@
 
 namespace lumora {
 
-class TExifSourceFile;
+class TFileHead;
 
 // The metadata segments of a JPEG source that its result carries over. Each holds the segment as it was
 // stored after its marker: the two big-endian length bytes and the payload, so it is written back byte for
@@ -39,7 +39,7 @@ TExifSegments ReadExifSegments(std::span<const uint8_t> jpeg);
 TExifSegments ReadExifSegments(const std::string& path);
 
 // The same for a file already opened, whose head may have been looked at.
-TExifSegments ReadExifSegments(TExifSourceFile& file);
+TExifSegments ReadExifSegments(TFileHead& file);
 
 // Whether the path's extension (any case) is one of the names of JPEG files.
 bool HasJpegExtension(const std::string& path);

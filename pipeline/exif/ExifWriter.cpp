@@ -1,11 +1,11 @@
 #include "pipeline/exif/ExifWriter.h"
 
 #include "pipeline/core/LumoraError.h"
-#include "pipeline/exif/CarriedXmp.h"
 #include "pipeline/exif/ExifBlock.h"
 #include "pipeline/exif/ExifThumbnail.h"
 #include "pipeline/exif/IccProfile.h"
 #include "pipeline/exif/JpegMarkers.h"
+#include "pipeline/exif/xmp/CarriedXmp.h"
 
 #include <initializer_list>
 
@@ -71,29 +71,29 @@ TResultJpeg ComposeResultJpeg(TSourceMetadata metadata, std::vector<uint8_t> enc
         return result;
     }
 
-    const std::span<const uint8_t> stream(encodedStream);
+    // The segments go in place of the encoder's leading ones, within the stream's own memory: a copy of a
+    // large picture's stream would cost as much again.
+    std::vector<uint8_t>& stream = encodedStream;
     // Without EXIF the encoder's JFIF segment stays, right after SOI.
     const size_t pictureStart = withExif ? AfterLeadingSegments(stream, {kApp0, kApp1, kApp13, kComment})
                                          : AfterLeadingSegments(stream, {kApp0});
+    const size_t replacedStart = withExif ? 2 : pictureStart;
     size_t carried = metadata.Exif.size() + metadata.Iptc.size() + metadata.Comment.size();
     for (const auto& segments : {profile, xmp.Segments})
         for (const std::vector<uint8_t>& segment : segments)
             carried += 2 + segment.size();
-    std::vector<uint8_t>& out = result.Bytes;
-    out.reserve(2 + 2 * 4 + carried + stream.size());
-    if (withExif) {
-        out.insert(out.end(), stream.begin(), stream.begin() + 2);
-        AppendSegment(out, kApp1, metadata.Exif);
-    } else {
-        out.insert(out.end(), stream.begin(), stream.begin() + long(pictureStart));
-    }
+    std::vector<uint8_t> segments;
+    segments.reserve(2 * 4 + carried);
+    if (withExif) AppendSegment(segments, kApp1, metadata.Exif);
     for (const std::vector<uint8_t>& segment : profile)
-        AppendSegment(out, kApp2, segment);
+        AppendSegment(segments, kApp2, segment);
     for (const std::vector<uint8_t>& segment : xmp.Segments)
-        AppendSegment(out, kApp1, segment);
-    if (!metadata.Iptc.empty()) AppendSegment(out, kApp13, metadata.Iptc);
-    if (!metadata.Comment.empty()) AppendSegment(out, kComment, metadata.Comment);
-    out.insert(out.end(), stream.begin() + long(pictureStart), stream.end());
+        AppendSegment(segments, kApp1, segment);
+    if (!metadata.Iptc.empty()) AppendSegment(segments, kApp13, metadata.Iptc);
+    if (!metadata.Comment.empty()) AppendSegment(segments, kComment, metadata.Comment);
+    stream.erase(stream.begin() + long(replacedStart), stream.begin() + long(pictureStart));
+    stream.insert(stream.begin() + long(replacedStart), segments.begin(), segments.end());
+    result.Bytes = std::move(stream);
     return result;
 }
 

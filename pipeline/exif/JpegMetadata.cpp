@@ -2,7 +2,7 @@
 
 #include "pipeline/exif/ExifBlock.h"
 #include "pipeline/exif/IccProfile.h"
-#include "pipeline/exif/XmpPacket.h"
+#include "pipeline/exif/xmp/XmpPacket.h"
 
 namespace lumora {
 

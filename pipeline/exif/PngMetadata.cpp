@@ -3,7 +3,7 @@
 #include "pipeline/exif/ExifTiffSegment.h"
 #include "pipeline/exif/IccProfile.h"
 #include "pipeline/exif/ZlibInflate.h"
-#include "pipeline/formats/PngChunks.h"
+#include "pipeline/formats/png/PngChunks.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "pipeline/exif/SourceMetadata.h"
 
 #include "pipeline/core/FileBytes.h"
+#include "pipeline/core/FileHead.h"
 #include "pipeline/core/LumoraError.h"
-#include "pipeline/exif/ExifSourceFile.h"
 #include "pipeline/exif/HeifMetadata.h"
 #include "pipeline/exif/JpegMetadata.h"
 #include "pipeline/exif/PngMetadata.h"
@@ -51,7 +51,7 @@ TSourceMetadata ReadSourceMetadata(std::span<const uint8_t> file, const std::str
 }
 
 TSourceMetadata ReadSourceMetadata(const std::string& path) {
-    TExifSourceFile source(path);
+    TFileHead source(path);
     const TMetadataReader* reader = FindReader(PictureFormat(source.Head(kPictureSignatureBytes), path));
     if (!reader) return {};
     // A JPEG keeps its metadata in front of the picture data, so only the head is read.

@@ -1,7 +1,7 @@
 #include "pipeline/exif/ThumbnailTransform.h"
 
-#include "pipeline/adjust/Orientation.h"
 #include "pipeline/core/Bitmap32.h"
+#include "pipeline/core/Orientation.h"
 #include "pipeline/exif/ExifDirectoryWalk.h"
 #include "pipeline/exif/TurboJpegHandles.h"
 

@@ -2,7 +2,7 @@
 
 #include "pipeline/exif/ExifTiffSegment.h"
 #include "pipeline/exif/IccProfile.h"
-#include "pipeline/formats/WebpChunks.h"
+#include "pipeline/formats/web/WebpChunks.h"
 
 namespace lumora {
 

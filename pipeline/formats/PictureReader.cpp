@@ -1,23 +1,21 @@
 #include "pipeline/formats/PictureReader.h"
 
-#include "pipeline/adjust/Orientation.h"
 #include "pipeline/core/FileBytes.h"
+#include "pipeline/core/FileHead.h"
 #include "pipeline/core/LumoraError.h"
-#include "pipeline/exif/ExifSourceFile.h"
-#include "pipeline/exif/SourceMetadata.h"
 #include "pipeline/formats/AutodeskCelDecoder.h"
-#include "pipeline/formats/BmpDecoder.h"
-#include "pipeline/formats/IcoDecoder.h"
-#include "pipeline/formats/JpegDecoder.h"
 #include "pipeline/formats/PictureCopyRules.h"
 #include "pipeline/formats/PictureSignature.h"
-#include "pipeline/formats/PngDecoder.h"
 #include "pipeline/formats/QtImageDecoder.h"
 #include "pipeline/formats/SgiDecoder.h"
 #include "pipeline/formats/TargaDecoder.h"
+#include "pipeline/formats/bmp/BmpDecoder.h"
+#include "pipeline/formats/bmp/IcoDecoder.h"
 #include "pipeline/formats/heif/HeifDecoder.h"
+#include "pipeline/formats/jpeg/JpegDecoder.h"
 #include "pipeline/formats/metafile/EmfDecoder.h"
 #include "pipeline/formats/metafile/WmfDecoder.h"
+#include "pipeline/formats/png/PngDecoder.h"
 #include "pipeline/formats/tiff/TiffLoader.h"
 #include "pipeline/formats/web/GifDecoder.h"
 #include "pipeline/formats/web/WebpDecoder.h"
@@ -121,7 +119,7 @@ TBitmap32 DecodePicture(std::span<const uint8_t> data, const std::string& extens
 
 std::optional<TBitmap32> ReadPictureThumbnail(const std::string& path) {
     const TDecoderEntry* decoder =
-        FindDecoder(PictureFormat(TExifSourceFile(path).Head(kPictureSignatureBytes), path));
+        FindDecoder(PictureFormat(TFileHead(path).Head(kPictureSignatureBytes), path));
     if (!decoder || decoder->Decode != ReadHeif) return std::nullopt;
     try {
         // libheif applies the thumbnail's own rotation and mirror, as it does the picture's.
@@ -143,27 +141,24 @@ TBitmap32 DecodeWithLevels(std::span<const uint8_t> data, const std::string& ext
 
 } // namespace
 
-TBitmap32 ReadPicture(const std::string& path, const TProgressHandler& onProgress, TFileStamp* stamp,
-                      std::optional<TLevelCounts>* levels) {
+TStoredPicture ReadStoredPicture(const std::string& path, const TProgressHandler& onProgress,
+                                 TFileStamp* stamp, std::optional<TLevelCounts>* levels) {
     if (levels) levels->reset();
     const std::string extension = ExtractFileExt(path);
     const std::string bare = extension.empty() ? extension : extension.substr(1);
     if (!HasPictureDecoder(bare)) ThrowUnknownExtension(bare);
-    const TFileBytes file = ReadFileBytes(path, stamp);
+    TStoredPicture picture{.File = ReadFileBytes(path, stamp), .Pixels = {}};
     // Replace mode writes JPEG data under the original's name, so the bytes choose the decoder.
-    const std::string format = PictureFormat(file, path);
+    const std::string format = PictureFormat(picture.File, path);
     // Only the lower-case spellings go to libtiff; "photo.TIF" is read by the general loader.
     const bool throughLibtiff =
         (extension == ".tiff" || extension == ".tif") && (format == "tif" || format == "tiff");
-    TBitmap32 bitmap;
     if (throughLibtiff)
-        AssignBottomUp(bitmap, LoadTiffBitmap(file, path));
+        AssignBottomUp(picture.Pixels, LoadTiffBitmap(picture.File, path));
     else
-        bitmap = DecodeWithLevels(file, format, onProgress, levels);
-    if (bitmap.Empty()) throw ELumoraError("The picture in '" + path + "' has no pixels");
-    // Every step after this one, previews included, works on the picture as it is meant to be seen.
-    TurnUpright(bitmap, ReadSourceMetadata(file, path).Orientation);
-    return bitmap;
+        picture.Pixels = DecodeWithLevels(picture.File, format, onProgress, levels);
+    if (picture.Pixels.Empty()) throw ELumoraError("The picture in '" + path + "' has no pixels");
+    return picture;
 }
 
 } // namespace lumora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pipeline/core/Bitmap32.h"
+#include "pipeline/core/FileBytes.h"
 #include "pipeline/core/FileStamp.h"
 #include "pipeline/core/LevelCounts.h"
 #include "pipeline/core/ProgressHandler.h"
@@ -12,18 +13,23 @@
 
 namespace lumora {
 
-// Reads a picture file into a bitmap. Its name must end in an extension the general loader knows (any letter
-// case), but the decoder is the one of the format the file's bytes are (PictureFormat): a JPEG named .png is
-// read as a JPEG. A TIFF whose name ends in exactly ".tif" or ".tiff" goes through libtiff. The pixels are
-// turned upright as the file's orientation says (ReadSourceMetadata). When stamp is given it receives the
-// stamp of the version of the file that was read. levels, when given, receives the picture's level counts
-// when they were counted while it was read (DecodeJpeg), and is emptied otherwise.
-TBitmap32 ReadPicture(const std::string& path, const TProgressHandler& onProgress,
-                      TFileStamp* stamp = nullptr, std::optional<TLevelCounts>* levels = nullptr);
+// A picture file's bytes and its pixels as they are stored, not yet turned upright.
+struct TStoredPicture {
+    TFileBytes File;
+    TBitmap32 Pixels;
+};
 
-// The small copy of its picture that the file keeps for previews, upright as ReadPicture turns the picture,
-// when its format has one (HEIF and AVIF) and the file holds one. None otherwise, and none when the file
-// cannot be read as its bytes say: the general loader then reads it or names the fault.
+// Reads a picture file and decodes it. Its name must end in an extension the general loader knows (any letter
+// case), but the decoder is the one of the format the file's bytes are (PictureFormat): a JPEG named .png is
+// read as a JPEG. A TIFF whose name ends in exactly ".tif" or ".tiff" goes through libtiff. When stamp is
+// given it receives the stamp of the version of the file that was read. levels, when given, receives the
+// picture's level counts when they were counted while it was read (DecodeJpeg), and is emptied otherwise.
+TStoredPicture ReadStoredPicture(const std::string& path, const TProgressHandler& onProgress,
+                                 TFileStamp* stamp = nullptr, std::optional<TLevelCounts>* levels = nullptr);
+
+// The small copy of its picture that the file keeps for previews, already upright, when its format has one
+// (HEIF and AVIF) and the file holds one. None otherwise, and none when the file cannot be read as its bytes
+// say: the general loader then reads it or names the fault.
 std::optional<TBitmap32> ReadPictureThumbnail(const std::string& path);
 
 // The general loader on bytes already read: finds the decoder of the extension (without its dot, any case).

@@ -1,15 +1,20 @@
 #include "pipeline/output/JpegEncoder.h"
 
 #include "pipeline/core/LumoraError.h"
-#include "pipeline/formats/JpegErrorManager.h"
+#include "pipeline/formats/jpeg/JpegErrorManager.h"
 
+#include <algorithm>
 #include <memory>
+#include <new>
 
 namespace lumora {
 
 namespace {
 
 constexpr size_t kOutputChunk = 64 * 1024;
+// libjpeg is shown the stream's free tail this much at a time beyond the first chunk: what it is shown is
+// written to (and so resident) before it is used.
+constexpr size_t kOutputStep = 1024 * 1024;
 
 struct TEncodeContext {
     jpeg_compress_struct Info{};
@@ -52,7 +57,7 @@ void InitDestination(j_compress_ptr cinfo) {
 boolean GrowDestination(j_compress_ptr cinfo) {
     auto* context = static_cast<TEncodeContext*>(cinfo->client_data);
     const size_t used = context->Stream.size();
-    ResizeStream(context, used * 2);
+    ResizeStream(context, used + std::min(used, kOutputStep));
     context->Destination.next_output_byte = context->Stream.data() + used;
     context->Destination.free_in_buffer = context->Stream.size() - used;
     return TRUE;
@@ -118,6 +123,18 @@ bool Compress(TEncodeContext* context, const TBitmap32* picture, uint8_t* rowBuf
     return true;
 }
 
+// Room for as much as a 4:2:0 stream of the picture takes at most in practice (3 bytes a pixel of its
+// whole blocks, as TurboJPEG bounds it), so that the stream never moves while it grows: moving it would
+// hold it twice. The room is only address space until written. Without it the stream grows as it goes.
+void ReserveStream(std::vector<uint8_t>& stream, const TBitmap32& picture) {
+    constexpr size_t kBlockSide = 16, kBytesPerPixel = 3, kHeaders = 2048;
+    const auto padded = [](int side) { return (size_t(side) + kBlockSide - 1) / kBlockSide * kBlockSide; };
+    try {
+        stream.reserve(padded(picture.Width()) * padded(picture.Height()) * kBytesPerPixel + kHeaders);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
 } // namespace
 
 std::vector<uint8_t> EncodeJpeg(const TBitmap32& picture) {
@@ -127,6 +144,7 @@ std::vector<uint8_t> EncodeJpeg(const TBitmap32& picture) {
         throw ELumoraError("JPEG cannot store a picture of " + std::to_string(picture.Width()) + " x " +
                            std::to_string(picture.Height()) + " pixels (at most 65500 on a side)");
     auto context = std::make_unique<TEncodeContext>();
+    ReserveStream(context->Stream, picture);
     context->Info.err = InstallJpegErrorManager(context->Errors);
     std::vector<uint8_t> rowBuffer(size_t(picture.Width()) * 3);
     if (!Compress(context.get(), &picture, rowBuffer.data()))

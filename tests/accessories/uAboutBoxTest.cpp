@@ -1,9 +1,9 @@
 // The About box: its design, the version of the running program, the web address, and its life from the
 // Help menu. Built as programs of several versions; LUMORA_EXPECTED_VERSION_TEXT is what each should show.
-#include "app/uAboutBox.h"
+#include "app/dialogs/uAboutBox.h"
 
 #include "PopupWatch.h"
-#include "app/ClickLabel.h"
+#include "app/controls/ClickLabel.h"
 #include "tests/app/AppFixture.h"
 
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 // The source preview's context menu in the window, against a desktop made in a temporary folder: its
 // applications record the arguments they were started with.
 #include "PopupWatch.h"
-#include "app/Image32.h"
+#include "app/previews/Image32.h"
 #include "tests/app/AppFixture.h"
 
 #include <QContextMenuEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ufrmLumora.h"
+#include "app/frame/ufrmLumora.h"
 
 #include <QApplication>
 #include <QColor>

@@ -1,9 +1,10 @@
 // Go over the listed pictures: the order of the saves, Stop at each point where it can come, the question
 // before replacing, closing while work runs, and the bytes written compared with lumora-batch's.
 #include "AppFixture.h"
-#include "app/Image32.h"
-#include "app/ReplaceConfirmation.h"
+#include "app/batch/ReplaceConfirmation.h"
+#include "app/previews/Image32.h"
 #include "pipeline/adjust/LanczosKernel.h"
+#include "pipeline/adjust/Resampler.h"
 #include "tests/support/MessageBoxCatcher.h"
 
 #include <QAbstractItemView>

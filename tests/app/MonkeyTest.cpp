@@ -4,8 +4,8 @@
 // lies whole in the Trash.
 #include "AppFixture.h"
 #include "FolderSnapshot.h"
-#include "app/ClickLabel.h"
-#include "app/Image32.h"
+#include "app/controls/ClickLabel.h"
+#include "app/previews/Image32.h"
 #include "pipeline/output/DestinationRule.h"
 
 #include <QAbstractButton>

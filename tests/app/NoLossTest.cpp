@@ -3,10 +3,10 @@
 // taken at Go.
 #include "AppFixture.h"
 #include "FolderSnapshot.h"
-#include "app/BatchSummary.h"
-#include "app/ExistingCopiesQuestion.h"
-#include "app/Image32.h"
-#include "app/ReplaceConfirmation.h"
+#include "app/batch/BatchSummary.h"
+#include "app/batch/ExistingCopiesQuestion.h"
+#include "app/batch/ReplaceConfirmation.h"
+#include "app/previews/Image32.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // The option column as a user meets it: which option is selected, its highlight and panel, the enabled
 // controls, and the ways to each option (icon, name, menu, lists).
 #include "AppFixture.h"
-#include "app/ClickLabel.h"
+#include "app/controls/ClickLabel.h"
 
 #include <QAction>
 #include <QCheckBox>

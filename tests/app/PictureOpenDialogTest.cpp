@@ -1,5 +1,5 @@
 // The open-picture dialog: its stored filter as Qt reads it, several files at once, and its preview pane.
-#include "app/PictureOpenDialog.h"
+#include "app/dialogs/PictureOpenDialog.h"
 
 #include "AppFixture.h"
 

@@ -1,8 +1,9 @@
 // Where previews put a picture, and the open dialog's filter as Qt reads it.
-#include "app/PreviewScaling.h"
+#include "app/previews/PreviewScaling.h"
 
-#include "app/PictureOpenDialog.h"
+#include "app/dialogs/PictureOpenDialog.h"
 #include "pipeline/adjust/LanczosKernel.h"
+#include "pipeline/adjust/Resampler.h"
 #include "pipeline/adjust/Resampling.h"
 
 #include <QTest>

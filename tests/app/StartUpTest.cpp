@@ -1,7 +1,7 @@
 // Start-up: the caption's version, the machine-wide "RootDir" value, and the window of the design.
 #include "AppFixture.h"
-#include "app/WindowCaption.h"
-#include "app/udmMain.h"
+#include "app/frame/WindowCaption.h"
+#include "app/frame/udmMain.h"
 #include "platform/Registry.h"
 
 #include <QAbstractButton>

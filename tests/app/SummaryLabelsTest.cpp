@@ -1,7 +1,7 @@
 // The labels that sum up the options: their texts for the listed examples, and the moments they change.
 #include "AppFixture.h"
-#include "app/ClickLabel.h"
-#include "app/SummaryText.h"
+#include "app/controls/ClickLabel.h"
+#include "app/panels/SummaryText.h"
 #include "tests/support/MessageBoxCatcher.h"
 
 #include <QApplication>

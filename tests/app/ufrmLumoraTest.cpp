@@ -1,7 +1,8 @@
 // The window with its picture list, workers and previews, driven as a user would.
 #include "AppFixture.h"
-#include "app/Image32.h"
+#include "app/previews/Image32.h"
 #include "pipeline/adjust/LanczosKernel.h"
+#include "pipeline/adjust/Resampler.h"
 
 #include <QAction>
 #include <QCheckBox>

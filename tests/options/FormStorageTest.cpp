@@ -1,9 +1,9 @@
 // The settings store of the main window: what a close writes, what a show restores and with which effects,
 // and the registry's failures.
-#include "app/FormStorage.h"
+#include "app/frame/FormStorage.h"
 
-#include "app/ClickLabel.h"
-#include "app/Image32.h"
+#include "app/controls/ClickLabel.h"
+#include "app/previews/Image32.h"
 #include "options/StoredJobOptions.h"
 #include "tests/app/AppFixture.h"
 #include "tests/support/JobOptionsText.h"

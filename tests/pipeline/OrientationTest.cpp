@@ -1,4 +1,4 @@
-#include "pipeline/adjust/Orientation.h"
+#include "pipeline/core/Orientation.h"
 
 #include "ExifFixtures.h"
 #include "MetadataFixtures.h"
@@ -6,6 +6,7 @@
 #include "OrientedCells.h"
 #include "PictureFixtures.h"
 #include "pipeline/PictureJob.h"
+#include "pipeline/ReadPicture.h"
 #include "pipeline/exif/ExifBlock.h"
 #include "pipeline/exif/ExifSegments.h"
 #include "pipeline/formats/PictureReader.h"
@@ -31,7 +32,9 @@ TEST(Orientation, EachOfTheEightStoredLayoutsTurnsUprightPixelForPixel) {
     }
 }
 
-// The same picture stored eight ways, in every format that says how it is stored, reads as one picture.
+// The same picture stored eight ways, in every format that says how it is stored, reads as one picture. The
+// readers hand back the pixels as stored, and reading the picture whole turns them; only libheif turns a HEIF
+// or AVIF picture itself, by the file's own rotation and mirror.
 TEST(Orientation, EveryFormatReadsTheEightLayoutsAsOnePicture) {
     constexpr int kCell = 16;
     TTempFolder folder;
@@ -44,21 +47,27 @@ TEST(Orientation, EveryFormatReadsTheEightLayoutsAsOnePicture) {
             std::string Name;
             std::vector<uint8_t> File;
             int Tolerance;
+            bool DecoderTurns = false;
         } files[] = {
             {"photo.jpg", JpegOf(picture, {JpegSegment(0xE1, ExifPayload(exif))}), 24},
             {"screen.png", PngOf(picture, {PngChunk("eXIf", exif)}), 0},
             {"scan.tif", TiffOf(picture, value), 0}, // libtiff
             {"scan.TIF", TiffOf(picture, value), 0}, // Qt's reader
             // The file's rotation and mirror, and EXIF repeating them as phones write it: turned once.
-            {"phone.heic", HeifOf(picture, {.Orientation = int(orientation), .ExifTiff = exif}), 4},
-            {"phone.avif", HeifOf(picture, {.Codec = THeifCodec::Av1, .Orientation = int(orientation)}), 4},
+            {"phone.heic", HeifOf(picture, {.Orientation = int(orientation), .ExifTiff = exif}), 4, true},
+            {"phone.avif", HeifOf(picture, {.Codec = THeifCodec::Av1, .Orientation = int(orientation)}), 4,
+             true},
             {"web.webp", WebpOf(picture, {RiffChunk("EXIF", exif)}), 0},
         };
         for (const auto& file : files) {
             const std::string label = file.Name + " orientation " + std::to_string(orientation);
+            const std::string path = folder.Write(file.Name, file.File);
             TBitmap32 read;
-            ASSERT_NO_THROW(read = ReadPicture(folder.Write(file.Name, file.File), {})) << label;
+            ASSERT_NO_THROW(read = ReadPicture(path, {})) << label;
             EXPECT_TRUE(ShowsUprightCells(read, kCell, file.Tolerance)) << label;
+            EXPECT_TRUE(ShowsCells(ReadStoredPicture(path, {}).Pixels, file.DecoderTurns ? kUpright : stored,
+                                   kCell, file.Tolerance))
+                << label << " as stored";
         }
     }
 }

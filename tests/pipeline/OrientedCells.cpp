@@ -41,14 +41,16 @@ TBitmap32 CellPicture(const std::vector<std::string>& rows, int cellSize) {
     return picture;
 }
 
-testing::AssertionResult ShowsUprightCells(const TBitmap32& picture, int cellSize, int tolerance) {
-    if (picture.Width() != 3 * cellSize || picture.Height() != 2 * cellSize)
+testing::AssertionResult ShowsCells(const TBitmap32& picture, const std::vector<std::string>& rows,
+                                    int cellSize, int tolerance) {
+    const int columns = int(rows[0].size());
+    if (picture.Width() != columns * cellSize || picture.Height() != int(rows.size()) * cellSize)
         return testing::AssertionFailure() << "size " << picture.Width() << " x " << picture.Height();
-    for (int row = 0; row < 2; ++row)
-        for (int column = 0; column < 3; ++column) {
+    for (int row = 0; row < int(rows.size()); ++row)
+        for (int column = 0; column < columns; ++column) {
             const TColor32 seen =
                 picture.Pixel(column * cellSize + cellSize / 2, row * cellSize + cellSize / 2);
-            const char expected = kUpright[size_t(row)][size_t(column)];
+            const char expected = rows[size_t(row)][size_t(column)];
             if (!Near(seen, CellColour(expected), tolerance))
                 return testing::AssertionFailure() << "cell " << expected << " is " << std::hex << seen;
         }

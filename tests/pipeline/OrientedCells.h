@@ -21,8 +21,13 @@ inline const std::map<uint32_t, std::vector<std::string>> kStoredFor = {
 // The rows of cells drawn with square cells of cellSize pixels, each cell in its own colour.
 TBitmap32 CellPicture(const std::vector<std::string>& rows, int cellSize);
 
-// Whether the picture shows the upright cells at that cell size, judged at the centre of each, each colour
+// Whether the picture shows the rows of cells at that cell size, judged at the centre of each, each colour
 // channel within the tolerance.
-testing::AssertionResult ShowsUprightCells(const TBitmap32& picture, int cellSize, int tolerance);
+testing::AssertionResult ShowsCells(const TBitmap32& picture, const std::vector<std::string>& rows,
+                                    int cellSize, int tolerance);
+
+inline testing::AssertionResult ShowsUprightCells(const TBitmap32& picture, int cellSize, int tolerance) {
+    return ShowsCells(picture, kUpright, cellSize, tolerance);
+}
 
 } // namespace lumora::test

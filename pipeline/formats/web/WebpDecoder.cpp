@@ -3,7 +3,7 @@
 #include "pipeline/core/LumoraError.h"
 #include "pipeline/core/PictureLimits.h"
 #include "pipeline/formats/PictureCopyRules.h"
-#include "pipeline/formats/WebpChunks.h"
+#include "pipeline/formats/web/WebpChunks.h"
 
 #include <bit>
 #include <memory>

@@ -1,0 +1,53 @@
+#include "app/batch/BatchSummary.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace lumora {
+
+namespace {
+
+// Beyond this many the box would outgrow the screen; the rest are under its details.
+constexpr qsizetype kListedInText = 10;
+
+QString Pictures(int count) {
+    return count == 1 ? QStringLiteral("1 picture") : QStringLiteral("%1 pictures").arg(count);
+}
+
+} // namespace
+
+void TBatchSummary::AddWritten(bool originalTrashed) {
+    ++Written;
+    if (originalTrashed) ++Trashed;
+}
+
+void TBatchSummary::AddNotWritten(const QString& path, const QString& reason) {
+    NotWritten.append(QFileInfo(path).fileName() + QStringLiteral(": ") + reason);
+}
+
+QString BatchSummaryText(const TBatchSummary& summary) {
+    QString text = QStringLiteral("%1 written, ").arg(Pictures(summary.Written));
+    if (summary.Skipped > 0) text += QStringLiteral("%1 skipped, ").arg(Pictures(summary.Skipped));
+    text += QStringLiteral("%1 not written:\n").arg(Pictures(int(summary.NotWritten.size())));
+    for (const QString& line : summary.NotWritten.first(std::min(kListedInText, summary.NotWritten.size())))
+        text += u'\n' + line;
+    if (summary.NotWritten.size() > kListedInText)
+        text += QStringLiteral("\n… and %1 more (see the details)")
+                    .arg(summary.NotWritten.size() - kListedInText);
+    if (summary.Trashed > 0)
+        text +=
+            QStringLiteral("\n\nThe replaced originals are in the Trash, where the file manager can restore "
+                           "them.");
+    return text;
+}
+
+void ShowBatchSummary(QWidget* owner, const TBatchSummary& summary) {
+    auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(),
+                                BatchSummaryText(summary), QMessageBox::Ok, owner);
+    if (summary.NotWritten.size() > kListedInText) box->setDetailedText(summary.NotWritten.join(u'\n'));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+} // namespace lumora

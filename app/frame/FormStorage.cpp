@@ -1,0 +1,227 @@
+#include "app/frame/FormStorage.h"
+
+#include "app/dialogs/ErrorBox.h"
+#include "platform/Registry.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QWidget>
+#include <optional>
+
+namespace lumora {
+
+namespace {
+
+// The thin border of a fixed window; a maximised window sits that far beyond the screen's corner.
+constexpr int kThinBorder = 1;
+
+// The placement's show commands.
+constexpr int kShowNormal = 1;
+constexpr int kShowMinimized = 2;
+constexpr int kShowMaximized = 3;
+
+QSize ScreenSize() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->size() : QSize();
+}
+
+int PixelsPerInch() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? qRound(screen->logicalDotsPerInchY()) : 96;
+}
+
+// A missing value, or one that is not an integer, gives the fallback.
+int ReadInteger(const TRegistry& section, const QString& name, int fallback) {
+    if (!section.ValueExists(name)) return fallback;
+    bool ok = false;
+    const int value = TrimStored(section.ReadString(name)).toInt(&ok);
+    return ok ? value : fallback;
+}
+
+// The words of a position text, from the value named for the current screen size or, when that is missing or
+// empty, from the plain name; none when both are.
+std::optional<QStringList> ReadPositionWords(const TRegistry& section, const char* plainName) {
+    const QSize screen = ScreenSize();
+    const TStoredValue sized{.Name = plainName, .Kind = TStoredKind::Placement, .ScreenSized = true};
+    for (const QString& name :
+         {StoredName(sized, screen.width(), screen.height()), QString::fromLatin1(plainName)}) {
+        if (!section.ValueExists(name)) continue;
+        const QString text = TrimStored(section.ReadString(name));
+        if (!text.isEmpty())
+            return text.split(QRegularExpression(QStringLiteral("[ ,]")), Qt::SkipEmptyParts);
+    }
+    return std::nullopt;
+}
+
+int WordAsInteger(const QStringList& words, int index, int fallback) {
+    bool ok = false;
+    const int value = index < words.size() ? words[index].toInt(&ok) : 0;
+    return ok ? value : fallback;
+}
+
+QString FourIntegers(int a, int b, int c, int d) {
+    return QStringLiteral("%1,%2,%3,%4").arg(a).arg(b).arg(c).arg(d);
+}
+
+// As the platform's placement does, a window that no screen would show is brought onto the primary screen.
+QPoint OnSomeScreen(const QRect& frame) {
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->availableGeometry().intersects(frame)) return frame.topLeft();
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary) return frame.topLeft();
+    const QRect area = primary->availableGeometry();
+    return {qBound(area.left(), frame.left(), area.left() + area.width() - frame.width()),
+            qBound(area.top(), frame.top(), area.top() + area.height() - frame.height())};
+}
+
+} // namespace
+
+TFormStorage::TFormStorage(QWidget* form, QString key, std::unique_ptr<IStoredControls> controls)
+    : QObject(form), FForm(form), FKey(std::move(key)), FControls(std::move(controls)) {
+    form->installEventFilter(this);
+}
+
+TFormStorage::~TFormStorage() = default;
+
+bool TFormStorage::eventFilter(QObject* watched, QEvent* event) {
+    // Before the window's own handlers: the restore before it appears, the save before the close is decided.
+    if (watched == FForm && event->type() == QEvent::Show && !event->spontaneous()) RestoreFormPlacement();
+    if (watched == FForm && event->type() == QEvent::Close) SaveFormPlacement();
+    if (watched == FForm && event->type() == QEvent::Move && FPendingCorner) SettleRestoredCorner();
+    return false;
+}
+
+// Before the window is first shown its frame is not known, and the window system may take the stored corner
+// for a corner of the inside; once the frame is there, the frame's corner is put where it was stored, so that
+// a window closed and opened again comes back exactly where it was.
+void TFormStorage::SettleRestoredCorner() {
+    if (FForm->frameGeometry().topLeft() == FForm->geometry().topLeft()) return; // no frame known yet
+    const QPoint corner = *FPendingCorner;
+    FPendingCorner.reset();
+    if (!FForm->isMaximized() && !FForm->isMinimized() && FForm->pos() != corner) FForm->move(corner);
+}
+
+void TFormStorage::RestoreFormPlacement() {
+    try {
+        Restore();
+    } catch (const std::exception& error) {
+        ShowErrorBox(FForm, QString::fromStdString(error.what()));
+    }
+    FMaxPosition = {-kThinBorder, -kThinBorder};
+}
+
+void TFormStorage::SaveFormPlacement() {
+    if (!FRestored) return;
+    try {
+        Save();
+    } catch (const std::exception& error) {
+        ShowErrorBox(FForm, QString::fromStdString(error.what()));
+    }
+}
+
+void TFormStorage::FormDestroy() {
+    if (!FRestored || FSaved) return;
+    FDestroying = true;
+    SaveFormPlacement();
+    FDestroying = false;
+}
+
+void TFormStorage::Restore() {
+    FSaved = false;
+    TRegistry section(TRegistryRoot::HKEY_CURRENT_USER);
+    if (!section.OpenKey(FKey, true))
+        throw ERegistryException(QStringLiteral("Failed to create key %1").arg(FKey));
+    // Without the section every value is missing.
+    section.OpenKey(FKey + u'\\' + kStoreSection, false);
+    // A version below 0 keeps the design's placement and options.
+    if (StoredVersion(section) >= 0) {
+        RestorePlacement(section);
+        RestoreWindowState(section);
+        RestoreStoredOptions(section, *FControls);
+    }
+    FRestored = true;
+}
+
+void TFormStorage::RestorePlacement(const TRegistry& section) {
+    // The placement's flags have no counterpart in a Qt window: they are written as 0 and not read back.
+    const std::optional<QStringList> minMax = ReadPositionWords(section, "MinMaxPos");
+    const std::optional<QStringList> normal = ReadPositionWords(section, "NormPos");
+    if (minMax) {
+        FMinPosition = {WordAsInteger(*minMax, 0, 0), WordAsInteger(*minMax, 1, 0)};
+        FMaxPosition = {WordAsInteger(*minMax, 2, 0), WordAsInteger(*minMax, 3, 0)};
+    }
+    const int pixelsPerInch = ReadInteger(section, QStringLiteral("PixelsPerInch"), PixelsPerInch());
+    if ((!minMax && !normal) || pixelsPerInch != PixelsPerInch()) return;
+
+    const QRect current = NormalFrame();
+    const QStringList words = normal.value_or(QStringList());
+    const int left = WordAsInteger(words, 0, current.left());
+    const int top = WordAsInteger(words, 1, current.top());
+    const int right = WordAsInteger(words, 2, current.left() + current.width());
+    // The window cannot be resized: only the stored corner is taken. A rectangle that is none moves nothing.
+    if (left < right) {
+        FPendingCorner = OnSomeScreen(QRect(QPoint(left, top), current.size()));
+        FForm->move(*FPendingCorner);
+    }
+}
+
+void TFormStorage::RestoreWindowState(const TRegistry& section) {
+    const Qt::WindowStates normal = FForm->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+    switch (ReadInteger(section, QStringLiteral("ShowCmd"), 0)) {
+    case kShowMinimized:
+    case 6: // minimised without activation
+    case 7: // minimised, not active
+        // The window is shown as normal, then minimised once the showing is over.
+        FForm->setWindowState(normal);
+        QMetaObject::invokeMethod(FForm, &QWidget::showMinimized, Qt::QueuedConnection);
+        return;
+    case kShowMaximized:
+        FForm->setWindowState(normal | Qt::WindowMaximized);
+        break;
+    default:
+        FForm->setWindowState(normal);
+    }
+    FForm->update();
+}
+
+void TFormStorage::Save() {
+    TRegistry section(TRegistryRoot::HKEY_CURRENT_USER);
+    if (!section.OpenKey(FKey, true))
+        throw ERegistryException(QStringLiteral("Failed to create key %1").arg(FKey));
+    if (!section.OpenKey(FKey + u'\\' + kStoreSection, true))
+        throw ERegistryException(QStringLiteral("Failed to create key %1").arg(kStoreSection));
+    const QSize screen = ScreenSize();
+    for (const TStoredValue& value : kStoredValues)
+        section.WriteString(StoredName(value, screen.width(), screen.height()), TrimStored(SavedText(value)));
+    FSaved = true;
+}
+
+QString TFormStorage::SavedText(const TStoredValue& value) const {
+    if (value.Kind != TStoredKind::Placement) return FControls->Value(value);
+    const std::string_view name = value.Name;
+    if (name == "FormVersion" || name == "Flags") return QStringLiteral("0");
+    if (name == "ShowCmd")
+        return QString::number(FForm->isMinimized()   ? kShowMinimized
+                               : FForm->isMaximized() ? kShowMaximized
+                                                      : kShowNormal);
+    if (name == "PixelsPerInch") return QString::number(PixelsPerInch());
+    if (name == "MinMaxPos")
+        return FourIntegers(FMinPosition.x(), FMinPosition.y(), FMaxPosition.x(), FMaxPosition.y());
+    if (name == "NormPos") {
+        const QRect frame = NormalFrame();
+        return FourIntegers(frame.left(), frame.top(), frame.left() + frame.width(),
+                            frame.top() + frame.height());
+    }
+    return FDestroying ? QStringLiteral("1") : QStringLiteral("0"); // "Visible"
+}
+
+// The window's normal place, with the corner that pos() gives and move() takes, and the size of its frame.
+QRect TFormStorage::NormalFrame() const {
+    const QRect client = FForm->isMaximized() ? FForm->normalGeometry() : FForm->geometry();
+    const QPoint frameOffset = FForm->pos() - FForm->geometry().topLeft();
+    return {client.topLeft() + frameOffset, FForm->frameGeometry().size()};
+}
+
+} // namespace lumora

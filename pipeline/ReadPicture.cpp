@@ -1,0 +1,17 @@
+#include "pipeline/ReadPicture.h"
+
+#include "pipeline/core/Orientation.h"
+#include "pipeline/exif/SourceMetadata.h"
+#include "pipeline/formats/PictureReader.h"
+
+namespace lumora {
+
+TBitmap32 ReadPicture(const std::string& path, const TProgressHandler& onProgress, TFileStamp* stamp,
+                      std::optional<TLevelCounts>* levels) {
+    TStoredPicture picture = ReadStoredPicture(path, onProgress, stamp, levels);
+    // Every step after this one, previews included, works on the picture as it is meant to be seen.
+    TurnUpright(picture.Pixels, ReadSourceMetadata(picture.File, path).Orientation);
+    return std::move(picture.Pixels);
+}
+
+} // namespace lumora

@@ -1,0 +1,165 @@
+#include "pipeline/formats/bmp/IcoDecoder.h"
+
+#include "pipeline/ReadPicture.h"
+#include "pipeline/core/LumoraError.h"
+#include "pipeline/formats/PictureCopyRules.h"
+#include "pipeline/formats/PictureReader.h"
+#include "tests/pipeline/BmpFixtures.h"
+#include "tests/pipeline/PictureFixtures.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace lumora;
+using namespace lumora::test;
+
+TEST(PictureCopyRules, DrawnOverWhiteAndRedOnlyAgreeingPixelsStayOpaque) {
+    const TBitmap32 bitmap = DrawOverWhiteAndRed(4, 1, [](QPainter& painter) {
+        painter.fillRect(0, 0, 1, 1, QColor(0, 128, 0));
+        painter.fillRect(1, 0, 1, 1, QColor(255, 0, 0)); // red over red is still the same red
+        painter.fillRect(2, 0, 1, 1, QColor(0, 0, 0, 128));
+    });
+    EXPECT_EQ(bitmap.Pixel(0, 0), Color32(0, 128, 0, 255));
+    EXPECT_EQ(bitmap.Pixel(1, 0), Color32(255, 0, 0, 255));
+    EXPECT_EQ(AlphaComponent(bitmap.Pixel(2, 0)), 0); // half-covered: the colour over white, transparent
+    EXPECT_NEAR(RedComponent(bitmap.Pixel(2, 0)), 127, 1);
+    EXPECT_EQ(GreenComponent(bitmap.Pixel(2, 0)), RedComponent(bitmap.Pixel(2, 0)));
+    EXPECT_EQ(bitmap.Pixel(3, 0), Color32(255, 255, 255, 0)); // untouched
+}
+
+namespace {
+
+struct TIconPicture {
+    uint8_t Width, Height; // as the directory lists them
+    std::vector<uint8_t> Bytes;
+};
+
+std::vector<uint8_t> IconOf(const std::vector<TIconPicture>& pictures) {
+    std::vector<uint8_t> out{0, 0, 1, 0, uint8_t(pictures.size()), 0};
+    uint32_t at = uint32_t(6 + 16 * pictures.size());
+    for (const TIconPicture& p : pictures) {
+        const uint32_t size = uint32_t(p.Bytes.size());
+        out.insert(out.end(), {p.Width, p.Height, 0, 0, 1, 0, 32, 0, uint8_t(size), uint8_t(size >> 8), 0, 0,
+                               uint8_t(at), uint8_t(at >> 8), 0, 0});
+        at += size;
+    }
+    for (const TIconPicture& p : pictures)
+        out.insert(out.end(), p.Bytes.begin(), p.Bytes.end());
+    return out;
+}
+
+// A 2 x 2 bitmap icon of 8 bits: red, green / blue, grey, top row first; its height doubled for the mask
+// unless maskRows is empty.
+std::vector<uint8_t> BitmapIcon(const std::vector<uint8_t>& maskRows) {
+    TBmpFixture fixture;
+    fixture.Width = 2;
+    fixture.Height = 2;
+    fixture.HeightField = maskRows.empty() ? 2 : 4;
+    fixture.BitCount = 8;
+    fixture.Palette = {Color32(255, 0, 0), Color32(0, 255, 0), Color32(0, 0, 255), Color32(90, 90, 90)};
+    fixture.ColoursUsed = 4;
+    fixture.Pixels = PackedRows({{2, 3}, {0, 1}}, 8);
+    fixture.Pixels.insert(fixture.Pixels.end(), maskRows.begin(), maskRows.end());
+    return DibBytes(fixture);
+}
+
+} // namespace
+
+// The largest picture is read, whether a PNG or a bitmap; a bitmap's AND mask makes its set pixels clear,
+// and a bitmap whose height is not doubled and that holds no mask is read whole.
+TEST(IcoDecoder, ReadsTheLargestPictureWithItsMask) {
+    QImage large(5, 4, QImage::Format_ARGB32);
+    large.fill(QColor(10, 20, 30));
+    const std::vector<uint8_t> png = EncodeWithQt(large, "png");
+    // Mask rows are stored bottom row first, each padded to 32 bits: the bottom-right pixel is clear.
+    const std::vector<uint8_t> mask{0x40, 0, 0, 0, 0, 0, 0, 0};
+    const TBitmap32 fromPng = DecodeIco(IconOf({{2, 2, BitmapIcon(mask)}, {5, 4, png}}));
+    EXPECT_EQ(fromPng.Width(), 5);
+    EXPECT_EQ(fromPng.Pixel(4, 3), Color32(10, 20, 30));
+
+    const TBitmap32 masked = DecodeIco(IconOf({{1, 1, BitmapIcon({})}, {2, 2, BitmapIcon(mask)}}));
+    ASSERT_EQ(masked.Width(), 2);
+    ASSERT_EQ(masked.Height(), 2);
+    EXPECT_EQ(masked.Pixel(0, 0), Color32(255, 0, 0));
+    EXPECT_EQ(masked.Pixel(0, 1), Color32(0, 0, 255));
+    EXPECT_EQ(masked.Pixel(1, 1), Color32(255, 255, 255, 0));
+
+    const TBitmap32 whole = DecodeIco(IconOf({{2, 2, BitmapIcon({})}}));
+    ASSERT_EQ(whole.Height(), 2);
+    EXPECT_EQ(whole.Pixel(1, 1), Color32(90, 90, 90));
+}
+
+TEST(IcoDecoder, TransparentPixelsComeOutWhiteWithAlphaZero) {
+    QImage icon(4, 2, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    icon.setPixelColor(1, 0, QColor(200, 10, 20));
+    icon.setPixelColor(2, 0, QColor(0, 0, 255, 128));
+    icon.setPixelColor(3, 1, QColor(255, 0, 0));
+    const TBitmap32 decoded = DecodePicture(EncodeWithQt(icon, "ico"), "ICO", {});
+    ASSERT_EQ(decoded.Width(), 4);
+    ASSERT_EQ(decoded.Height(), 2);
+    EXPECT_EQ(decoded.Pixel(0, 0), Color32(255, 255, 255, 0));
+    EXPECT_EQ(decoded.Pixel(1, 0), Color32(200, 10, 20, 255));
+    EXPECT_EQ(decoded.Pixel(3, 1), Color32(255, 0, 0, 255));
+    EXPECT_EQ(AlphaComponent(decoded.Pixel(2, 0)), 0);
+    EXPECT_EQ(BlueComponent(decoded.Pixel(2, 0)), 255);
+    EXPECT_NEAR(RedComponent(decoded.Pixel(2, 0)), 127, 1);
+}
+
+TEST(IcoDecoder, ReadsARealIconWithAlpha) {
+    // Every pixel of this icon is either clear or half transparent, so none stays opaque: the clear ones
+    // are white, the half-transparent ones keep their colour over white.
+    const TBitmap32 icon = ReadPicture(std::string(LUMORA_SAMPLES_DIR) + "/mozilla_bmp_with_alpha.ico", {});
+    ASSERT_EQ(icon.Width(), 32);
+    ASSERT_EQ(icon.Height(), 16);
+    int white = 0, tinted = 0;
+    for (int y = 0; y < icon.Height(); ++y) {
+        for (int x = 0; x < icon.Width(); ++x) {
+            EXPECT_EQ(AlphaComponent(icon.Pixel(x, y)), 0);
+            (icon.Pixel(x, y) == Color32(255, 255, 255, 0) ? white : tinted)++;
+        }
+    }
+    EXPECT_EQ(white, 258);
+    EXPECT_EQ(tinted, 254);
+}
+
+TEST(IcoDecoder, DamagedIconFailsWithAClearMessage) {
+    QImage icon(4, 4, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    const std::vector<uint8_t> bytes = EncodeWithQt(icon, "ico");
+    for (const std::vector<uint8_t>& bad :
+         {std::vector<uint8_t>{}, std::vector<uint8_t>(bytes.begin(), bytes.begin() + 10)}) {
+        try {
+            DecodeIco(bad);
+            ADD_FAILURE() << "no error for " << bad.size() << " bytes";
+        } catch (const ELumoraError& error) {
+            EXPECT_NE(std::string(error.what()).find("Cannot decode the ICO picture"), std::string::npos)
+                << error.what();
+        }
+    }
+}
+
+// An icon's PNG is drawn as Qt draws it: a 16-bit one at its own precision, an 8-bit one as it is.
+TEST(IcoDecoder, PngIconsAreDrawnAtTheirOwnDepth) {
+    std::minstd_rand random(11);
+    for (const QImage::Format format :
+         {QImage::Format_RGBA64, QImage::Format_RGBX64, QImage::Format_ARGB32}) {
+        QImage picture(24, 16, format);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixelColor(x, y,
+                                      QColor::fromRgba64(uint16_t(random()), uint16_t(random()),
+                                                         uint16_t(random()), uint16_t(random())));
+        const std::vector<uint8_t> png = EncodeWithQt(picture, "png");
+        QImage asQtReadsIt;
+        ASSERT_TRUE(asQtReadsIt.loadFromData(png.data(), int(png.size()), "png"));
+        const TBitmap32 expected =
+            DrawOverWhiteAndRed(asQtReadsIt.width(), asQtReadsIt.height(),
+                                [&](QPainter& painter) { painter.drawImage(0, 0, asQtReadsIt); });
+        const TBitmap32 decoded = DecodeIco(IconHolding(png));
+        ASSERT_EQ(decoded.Width(), expected.Width());
+        EXPECT_TRUE(std::equal(decoded.Bits(), decoded.Bits() + 24 * 16, expected.Bits())) << format;
+    }
+}
