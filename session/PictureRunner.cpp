@@ -62,10 +62,11 @@ void TPictureRunner::Run(unsigned jobs, const TPictureListener& listener) {
     // threads stay within the cores.
     const int rowThreads = helpers == 0 ? 0 : std::max(1, ProcessorCount() / int(helpers + 1));
     {
-        // As many pictures at once as asked for: the pool starts threads for the jobs its workers cannot take.
-        // Where the system allows no more threads, the ones there are do the work.
+        // As many pictures at once as asked for: the pool starts threads for the jobs its workers cannot
+        // take. Where the system allows no more threads, the ones there are do the work.
         const TWorkerPool::TOffer sideBySide(
-            TWorkerPool::Shared(), int(helpers), [this, rowThreads, &listener](int) { Work(rowThreads, listener); },
+            TWorkerPool::Shared(), int(helpers),
+            [this, rowThreads, &listener](int) { Work(rowThreads, listener); },
             TWorkerPool::TTurnout::AllWanted);
         Work(rowThreads, listener);
     }

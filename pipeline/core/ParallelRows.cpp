@@ -71,8 +71,7 @@ class TBandRun {
 
 int RowThreadCount(int rowCount, int64_t pixelCount) {
     int count = ScopedThreadCount;
-    if (count == 0)
-        count = pixelCount < kPixelsWorthThreads ? 1 : ProcessorCount();
+    if (count == 0) count = pixelCount < kPixelsWorthThreads ? 1 : ProcessorCount();
     return std::clamp(count, 1, std::max(1, rowCount));
 }
 

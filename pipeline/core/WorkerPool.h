@@ -14,7 +14,7 @@ namespace lumora {
 //
 // Work is offered, never handed over: whoever offers it works on it too, and must be able to do all of it
 // alone. So an offer made on a pool thread (a picture processed by the pool splitting its rows) never waits
-// for a thread that is busy further up, and a process that may start no thread at all still gets its work done.
+// for a thread that is busy further up, and a process that may start no thread at all still does its work.
 class TWorkerPool {
   public:
     using THelp = std::function<void(int helper)>;
@@ -61,7 +61,7 @@ class TWorkerPool {
     std::condition_variable FOffered;
     std::condition_variable FLeft;
     std::vector<TOffer*> FOpenOffers; // oldest first
-    int FBusy = 0;                     // threads helping with an offer
+    int FBusy = 0;                    // threads helping with an offer
     bool FStopping = false;
     std::vector<std::thread> FThreads;
 };

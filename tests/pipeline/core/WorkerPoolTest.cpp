@@ -61,8 +61,8 @@ TEST(WorkerPool, AnOfferForAllWantedStartsTheThreadsItLacks) {
         int Threads, BusyElsewhere, Wanted, ThreadsAfter;
     } cases[] = {{0, 0, 2, 2}, {1, 0, 3, 3}, {2, 1, 2, 3}, {4, 0, 2, 4}, {4, 1, 3, 4}};
     for (const auto& c : cases) {
-        const auto label = testing::Message()
-                           << c.Wanted << " wanted of " << c.Threads << " threads, " << c.BusyElsewhere << " busy";
+        const auto label = testing::Message() << c.Wanted << " wanted of " << c.Threads << " threads, "
+                                              << c.BusyElsewhere << " busy";
         TWorkerPool pool(c.Threads);
         std::atomic<bool> released = false;
         TMeeting busy(c.BusyElsewhere + 1);
