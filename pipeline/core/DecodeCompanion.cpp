@@ -15,6 +15,8 @@ namespace {
 constexpr size_t kMinimumBytes = size_t(8) << 20;
 // Rows taken at a time: enough to make the hand-over cheap, few enough to share the last rows out evenly.
 constexpr int kRowsAtATime = 16;
+// Bytes mapped in at a time: a few large pages, so that a companion behind the decoder stops soon.
+constexpr size_t kBytesMappedAtATime = size_t(4) << 20;
 
 // Kernels without MADV_POPULATE_WRITE refuse it, and the pages then fault in as they are written.
 void MapInPages(void* block, size_t bytes) {
@@ -36,7 +38,7 @@ TDecodeCompanion::TDecodeCompanion(const TBitmap32& picture, bool countLevels)
     const size_t bytes = size_t(picture.Width()) * size_t(picture.Height()) * sizeof(TColor32);
     if (bytes < kMinimumBytes || ProcessorCount() < 2) return;
     // The pages are mapped in without their contents being touched, so the decoder may write them meanwhile.
-    void* block = const_cast<TColor32*>(picture.Bits());
+    auto* block = reinterpret_cast<uint8_t*>(const_cast<TColor32*>(picture.Bits()));
     if (FCounting) FCompanionCounts.emplace();
     FOffer.emplace(TWorkerPool::Shared(), 1, [this, block, bytes](int) { Accompany(block, bytes); });
 }
@@ -67,12 +69,23 @@ bool TDecodeCompanion::CountNextRows(TLevelCounter& counter) {
     }
 }
 
-void TDecodeCompanion::Accompany(void* block, size_t bytes) {
-    const int height = FPicture.Height();
-    // A companion that comes once the decoder is through finds every page mapped in already.
-    const int decoded = FRowsDone.load(std::memory_order_acquire);
-    if (decoded >= 0 && decoded < height) MapInPages(block, bytes);
+// Pages the decoder has written are in already, and once it is through the rest is of no use: on memory the
+// system must first hand out, mapping in can take longer than decoding, and the decoder's end waits for the
+// companion.
+void TDecodeCompanion::MapInPagesAhead(uint8_t* block, size_t bytes) {
+    const size_t rowBytes = size_t(FPicture.Width()) * sizeof(TColor32);
+    for (size_t start = 0; start < bytes; start += kBytesMappedAtATime) {
+        const int decoded = FRowsDone.load(std::memory_order_acquire);
+        if (decoded < 0 || decoded == FPicture.Height()) return;
+        const size_t end = std::min(bytes, start + kBytesMappedAtATime);
+        if (size_t(decoded) * rowBytes < end) MapInPages(block + start, end - start);
+    }
+}
+
+void TDecodeCompanion::Accompany(uint8_t* block, size_t bytes) {
+    MapInPagesAhead(block, bytes);
     if (!FCounting) return;
+    const int height = FPicture.Height();
     while (true) {
         if (CountNextRows(*FCompanionCounts)) continue;
         const int done = FRowsDone.load(std::memory_order_acquire);

@@ -5,18 +5,19 @@
 #include "pipeline/core/WorkerPool.h"
 
 #include <atomic>
+#include <cstdint>
 #include <optional>
 
 namespace lumora {
 
 // Works beside a single-threaded decoder that fills a large new picture row by row from the top, on a worker
-// of the shared pool that the decoder leaves idle. First it maps in the picture's pages: a camera picture
-// spans tens of thousands of them, and taking their faults one by one in the decoder costs as much as a
-// filter pass. Then, when asked, it counts the levels of the rows the decoder has finished, so that the
-// colour stretch finds them counted instead of reading the whole picture once more. The companion is offered,
-// not awaited: when no worker is free (pictures side by side keep them busy), the decoder's thread counts
-// every row itself once the rows are done. Smaller pictures, and machines of one core, get no companion: it
-// would cost more than it saves.
+// of the shared pool that the decoder leaves idle. First it maps in the picture's pages ahead of the decoder:
+// a camera picture spans tens of thousands of them, and taking their faults one by one in the decoder costs
+// as much as a filter pass. Then, when asked, it counts the levels of the rows the decoder has finished, so
+// that the colour stretch finds them counted instead of reading the whole picture once more. The companion is
+// offered, not awaited: when no worker is free (pictures side by side keep them busy), the decoder's thread
+// counts every row itself once the rows are done. Smaller pictures, and machines of one core, get no
+// companion: it would cost more than it saves.
 class TDecodeCompanion {
   public:
     TDecodeCompanion(const TBitmap32& picture, bool countLevels);
@@ -35,7 +36,8 @@ class TDecodeCompanion {
   private:
     // Counts the next rows nobody has taken among those done; false when there are none at the moment.
     bool CountNextRows(TLevelCounter& counter);
-    void Accompany(void* block, size_t bytes);
+    void MapInPagesAhead(uint8_t* block, size_t bytes);
+    void Accompany(uint8_t* block, size_t bytes);
 
     const TBitmap32& FPicture;
     const bool FCounting;
