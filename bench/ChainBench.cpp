@@ -5,11 +5,11 @@
 #include "pipeline/adjust/Sharpen.h"
 #include "pipeline/adjust/TargetSize.h"
 #include "pipeline/core/ParallelRows.h"
+#include "pipeline/core/ProcessorCount.h"
 #include "pipeline/formats/jpeg/JpegDecoder.h"
 #include "pipeline/output/JpegEncoder.h"
 
 #include <benchmark/benchmark.h>
-#include <thread>
 
 using namespace lumora;
 
@@ -38,7 +38,7 @@ void BM_WholeChain24MP(benchmark::State& state) {
 
 BENCHMARK(BM_WholeChain24MP)
     ->Arg(1)
-    ->Arg(int(std::max(1u, std::thread::hardware_concurrency())))
+    ->Arg(ProcessorCount())
     ->ArgName("threads")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -5,13 +5,13 @@
 #include "options/StoredValues.h"
 #include "pipeline/adjust/TargetSize.h"
 #include "pipeline/core/PictureLimits.h"
+#include "pipeline/core/ProcessorCount.h"
 #include "pipeline/output/DestinationRule.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <optional>
-#include <thread>
 
 namespace lumora {
 
@@ -327,7 +327,7 @@ std::pair<std::string, std::optional<std::string>> SplitOption(const std::string
 TBatchCommand ParseWithOptions(const std::vector<std::string>& arguments, TJobOptions options) {
     TBatchCommand command;
     command.Options = std::move(options);
-    command.Jobs = std::max(1u, std::thread::hardware_concurrency());
+    command.Jobs = unsigned(ProcessorCount());
     bool optionsEnded = false;
     for (size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];

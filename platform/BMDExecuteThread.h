@@ -9,7 +9,9 @@ namespace lumora {
 class TBMDThread;
 
 // The thread of one run of a worker component. It lives from the component's start until the component's
-// terminate handler has run, and is then freed by the component.
+// terminate handler has run, and is then freed by the component. A thread of its own rather than one of the
+// shared pool's: its synchronised calls hold it while the user-interface thread works, and the thread that
+// starts a run, the user-interface thread, may not do the run's work itself as an offer to the pool requires.
 class TBMDExecuteThread final : public QThread {
   public:
     explicit TBMDExecuteThread(TBMDThread& owner);

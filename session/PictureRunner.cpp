@@ -4,13 +4,13 @@
 #include "pipeline/adjust/Resampling.h"
 #include "pipeline/core/ParallelRows.h"
 #include "pipeline/core/PixelMemory.h"
+#include "pipeline/core/ProcessorCount.h"
+#include "pipeline/core/WorkerPool.h"
 #include "session/UpToDateResult.h"
 
 #include <algorithm>
 #include <chrono>
 #include <numeric>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 namespace lumora {
@@ -60,17 +60,14 @@ void TPictureRunner::Run(unsigned jobs, const TPictureListener& listener) {
         std::clamp<size_t>(std::min<size_t>(jobs, kMaxJobs), 1, std::max<size_t>(FPictures.size(), 1)) - 1;
     // Pictures side by side share the cores: each splits its rows over its share only, so that jobs times row
     // threads stay within the cores.
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    const int rowThreads = helpers == 0 ? 0 : std::max(1, cores / int(helpers + 1));
+    const int rowThreads = helpers == 0 ? 0 : std::max(1, ProcessorCount() / int(helpers + 1));
     {
-        std::vector<std::jthread> threads;
-        for (size_t i = 0; i < helpers; ++i) {
-            try {
-                threads.emplace_back([this, rowThreads, &listener] { Work(rowThreads, listener); });
-            } catch (const std::system_error&) {
-                break; // the system allows no more threads: the ones there are do the work
-            }
-        }
+        // As many pictures at once as asked for: the pool starts threads for the jobs its workers cannot
+        // take. Where the system allows no more threads, the ones there are do the work.
+        const TWorkerPool::TOffer sideBySide(
+            TWorkerPool::Shared(), int(helpers),
+            [this, rowThreads, &listener](int) { Work(rowThreads, listener); },
+            TWorkerPool::TTurnout::AllWanted);
         Work(rowThreads, listener);
     }
     // The memory kept for a batch's next pictures goes back once there are none, while the program waits.

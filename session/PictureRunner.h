@@ -68,11 +68,11 @@ struct TPictureListener {
 };
 
 // The one way a picture is taken from its file (or from a picture already read) to what the user sees or
-// gets: shown, rebuilt or saved. Up to `jobs` pictures are worked on at once (no more than kMaxJobs, nor
-// than there are pictures; fewer when the system allows no more threads), in list order unless one is taken
-// first. Cancel lets no further picture start and drops the ones read but not yet built; those being built
-// or saved finish, and so does a first picture given built. Failures come back in the outcome, never as an
-// error out of Run.
+// gets: shown, rebuilt or saved. Up to `jobs` pictures are worked on at once, by the calling thread and
+// workers of the shared pool (no more than kMaxJobs, nor than there are pictures; fewer when the system
+// allows no more threads), in list order unless one is taken first. Cancel lets no further picture start and
+// drops the ones read but not yet built; those being built or saved finish, and so does a first picture given
+// built. Failures come back in the outcome, never as an error out of Run.
 class TPictureRunner {
   public:
     // Glances at the pictures at these paths: each is read small, as the file's own thumbnail when it keeps

@@ -43,7 +43,10 @@ class TPictureOpenDialog final : public QFileDialog {
 
     QLabel* FPreview;
     // Pictures Qt cannot read are loaded by our own loader on a worker, one at a time: FLoading is the path
-    // being read, FWanted the one the preview waits for (empty once shown or when Qt showed it).
+    // being read, FWanted the one the preview waits for (empty once shown or when Qt showed it). The worker
+    // is Qt's, not the shared pool's: work offered to the pool falls to the offering thread, here the
+    // user-interface thread, when no worker is free, and an offer's end waits for its worker, which would
+    // hold the dialog's closing up behind a slow decode.
     QFutureWatcher<QImage> FOwnLoader;
     QString FLoading;
     QString FWanted;

@@ -1,5 +1,7 @@
 #include "pipeline/core/DecodeCompanion.h"
 
+#include "pipeline/core/ProcessorCount.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <sys/mman.h>
@@ -9,10 +11,12 @@ namespace lumora {
 
 namespace {
 
-// Smaller pictures fault in and are counted quickly enough that a thread would cost more than it saves.
+// Smaller pictures fault in and are counted quickly enough that a companion would cost more than it saves.
 constexpr size_t kMinimumBytes = size_t(8) << 20;
 // Rows taken at a time: enough to make the hand-over cheap, few enough to share the last rows out evenly.
 constexpr int kRowsAtATime = 16;
+// Bytes mapped in at a time: a few large pages, so that a companion behind the decoder stops soon.
+constexpr size_t kBytesMappedAtATime = size_t(4) << 20;
 
 // Kernels without MADV_POPULATE_WRITE refuse it, and the pages then fault in as they are written.
 void MapInPages(void* block, size_t bytes) {
@@ -32,21 +36,21 @@ void MapInPages(void* block, size_t bytes) {
 TDecodeCompanion::TDecodeCompanion(const TBitmap32& picture, bool countLevels)
     : FPicture(picture), FCounting(countLevels) {
     const size_t bytes = size_t(picture.Width()) * size_t(picture.Height()) * sizeof(TColor32);
-    if (bytes < kMinimumBytes || std::thread::hardware_concurrency() < 2) return;
+    if (bytes < kMinimumBytes || ProcessorCount() < 2) return;
     // The pages are mapped in without their contents being touched, so the decoder may write them meanwhile.
-    void* block = const_cast<TColor32*>(picture.Bits());
+    auto* block = reinterpret_cast<uint8_t*>(const_cast<TColor32*>(picture.Bits()));
     if (FCounting) FCompanionCounts.emplace();
-    FThread = std::jthread([this, block, bytes] { Accompany(block, bytes); });
+    FOffer.emplace(TWorkerPool::Shared(), 1, [this, block, bytes](int) { Accompany(block, bytes); });
 }
 
 TDecodeCompanion::~TDecodeCompanion() {
-    if (!FThread.joinable()) return;
+    if (!FOffer) return;
     FRowsDone.store(-1, std::memory_order_release);
     FRowsDone.notify_all();
 }
 
 void TDecodeCompanion::RowsDone(int rows) noexcept {
-    if (!FThread.joinable()) return;
+    if (!FOffer) return;
     FRowsDone.store(rows, std::memory_order_release);
     if (rows % kRowsAtATime == 0 || rows == FPicture.Height()) FRowsDone.notify_one();
 }
@@ -65,8 +69,21 @@ bool TDecodeCompanion::CountNextRows(TLevelCounter& counter) {
     }
 }
 
-void TDecodeCompanion::Accompany(void* block, size_t bytes) {
-    MapInPages(block, bytes);
+// Pages the decoder has written are in already, and once it is through the rest is of no use: on memory the
+// system must first hand out, mapping in can take longer than decoding, and the decoder's end waits for the
+// companion.
+void TDecodeCompanion::MapInPagesAhead(uint8_t* block, size_t bytes) {
+    const size_t rowBytes = size_t(FPicture.Width()) * sizeof(TColor32);
+    for (size_t start = 0; start < bytes; start += kBytesMappedAtATime) {
+        const int decoded = FRowsDone.load(std::memory_order_acquire);
+        if (decoded < 0 || decoded == FPicture.Height()) return;
+        const size_t end = std::min(bytes, start + kBytesMappedAtATime);
+        if (size_t(decoded) * rowBytes < end) MapInPages(block + start, end - start);
+    }
+}
+
+void TDecodeCompanion::Accompany(uint8_t* block, size_t bytes) {
+    MapInPagesAhead(block, bytes);
     if (!FCounting) return;
     const int height = FPicture.Height();
     while (true) {
@@ -79,11 +96,11 @@ void TDecodeCompanion::Accompany(void* block, size_t bytes) {
 }
 
 std::optional<TLevelCounts> TDecodeCompanion::FinishCounting() {
-    if (!FCounting || !FThread.joinable()) return std::nullopt;
+    if (!FCounting || !FOffer) return std::nullopt;
     TLevelCounter counter;
     while (CountNextRows(counter)) {
     }
-    FThread.join();
+    FOffer.reset(); // a companion that came has counted its last rows and left
     TLevelCounts counts;
     counter.AddTo(counts);
     FCompanionCounts->AddTo(counts);

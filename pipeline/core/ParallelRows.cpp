@@ -1,12 +1,12 @@
 #include "pipeline/core/ParallelRows.h"
 
-#include "pipeline/core/RowWorkers.h"
+#include "pipeline/core/ProcessorCount.h"
+#include "pipeline/core/WorkerPool.h"
 
 #include <algorithm>
 #include <atomic>
 #include <exception>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace lumora {
@@ -71,8 +71,7 @@ class TBandRun {
 
 int RowThreadCount(int rowCount, int64_t pixelCount) {
     int count = ScopedThreadCount;
-    if (count == 0)
-        count = pixelCount < kPixelsWorthThreads ? 1 : int(std::max(1u, std::thread::hardware_concurrency()));
+    if (count == 0) count = pixelCount < kPixelsWorthThreads ? 1 : ProcessorCount();
     return std::clamp(count, 1, std::max(1, rowCount));
 }
 
@@ -97,7 +96,7 @@ void ForEachRowBand(int rowCount, int threadCount, const std::function<void(TRow
         onRowsDone(doneRows);
     };
     {
-        const TRowWorkers::TOffer help(TRowWorkers::Shared(), threads - 1,
+        const TWorkerPool::TOffer help(TWorkerPool::Shared(), threads - 1,
                                        [&run](int helper) { run.TakeBands(helper, {}); });
         run.TakeBands(0, onRowsDone ? std::function<void()>(report) : std::function<void()>());
     } // the helpers that came have left here

@@ -12,7 +12,7 @@ struct TRowBand {
     int Thread;
 };
 
-// How many threads a picture of rowCount rows and pixelCount pixels is split over: the processor's cores
+// How many threads a picture of rowCount rows and pixelCount pixels is split over: ProcessorCount()
 // (or the count of the innermost TScopedRowThreads on this thread), one for small pictures, where starting
 // threads costs more than it saves, and never more than one per row.
 int RowThreadCount(int rowCount, int64_t pixelCount);
@@ -31,11 +31,10 @@ class TScopedRowThreads {
 };
 
 // Calls work once for each band of a split of rows [0, rowCount) into bands, on at most threadCount threads:
-// the calling thread and the shared row workers that are free; a band is handed to whichever thread is free,
-// in row order. When onRowsDone is
-// set, the calling thread gives it the number of leading rows finished whenever that number grows, ending
-// with rowCount. An exception thrown by work or onRowsDone stops the handing out; the first one is rethrown
-// on the calling thread once every thread has ended.
+// the calling thread and the workers of the shared pool that are free; a band is handed to whichever thread
+// is free, in row order. When onRowsDone is set, the calling thread gives it the number of leading rows
+// finished whenever that number grows, ending with rowCount. An exception thrown by work or onRowsDone stops
+// the handing out; the first one is rethrown on the calling thread once every thread has ended.
 void ForEachRowBand(int rowCount, int threadCount, const std::function<void(TRowBand)>& work,
                     const std::function<void(int doneRows)>& onRowsDone = {});
 

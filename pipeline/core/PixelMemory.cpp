@@ -1,13 +1,13 @@
 #include "pipeline/core/PixelMemory.h"
 
 #include "pipeline/core/LargePages.h"
+#include "pipeline/core/ProcessorCount.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <thread>
 #include <vector>
 
 namespace lumora {
@@ -20,7 +20,7 @@ constexpr size_t kKeptFromBytes = 4 * kLargePageBytes;
 // its result while the next is read), so that a small picture taking a large block rarely leaves a large
 // one without.
 size_t KeptBlockCount() {
-    return std::max<size_t>(2, std::thread::hardware_concurrency()) + 1;
+    return size_t(std::max(2, ProcessorCount())) + 1;
 }
 
 struct TKeptBlock {

@@ -1,6 +1,7 @@
 #include "session/BatchRunner.h"
 
 #include "pipeline/PictureJob.h"
+#include "tests/support/Meeting.h"
 #include "tests/support/SamePixels.h"
 #include "tests/support/TempFolder.h"
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <mutex>
 
 using namespace lumora;
 using namespace lumora::test;
@@ -98,6 +100,39 @@ TEST(BatchRunner, TellsEveryPictureInListOrder) {
         EXPECT_NE(finished[3].Failure.find("where the result of '" + pictures[0] + "' goes"),
                   std::string::npos)
             << finished[3].Failure;
+    }
+}
+
+// As many pictures are worked on at once as jobs are asked for, more than the pool has workers too, and never
+// more.
+TEST(BatchRunner, WorksOnAsManyPicturesAtOnceAsJobsAskFor) {
+    for (const size_t jobs : {2u, 5u}) {
+        TTempFolder folder;
+        std::vector<std::string> pictures;
+        for (const char* name : {"a.png", "b.png", "c.png", "d.png", "e.png", "f.png", "g.png"})
+            pictures.push_back(SavePng(folder, name));
+        const TFixedJobOptions options({});
+        TBatchRunner runner(pictures, options);
+        TMeeting firstPictures{int(jobs)};
+        std::mutex mutex;
+        size_t reading = 0, mostAtOnce = 0, firstMet = 0, written = 0;
+        TPictureListener listener;
+        listener.Read = [&](size_t index, const TSharedBitmap&, const TFileStamp&) {
+            {
+                const std::lock_guard lock(mutex);
+                mostAtOnce = std::max(mostAtOnce, ++reading);
+            }
+            // Each job's first picture waits until every job holds one.
+            const bool met = index < jobs && firstPictures.Arrive();
+            const std::lock_guard lock(mutex);
+            --reading;
+            firstMet += met;
+        };
+        listener.Finished = [&](const TPictureOutcome& outcome) { written += outcome.Failure.empty(); };
+        runner.Run(unsigned(jobs), listener);
+        EXPECT_EQ(firstMet, jobs);
+        EXPECT_EQ(mostAtOnce, jobs);
+        EXPECT_EQ(written, pictures.size()) << jobs;
     }
 }
 

@@ -1,13 +1,16 @@
 #include "pipeline/core/LevelCounts.h"
 #include "pipeline/core/LumoraError.h"
+#include "pipeline/core/ProcessorCount.h"
+#include "pipeline/core/WorkerPool.h"
 #include "pipeline/formats/jpeg/JpegDecoder.h"
 #include "pipeline/output/JpegEncoder.h"
 #include "tests/pipeline/PictureFixtures.h"
+#include "tests/support/Meeting.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
-#include <thread>
 
 using namespace lumora;
 using namespace lumora::test;
@@ -34,15 +37,48 @@ const std::vector<uint8_t>& LargeJpeg() {
     return jpeg;
 }
 
+// Keeps every worker of the shared pool busy while it lives, as pictures side by side do.
+class TBusyPool {
+  public:
+    TBusyPool()
+        : FWorkers(TWorkerPool::Shared().ThreadCount()), FAllBusy(FWorkers + 1),
+          FOffer(
+              TWorkerPool::Shared(), FWorkers,
+              [this](int) {
+                  FAllBusy.Arrive();
+                  FReleased.wait(false);
+              },
+              TWorkerPool::TTurnout::AllWanted) {
+        EXPECT_TRUE(FAllBusy.Arrive());
+    }
+    ~TBusyPool() {
+        FReleased = true;
+        FReleased.notify_all();
+    }
+    TBusyPool(const TBusyPool&) = delete;
+    TBusyPool& operator=(const TBusyPool&) = delete;
+
+  private:
+    const int FWorkers;
+    TMeeting FAllBusy;
+    std::atomic<bool> FReleased = false;
+    const TWorkerPool::TOffer FOffer; // last, so that it ends first, once the workers are released
+};
+
 } // namespace
 
+// Whether a free worker comes to count beside the decoder, or none is free and the decoder counts alone.
 TEST(DecodeCompanion, ALargePictureComesWithTheLevelCountsOfItsPixels) {
-    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "a machine of one core gets no companion";
-    for (int run = 0; run < 5; ++run) { // the decoder and its companion meet at a different row each time
-        std::optional<TLevelCounts> levels;
-        const TBitmap32 picture = DecodeJpeg(LargeJpeg(), {}, &levels);
-        ASSERT_TRUE(levels.has_value());
-        EXPECT_TRUE(*levels == CountedRowByRow(picture));
+    if (ProcessorCount() < 2) GTEST_SKIP() << "a machine of one core gets no companion";
+    for (const bool poolBusy : {false, true}) {
+        std::optional<TBusyPool> busy;
+        if (poolBusy) busy.emplace();
+        for (int run = 0; run < 5; ++run) { // the decoder and its companion meet at a different row each time
+            std::optional<TLevelCounts> levels;
+            const TBitmap32 picture = DecodeJpeg(LargeJpeg(), {}, &levels);
+            ASSERT_TRUE(levels.has_value()) << poolBusy;
+            EXPECT_TRUE(*levels == CountedRowByRow(picture)) << poolBusy;
+        }
     }
 }
 

@@ -3,14 +3,11 @@
 #include "pipeline/adjust/HistogramLibrary.h"
 #include "pipeline/adjust/LanczosKernel.h"
 #include "pipeline/adjust/Resampling.h"
-#include "pipeline/core/RowWorkers.h"
+#include "pipeline/core/ProcessorCount.h"
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <gtest/gtest.h>
-#include <mutex>
-#include <numeric>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -123,8 +120,7 @@ TEST(ForEachRowBand, RethrowsTheFirstErrorOnTheCallingThread) {
 
 TEST(RowThreadCount, OneForSmallPicturesAtMostOnePerRowAndScopedOverrides) {
     EXPECT_EQ(RowThreadCount(100, 100 * 100), 1);
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    EXPECT_EQ(RowThreadCount(4000, 6000 * 4000), cores);
+    EXPECT_EQ(RowThreadCount(4000, 6000 * 4000), ProcessorCount());
     EXPECT_EQ(RowThreadCount(1, 1 << 30), 1);
     {
         const TScopedRowThreads outer(3);
@@ -178,42 +174,4 @@ TEST(ThreadedRows, ResampleEqualsOneThread) {
                 << s.SrcWidth << 'x' << s.SrcHeight << " to " << s.DstWidth << 'x' << s.DstHeight << " on "
                 << threadCount << " threads";
     }
-}
-
-// Helpers come only while offered, at most as many times as wanted, each time with its own number; when the
-// offer ends every one that came has left. With no thread to give, an offer ends at once.
-TEST(RowWorkers, AtMostTheWantedHelpersComeAndAllHaveLeftWhenTheOfferEnds) {
-    TRowWorkers workers(3);
-    for (int wanted : {0, 1, 2, 5}) {
-        std::mutex mutex;
-        std::vector<int> came;
-        std::atomic<int> working = 0;
-        {
-            const TRowWorkers::TOffer offer(workers, wanted, [&](int helper) {
-                ++working;
-                {
-                    const std::lock_guard lock(mutex);
-                    came.push_back(helper);
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                --working;
-            });
-            const size_t expected = size_t(std::min(wanted, 3));
-            for (int wait = 0; wait < 5000; ++wait) {
-                const std::lock_guard lock(mutex);
-                if (came.size() >= expected) break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        }
-        EXPECT_EQ(working, 0) << wanted;
-        // A worker may come again once it is done, while helpers are still wanted.
-        std::sort(came.begin(), came.end());
-        std::vector<int> numbers(came.size());
-        std::iota(numbers.begin(), numbers.end(), 1);
-        EXPECT_EQ(came, numbers) << wanted;
-        EXPECT_LE(came.size(), size_t(wanted));
-        EXPECT_GE(came.size(), size_t(std::min(wanted, 3)));
-    }
-    TRowWorkers none(0);
-    const TRowWorkers::TOffer unanswered(none, 2, [](int) { ADD_FAILURE() << "no worker to come"; });
 }
