@@ -224,8 +224,8 @@ void TfrmLumora::CreateOptionColumn(QWidget* client) {
     cbWatermark->setAccessibleDescription(lWatermark->Caption());
     rbCreateCopy->setAccessibleDescription(lCreateCopy->Caption());
     Panel2 = Divider(client, "Panel2", QFrame::VLine, 41, 65, 2, 208);
-    // The line runs across the middles of the option boxes: drawn over them, it lets their clicks through.
-    Panel2->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The line runs across the middles of the option boxes: behind them, it leaves their borders whole.
+    Panel2->lower();
 }
 
 void TfrmLumora::CreatePreviews(QWidget* client) {
