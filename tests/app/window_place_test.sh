@@ -23,33 +23,54 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -1 "$work/display")" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+# Openbox names its theme late in its start, once it is ready to take windows; a window mapped before may be
+# left unmanaged and unmapped.
+for _ in $(seq 300); do xprop -root _OB_THEME 2>/dev/null | grep -q '"' && break; sleep 0.1; done
+sleep 0.5
 
 inside_corner() {
     xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x "," y}'
 }
 
+# The corner once the window manager has framed and placed the window: the same in three readings in a row.
+settled_corner() {
+    local last="" same=0 corner
+    for _ in $(seq 100); do
+        sleep 0.2
+        corner=$(inside_corner "$1")
+        if [ "$corner" = "$last" ]; then same=$((same + 1)); else same=0; fi
+        last=$corner
+        [ $same -ge 2 ] && break
+    done
+    echo "$last"
+}
+
 # Starts the window, lets the window manager frame it, reports its inside's corner and, given a distance,
 # drags it that far with Alt held as people do; then closes it with Escape.
 start_window() {
-    "$lumora" >/dev/null 2>&1 &
+    "$lumora" >"$work/lumora.log" 2>&1 &
     local pid=$! window=""
     for _ in $(seq 300); do
         window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
         [ -n "$window" ] && break
         sleep 0.1
     done
-    [ -n "$window" ] || { echo "the window did not appear" >&2; kill "$pid"; return 1; }
-    sleep 1
+    if [ -z "$window" ]; then
+        kill -0 "$pid" 2>/dev/null && echo "the window did not appear" >&2 || echo "Lumora ended early" >&2
+        cat "$work/lumora.log" >&2
+        kill -0 "${pids[1]}" 2>/dev/null || echo "openbox has ended" >&2
+        cat "$work/openbox.log" >&2
+        kill "$pid" 2>/dev/null
+        return 1
+    fi
     local corner
-    corner=$(inside_corner "$window")
+    corner=$(settled_corner "$window")
     if [ $# -eq 2 ]; then
         local x=$((${corner%,*} + 100)) y=$((${corner#*,} + 100))
         xdotool mousemove $x $y keydown alt mousedown 1 sleep 0.2 \
             mousemove $((x + $1 / 2)) $((y + $2 / 2)) sleep 0.1 mousemove $((x + $1)) $((y + $2)) sleep 0.2 \
             mouseup 1 keyup alt
-        sleep 0.5
-        corner=$(inside_corner "$window")
+        corner=$(settled_corner "$window")
     fi
     echo "$corner"
     xdotool windowactivate --sync "$window" key --clearmodifiers Escape >/dev/null 2>&1
