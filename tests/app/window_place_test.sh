@@ -20,7 +20,8 @@ exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -1 "$work/display")" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+# The window goes to this display, whatever platform the other window tests are given.
+export DISPLAY=":$(head -1 "$work/display")" QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
 # Openbox names its theme late in its start, once it is ready to take windows; a window mapped before may be
