@@ -26,6 +26,8 @@ packages=(
   desktop-file-utils appstream dpkg-dev help2man file lintian
   # running the window without a display (tests, screenshots)
   xvfb xauth
+  # a real window manager and the tools that drag its windows (the window placement test)
+  openbox xdotool x11-utils
 )
 
 missing=()

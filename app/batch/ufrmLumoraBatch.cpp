@@ -28,11 +28,17 @@ void TfrmLumora::CreateBatch() {
 }
 
 void TfrmLumora::bGoClick() {
+    if (!bGo->isEnabled()) return; // Enter and the menu's Go do what the button does
     if (FSession.Go([this] { return PrepareBatch(); }) == TPictureSession::TGoAnswer::Stopping) {
         bGo->setText(QStringLiteral("Stopping"));
         bGo->setEnabled(false);
         FBatch->Cancel();
     }
+}
+
+// Go acts on the list, not on the shown picture: a picture that failed leaves it on for the others.
+void TfrmLumora::EnableGoForList() {
+    bGo->setEnabled(!FSession.Files().Empty());
 }
 
 bool TfrmLumora::PrepareBatch() {
@@ -101,7 +107,7 @@ void TfrmLumora::thrGoTerminate() {
     FBatch.reset();
     FBatchOptions.reset();
     bGo->setText(QStringLiteral("Go"));
-    bGo->setEnabled(true);
+    EnableGoForList();
     if (FSession.WorkEnded()) {
         close();
         return;

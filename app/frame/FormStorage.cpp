@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <optional>
 
 namespace lumora {
@@ -89,18 +90,15 @@ bool TFormStorage::eventFilter(QObject* watched, QEvent* event) {
     // Before the window's own handlers: the restore before it appears, the save before the close is decided.
     if (watched == FForm && event->type() == QEvent::Show && !event->spontaneous()) RestoreFormPlacement();
     if (watched == FForm && event->type() == QEvent::Close) SaveFormPlacement();
-    if (watched == FForm && event->type() == QEvent::Move && FPendingCorner) SettleRestoredCorner();
     return false;
 }
 
-// Before the window is first shown its frame is not known, and the window system may take the stored corner
-// for a corner of the inside; once the frame is there, the frame's corner is put where it was stored, so that
-// a window closed and opened again comes back exactly where it was.
-void TFormStorage::SettleRestoredCorner() {
-    if (FForm->frameGeometry().topLeft() == FForm->geometry().topLeft()) return; // no frame known yet
-    const QPoint corner = *FPendingCorner;
-    FPendingCorner.reset();
-    if (!FForm->isMaximized() && !FForm->isMinimized() && FForm->pos() != corner) FForm->move(corner);
+// The window is made but not yet mapped, so its frame is not known: a plain move would put the inside's corner
+// at the stored frame corner, and the window would come back a title bar higher and a border further left on
+// every start. The window system is asked to put the frame's corner there instead.
+void TFormStorage::PutFrameCorner(QPoint corner) {
+    FForm->move(corner); // the widget's own idea of its place, which showing it would otherwise send again
+    if (QWindow* window = FForm->windowHandle()) window->setFramePosition(corner);
 }
 
 void TFormStorage::RestoreFormPlacement() {
@@ -161,10 +159,7 @@ void TFormStorage::RestorePlacement(const TRegistry& section) {
     const int top = WordAsInteger(words, 1, current.top());
     const int right = WordAsInteger(words, 2, current.left() + current.width());
     // The window cannot be resized: only the stored corner is taken. A rectangle that is none moves nothing.
-    if (left < right) {
-        FPendingCorner = OnSomeScreen(QRect(QPoint(left, top), current.size()));
-        FForm->move(*FPendingCorner);
-    }
+    if (left < right) PutFrameCorner(OnSomeScreen(QRect(QPoint(left, top), current.size())));
 }
 
 void TFormStorage::RestoreWindowState(const TRegistry& section) {

@@ -6,7 +6,6 @@
 #include <QPoint>
 #include <QRect>
 #include <memory>
-#include <optional>
 
 class QWidget;
 
@@ -37,7 +36,7 @@ class TFormStorage final : public QObject {
     void RestoreWindowState(const TRegistry& section);
     QString SavedText(const TStoredValue& value) const;
     QRect NormalFrame() const;
-    void SettleRestoredCorner();
+    void PutFrameCorner(QPoint corner);
 
     QWidget* FForm;
     QString FKey;
@@ -49,8 +48,6 @@ class TFormStorage final : public QObject {
     // run.
     QPoint FMinPosition{-1, -1};
     QPoint FMaxPosition{-1, -1};
-    // The stored corner of the frame, until the frame is known and the window has been put there.
-    std::optional<QPoint> FPendingCorner;
 };
 
 } // namespace lumora

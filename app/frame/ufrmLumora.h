@@ -303,6 +303,7 @@ class TfrmLumora final : public QMainWindow {
     void thrGoTerminate();
     // Takes the options, fixes the batch's destinations and its first picture; false when the batch may not
     // start.
+    void EnableGoForList();
     bool PrepareBatch();
     // The destinations of the batch over sources with the options taken, after the questions about
     // overwriting; empty when the user cancelled.

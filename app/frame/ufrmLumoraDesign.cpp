@@ -224,8 +224,8 @@ void TfrmLumora::CreateOptionColumn(QWidget* client) {
     cbWatermark->setAccessibleDescription(lWatermark->Caption());
     rbCreateCopy->setAccessibleDescription(lCreateCopy->Caption());
     Panel2 = Divider(client, "Panel2", QFrame::VLine, 41, 65, 2, 208);
-    // The line runs across the middles of the option boxes: drawn over them, it lets their clicks through.
-    Panel2->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The line runs across the middles of the option boxes: behind them, it leaves their borders whole.
+    Panel2->lower();
 }
 
 void TfrmLumora::CreatePreviews(QWidget* client) {
@@ -407,7 +407,7 @@ void TfrmLumora::CreateMainMenu() {
     Lumora1->setObjectName(QStringLiteral("Lumora1"));
     Lumora1->addAction(aOpenPicture);
     Lumora1->addSeparator();
-    // Go is always enabled; its shortcut Enter comes before the default button.
+    // Go is always enabled, and does what the button does; its shortcut Enter comes before the default button.
     Go1 = Lumora1->addAction(QStringLiteral("执行"));
     Go1->setObjectName(QStringLiteral("Go1"));
     Go1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});

@@ -78,6 +78,7 @@ void TfrmLumora::ShowJobFailure(const QString& reason) {
     else
         iDst->SetMessage(QStringLiteral("This picture could not be processed.\n") + reason);
     UpdateFilesInfo(); // the user can move on to the other pictures
+    EnableGoForList();
 }
 
 void TfrmLumora::LoadPicture(const QString& path, TBMDExecuteThread& thread) {

@@ -174,16 +174,19 @@ class TBatchTest : public QObject {
         QCOMPARE(Contents(QDir(trash).filePath(QStringLiteral("files/red.png"))), red); // whole in the Trash
     }
 
+    // With nothing listed Go is off, and Enter neither runs a batch nor turns Go on.
     void EnterWithAnEmptyListWritesNothing() {
         TAppFixture fixture;
         TfrmLumora window({});
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         const QStringList before = FolderEntries(QFileInfo(fixture.Red).path());
+        QVERIFY(!window.bGo->isEnabled());
         QTest::keyClick(window.cbSharpen, Qt::Key_Return);
-        QCOMPARE(window.bGo->text(), QStringLiteral("Stop"));
+        QVERIFY(!window.thrGo->Running());
         QVERIFY(WaitUntilIdle(window));
-        QCOMPARE(window.bGo->text(), QStringLiteral("Go"));
+        QCOMPARE(window.bGo->text(), QStringLiteral("执行"));
+        QVERIFY(!window.bGo->isEnabled());
         QCOMPARE(FolderEntries(QFileInfo(fixture.Red).path()), before);
     }
 
@@ -245,8 +248,8 @@ class TBatchTest : public QObject {
         TAppFixture fixture;
         TfrmLumora window({fixture.NotAPicture, fixture.Red});
         QVERIFY(WaitUntilIdle(window));
-        QVERIFY(!window.bGo->isEnabled());
-        window.Go1->trigger(); // Enter reaches Go while the button is off
+        QVERIFY(window.bGo->isEnabled()); // Go acts on the list, not on the picture shown
+        window.Go1->trigger();
         QVERIFY(WaitUntilIdle(window));
         QVERIFY(!QFile::exists(CopyName(fixture.NotAPicture)));
         QVERIFY(QFile::exists(CopyName(fixture.Red)));

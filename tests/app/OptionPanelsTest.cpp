@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 namespace lumora {
 
@@ -169,6 +171,38 @@ class TOptionPanelsTest : public QObject {
             const QPoint middle = box->mapTo(&window, box->rect().center());
             QCOMPARE(window.childAt(middle), static_cast<QWidget*>(box));
         }
+    }
+
+    // The column's dividing line passes behind the boxes: where it crosses a box's indicator, the indicator
+    // looks the same with the line hidden.
+    void TheDividingLinePassesBehindTheOptionBoxes() {
+        TAppFixture fixture;
+        TfrmLumora window({});
+        window.show();
+        QWidget* client = window.centralWidget();
+        const QImage withLine = client->grab().toImage();
+        window.Panel2->hide();
+        const QImage withoutLine = client->grab().toImage();
+        window.Panel2->show();
+        int crossed = 0;
+        for (QAbstractButton* box : std::initializer_list<QAbstractButton*>{
+                 window.cbEnhanceColors, window.cbSharpen, window.cbResize, window.cbWatermark,
+                 window.rbCreateCopy, window.rbReplace}) {
+            QStyleOptionButton option;
+            option.initFrom(box);
+            const bool radio = qobject_cast<QRadioButton*>(box) != nullptr;
+            const QRect indicator =
+                box->style()
+                    ->subElementRect(radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator,
+                                     &option, box)
+                    .translated(box->pos());
+            if (!indicator.intersects(window.Panel2->geometry())) continue; // the line begins below the first
+            ++crossed;
+            // A strip through the middle, inside the round indicator's outline too.
+            const QRect middle(indicator.left() + 1, indicator.center().y() - 1, indicator.width() - 2, 3);
+            QCOMPARE(withLine.copy(middle), withoutLine.copy(middle));
+        }
+        QVERIFY(crossed >= 4);
     }
 
     // A click on the caption of the checked output mode selects it and leaves it checked, wherever the focus

@@ -138,7 +138,7 @@ class TfrmLumoraTest : public QObject {
         QVERIFY(window.iSrc->Message().size() > QStringLiteral("This picture could not be read.\n").size());
         QVERIFY(window.pbSrc->isHidden());
         QVERIFY(window.pbDst->isHidden());
-        QVERIFY(!window.bGo->isEnabled());
+        QVERIFY(window.bGo->isEnabled()); // Go acts on the list
         QCOMPARE(window.FileList().Count(), 2); // the entry stays
         VerifyPosition(window, "1 of 2 pictures", false, true);
 
@@ -154,6 +154,7 @@ class TfrmLumoraTest : public QObject {
         QVERIFY(WaitUntilIdle(window));
         window.RequestRebuild();
         QVERIFY(!window.AnyWorkerRunning());
+        QVERIFY(window.bGo->isEnabled());
     }
 
     // The empty window tells how to begin until pictures are listed; Ctrl+O opens them.
