@@ -5,6 +5,8 @@
 #include "pipeline/formats/heif/HeifItemLimits.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 
 namespace lumora {
 
@@ -21,7 +23,11 @@ constexpr int kGridDecodingThreads = 4;
 
 void THeifFile::ThrowIfFailed(const heif_error& error) {
     if (error.code == heif_error_Ok) return;
-    throw ELumoraError(std::string("Cannot decode the HEIF/AVIF picture: ") + error.message);
+    // Some of libheif's messages end with a line break.
+    std::string message = error.message;
+    while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back())))
+        message.pop_back();
+    throw ELumoraError("Cannot decode the HEIF/AVIF picture: " + message);
 }
 
 THeifFile::THeifFile(std::span<const uint8_t> data) : FItems(ReadHeifItems(data)) {

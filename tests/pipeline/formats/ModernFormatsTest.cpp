@@ -148,6 +148,8 @@ TEST(ModernFormats, DamagedFilesFailWithAClearMessage) {
     for (const auto& c : cases) {
         const std::string message = ErrorText([&] { ReadPicture(folder.Write(c.Name, c.File), {}); });
         EXPECT_NE(message.find(c.Expected), std::string::npos) << c.Name << ": " << message;
+        // A message is one line: some of libheif's end with a line break.
+        EXPECT_EQ(message.find('\n'), std::string::npos) << c.Name << ": " << message;
     }
 }
 
