@@ -1,7 +1,9 @@
 #include "cli/BatchCommandLine.h"
 
 #include "options/OptionNames.h"
+#include "options/Presets.h"
 #include "options/StoredJobOptions.h"
+#include "options/StoredOptionTexts.h"
 #include "options/StoredValues.h"
 #include "pipeline/adjust/TargetSize.h"
 #include "pipeline/core/PictureLimits.h"
@@ -41,6 +43,13 @@ constexpr TTextOption kTextOptions[] = {
     {"--prefix", &TJobOptions::Prefix},
     {"--postfix", &TJobOptions::Postfix},
     {"--subfolder", &TJobOptions::PlaceFolderName},
+    {"--output-folder", &TJobOptions::OutputFolder},
+};
+
+// The colours transparent parts may become, by their names on the command line.
+constexpr std::pair<const char*, TBackground> kBackgrounds[] = {
+    {"black", TBackground::Black},
+    {"white", TBackground::White},
 };
 
 // The refusal of a value that names no entry of the table: the names there are, in the table's order.
@@ -128,6 +137,26 @@ std::string ApplyValue(const std::string& name, const std::string& value, TBatch
         if (!place) return OneOf("--watermark-place", kWatermarkPlaces, value);
         options.WatermarkPlace = place->Value;
     }
+    if (name == "--output-folder" && value.empty()) return "--output-folder needs a folder's name";
+    if (name == "--quality") {
+        const auto quality = PositiveNumber(value, kHighestJpegQuality);
+        if (!quality) return "--quality needs a whole number from 1 to 100, not '" + value + "'";
+        options.JpegQuality = int(*quality);
+    }
+    if (name == "--watermark-size") {
+        options.WatermarkSize = WatermarkShareOf(QString::fromStdString(value));
+        if (options.WatermarkSize == 0)
+            return "--watermark-size needs a percentage above 0 and at most 50 (such as 2.5), not '" + value +
+                   "'";
+    }
+    if (name == "--background") {
+        const auto background = std::find_if(std::begin(kBackgrounds), std::end(kBackgrounds),
+                                             [&](const auto& entry) { return value == entry.first; });
+        if (background == std::end(kBackgrounds))
+            return "--background needs black or white, not '" + value + "'";
+        options.Background = background->second;
+    }
+    if (name == "--preset") command.Preset = value;
     if (name == "--jobs") {
         const auto jobs = PositiveNumber(value, UINT32_MAX);
         if (!jobs) return "--jobs needs a positive whole number, not '" + value + "'";
@@ -151,7 +180,8 @@ std::string ApplyValue(const std::string& name, const std::string& value, TBatch
 
 bool TakesValue(const std::string& name) {
     return name == "--size" || name == "--max-pixels" || name == "--jobs" || name == "--watermark" ||
-           name == "--watermark-text" || name == "--watermark-place" || name == "--files-from" ||
+           name == "--watermark-text" || name == "--watermark-place" || name == "--watermark-size" ||
+           name == "--quality" || name == "--background" || name == "--preset" || name == "--files-from" ||
            name == "--shard" || name == "--report" ||
            std::any_of(std::begin(kTextOptions), std::end(kTextOptions),
                        [&](const TTextOption& option) { return name == option.Name; });
@@ -162,7 +192,7 @@ bool TakesValue(const std::string& name) {
 std::string BatchHelpText() {
     return "Usage: lumora-batch [options] PICTURE|FOLDER...\n"
            "  or:  lumora-batch [options] --files-from LIST [PICTURE|FOLDER...]\n"
-           "Writes each picture as a JPEG file (quality 95), as Lumora's Go button does.\n"
+           "Writes each picture as a JPEG file, as Lumora's Go button does.\n"
            "Reads JPEG, PNG, TIFF, BMP, ICO, WMF, EMF, Targa, SGI, Autodesk Animator,\n"
            "HEIC/HEIF (.heic, .heif, .hif), AVIF, WebP and GIF (its first frame) pictures,\n"
            "chosen by the file name's extension. A folder stands for the pictures directly\n"
@@ -185,6 +215,12 @@ std::string BatchHelpText() {
            "  --watermark-text TEXT    write TEXT in a corner instead\n"
            "  --watermark-place PLACE  the corner: top-left, top, top-right,\n"
            "                           bottom-left, bottom or bottom-right (default)\n"
+           "  --watermark-size PERCENT the watermark's character height as a share of\n"
+           "                           the result's shorter side, above 0 and at most 50\n"
+           "                           (such as 2.5); default: the window's 14 points\n"
+           "  --background COLOUR      what transparent parts of a picture become: black\n"
+           "                           (default) or white\n"
+           "  --quality N              the JPEG quality, 1 to 100 (default 95)\n"
            "\n"
            "Where the results go (default: a copy beside each picture, NAME-lumora.jpg; a\n"
            "file already at a copy's name is overwritten, so a batch run again writes its\n"
@@ -194,6 +230,13 @@ std::string BatchHelpText() {
            "                           (default \"-lumora\")\n"
            "  --subfolder NAME         write each copy, under its own name, into the\n"
            "                           subfolder NAME of the picture's folder\n"
+           "  --output-folder DIR      write the copies into DIR (made when missing)\n"
+           "                           instead of each picture's folder, named as above;\n"
+           "                           there prefix and postfix may both be empty. Of\n"
+           "                           two pictures whose copies would take one name, the\n"
+           "                           first in the list is written and the other is\n"
+           "                           refused, as is any copy that would overwrite a\n"
+           "                           picture of the batch\n"
            "  --replace                overwrite the original pictures with the results;\n"
            "                           each original first goes to the Trash (the home\n"
            "                           trash, or the .Trash-UID folder of its volume),\n"
@@ -247,6 +290,11 @@ std::string BatchHelpText() {
            "                           for this user, then apply the options given here;\n"
            "                           a stored Replace original writes copies instead:\n"
            "                           only --replace replaces originals\n"
+           "  --preset NAME            start from the named set of options (after\n"
+           "                           --settings): Web (800x800, quality 85, without\n"
+           "                           the GPS data), E-mail (1000x1000), Print (no\n"
+           "                           resize, quality 98), or one saved in the Lumora\n"
+           "                           window; the options given here apply over it\n"
            "  --jobs N                 process N pictures at once (default: the number\n"
            "                           of processors, at most 64); the results are the same\n"
            "  --max-pixels N           refuse pictures larger than N pixels\n"
@@ -369,9 +417,9 @@ std::string CommandError(const TBatchCommand& command, const TBatchCommand& type
     const bool replace = command.Options.Output == TOutputMode::ReplaceOriginal;
     // Names that would put copies on the originals or elsewhere are refused before any picture is read.
     if (std::string error = NamingOptionsError(command.Options); !error.empty()) {
-        if (command.UseSettings && NamingOptionsError(typed.Options) != error)
-            error += " (in the stored settings that --settings reads; --prefix, --postfix or --subfolder "
-                     "given here apply over them)";
+        if ((command.UseSettings || !command.Preset.empty()) && NamingOptionsError(typed.Options) != error)
+            error += " (in the stored settings that --settings reads or the preset; --prefix, --postfix, "
+                     "--subfolder or --output-folder given here apply over them)";
         return error;
     }
     if (command.SkipExisting && replace)
@@ -381,25 +429,50 @@ std::string CommandError(const TBatchCommand& command, const TBatchCommand& type
     return {};
 }
 
+// The names of the presets there are, for a refusal.
+std::string PresetNames() {
+    std::string names;
+    for (const TPreset& preset : BuiltInPresets())
+        names += (names.empty() ? "" : ", ") + preset.Name.toStdString();
+    for (const TPreset& preset : SavedPresets(kWindowProgram))
+        names += ", " + preset.Name.toStdString();
+    return names;
+}
+
+// The options the command line applies over: the window's stored ones when asked for, then the preset's;
+// the command is reparsed over them. Only the command line replaces originals or drops their backup: a
+// choice stored in the window, where a question comes before, must not make a script destroy photos.
+TBatchCommand ParseOverStoredOptions(const std::vector<std::string>& arguments, const TBatchCommand& typed) {
+    TStoredOptionTexts texts;
+    if (typed.UseSettings) ReadStoredOptions(kWindowProgram, texts);
+    if (!typed.Preset.empty()) {
+        const std::optional<TPreset> preset =
+            PresetNamed(kWindowProgram, QString::fromStdString(typed.Preset));
+        if (!preset) {
+            TBatchCommand refused = typed;
+            refused.Error = "--preset needs one of " + PresetNames() + ", not '" + typed.Preset + "'";
+            return refused;
+        }
+        ApplyPreset(*preset, texts);
+    }
+    TJobOptions base = JobOptionsOf(texts);
+    const bool storedReplace = base.Output == TOutputMode::ReplaceOriginal;
+    base.Output = TOutputMode::CreateCopy;
+    base.TrashOriginals = true;
+    TBatchCommand command = ParseWithOptions(arguments, base);
+    if (storedReplace && command.Options.Output != TOutputMode::ReplaceOriginal)
+        command.Notice = "the stored settings choose Replace original, but lumora-batch replaces originals "
+                         "only with --replace: it writes copies, named as the stored settings say";
+    return command;
+}
+
 } // namespace
 
 TBatchCommand ParseBatchCommandLine(const std::vector<std::string>& arguments) {
     const TBatchCommand typed = ParseWithOptions(arguments, TJobOptions());
     TBatchCommand command = typed;
-    // The window's options are read only when asked for, and every option given applies over them. Only the
-    // command line replaces originals or drops their backup: a choice stored in the window, where a question
-    // comes before, must not make a script destroy photos.
-    if (command.UseSettings && command.Error.empty()) {
-        TJobOptions stored = StoredJobOptions(kWindowProgram);
-        const bool storedReplace = stored.Output == TOutputMode::ReplaceOriginal;
-        stored.Output = TOutputMode::CreateCopy;
-        stored.TrashOriginals = true;
-        command = ParseWithOptions(arguments, stored);
-        if (storedReplace && command.Options.Output != TOutputMode::ReplaceOriginal)
-            command.Notice =
-                "the stored settings choose Replace original, but lumora-batch replaces originals "
-                "only with --replace: it writes copies, named as the stored settings say";
-    }
+    if ((command.UseSettings || !command.Preset.empty()) && command.Error.empty())
+        command = ParseOverStoredOptions(arguments, typed);
     if (command.Error.empty() && !command.ShowHelp && !command.ShowVersion)
         command.Error = CommandError(command, typed);
     return command;

@@ -18,6 +18,7 @@ struct TBatchCommand {
     bool ShowVersion = false;
     bool Quiet = false;
     bool UseSettings = false; // the options start from those the window stored for this user, as copies
+    std::string Preset;       // the named set of options applied before those given; empty for none
     unsigned Jobs = 1;        // pictures processed at once; the parser starts from the number of cores
     uint64_t MaxPixels = kDefaultMaxPicturePixels;
     std::vector<std::string>

@@ -1,8 +1,8 @@
 #include "options/StoredJobOptions.h"
 
 #include "options/OptionNames.h"
+#include "options/StoredOptionTexts.h"
 
-#include <QHash>
 #include <string>
 #include <string_view>
 
@@ -10,38 +10,8 @@ namespace lumora {
 
 namespace {
 
-// The window's stored options as texts over the design's, where checking a button of a radio pair unchecks
-// the other as it does in the window.
-class TStoredOptionTexts final : public IStoredControls {
-  public:
-    TStoredOptionTexts() {
-        for (const TStoredValue& value : kStoredValues)
-            FTexts.insert(QString::fromLatin1(value.Name), QString::fromUtf8(value.Default));
-    }
-
-    QString Value(const TStoredValue& value) const override {
-        return FTexts.value(QString::fromLatin1(value.Name));
-    }
-
-    void Apply(const TStoredValue& value, const QString& text) override {
-        FTexts.insert(QString::fromLatin1(value.Name), text);
-        if (text != QStringLiteral("True")) return;
-        for (const TRadioPair& pair : kRadioPairs) {
-            if (value.Name == std::string_view(pair.DesignChoice)) Set(pair.Other, false);
-            if (value.Name == std::string_view(pair.Other)) Set(pair.DesignChoice, false);
-        }
-    }
-
-  private:
-    void Set(const char* name, bool checked) {
-        FTexts.insert(QString::fromLatin1(name), checked ? QStringLiteral("True") : QStringLiteral("False"));
-    }
-
-    QHash<QString, QString> FTexts;
-};
-
 QString Text(const IStoredOptionValues& values, const char* name) {
-    return values.Value(StoredValueNamed(name));
+    return values.Value(OptionValueNamed(name));
 }
 
 bool Checked(const IStoredOptionValues& values, const char* name) {
@@ -56,7 +26,21 @@ std::string Utf8(const IStoredOptionValues& values, const char* name) {
     return Text(values, name).toStdString();
 }
 
+// The quality a stored text gives: a whole number from 1 to 100, else the design's.
+int QualityOf(const QString& text) {
+    bool ok = false;
+    const int quality = text.toInt(&ok);
+    return ok && quality >= kLowestJpegQuality && quality <= kHighestJpegQuality ? quality
+                                                                                 : kDesignJpegQuality;
+}
+
 } // namespace
+
+double WatermarkShareOf(const QString& text) {
+    bool ok = false;
+    const double share = text.toDouble(&ok);
+    return ok && share > 0 && share <= kLargestWatermarkSize ? share : 0;
+}
 
 TJobOptions JobOptionsOf(const IStoredOptionValues& values) {
     TJobOptions options;
@@ -82,14 +66,25 @@ TJobOptions JobOptionsOf(const IStoredOptionValues& values) {
     options.Prefix = Utf8(values, "ePrefix_Text");
     options.Postfix = Utf8(values, "ePostfix_Text");
     options.PlaceFolderName = Utf8(values, "ePlaceFolder_Text");
+    if (Checked(values, "OutputFolder_Checked")) options.OutputFolder = Utf8(values, "OutputFolder_Text");
+    options.JpegQuality = QualityOf(Text(values, "JpegQuality_Text"));
+    options.StripGps = Checked(values, "StripGps_Checked");
+    options.StripMetadata = Checked(values, "StripMetadata_Checked");
+    if (Checked(values, "WatermarkSize_Checked"))
+        options.WatermarkSize = WatermarkShareOf(Text(values, "WatermarkSize_Text"));
+    options.Background = Item(values, "Background_ItemIndex") == 1 ? TBackground::White : TBackground::Black;
     return options;
+}
+
+void ReadStoredOptions(const QString& programName, IStoredControls& controls) {
+    TRegistry section(TRegistryRoot::HKEY_CURRENT_USER);
+    if (section.OpenKey(StoreKey(programName) + u'\\' + kStoreSection, false) && StoredVersion(section) >= 0)
+        RestoreStoredOptions(section, controls);
 }
 
 TJobOptions StoredJobOptions(const QString& programName) {
     TStoredOptionTexts texts;
-    TRegistry section(TRegistryRoot::HKEY_CURRENT_USER);
-    if (section.OpenKey(StoreKey(programName) + u'\\' + kStoreSection, false) && StoredVersion(section) >= 0)
-        RestoreStoredOptions(section, texts);
+    ReadStoredOptions(programName, texts);
     return JobOptionsOf(texts);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "options/OutputValues.h"
 #include "options/StoredValues.h"
 #include "platform/Registry.h"
 
@@ -40,22 +41,30 @@ inline void RepairRadioPairs(IStoredControls& controls) {
     }
 }
 
-// Applies the option values of the open section in the table's order, each only where it differs from the
-// control's value.
+// Applies one option value read from a stored text, only where it differs from the control's value.
+inline void ApplyStoredText(IStoredControls& controls, const TStoredValue& value, const QString& stored) {
+    const QString current = controls.Value(value);
+    const QString text = RestoredOptionText(value, current, TrimStored(stored));
+    if (text != current) controls.Apply(value, text);
+}
+
+// Applies the option values of the open section in the tables' order, the design's values first, each only
+// where it differs from the control's value.
 inline void RestoreStoredOptions(const TRegistry& section, IStoredControls& controls) {
-    for (const TStoredValue& value : kStoredValues) {
-        if (value.Kind == TStoredKind::Placement) continue;
+    const auto restore = [&](const TStoredValue& value) {
+        if (value.Kind == TStoredKind::Placement) return;
         try {
             const QString name = QString::fromLatin1(value.Name);
-            if (!section.ValueExists(name)) continue; // the option keeps its value
-            const QString current = controls.Value(value);
-            const QString text = RestoredOptionText(value, current, TrimStored(section.ReadString(name)));
-            if (text != current) controls.Apply(value, text);
+            if (section.ValueExists(name)) ApplyStoredText(controls, value, section.ReadString(name));
         } catch (...) {
             // A value that cannot be read or applied keeps the option as it is; the next one follows.
         }
-    }
+    };
+    for (const TStoredValue& value : kStoredValues)
+        restore(value);
     RepairRadioPairs(controls);
+    for (const TStoredValue& value : kOutputValues)
+        restore(value);
 }
 
 } // namespace lumora

@@ -119,7 +119,7 @@ const TBitmap32& ApplyResultSteps(const std::string& path, const TBitmap32& dst,
 
     if (values.Watermark) {
         TBitmap32& picture = outputPicture();
-        picture.Font.Size = 14;
+        picture.Font.Size = WatermarkPointSize(picture.Width(), picture.Height(), values.WatermarkSize);
         picture.Font.Color = Color32(255, 255, 255);
         picture.Font.Name = "Tahoma";
         const std::string text = GetWatermarkText(values, path);
@@ -140,7 +140,7 @@ TSavedPicture WritePicture(const std::string& path, const TBitmap32& dst, TBitma
     const TBitmap32& result = ApplyResultSteps(path, dst, ownDst, values, output);
 
     // Encoded completely in memory, the source's metadata included, before anything is written.
-    TResultJpeg file{.Bytes = EncodeJpeg(result)};
+    TResultJpeg file{.Bytes = EncodeJpeg(result, values.JpegQuality)};
     if (!values.StripMetadata)
         file = AddSourceMetadata(path, std::move(file.Bytes), result.Width(), result.Height(),
                                  values.StripGps ? TLocation::Removed : TLocation::Kept);

@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 namespace lumora {
 
@@ -10,6 +12,8 @@ namespace {
 
 constexpr int kPointsPerInch = 72;
 constexpr int kLogicalDotsPerInch = 96;
+// The design's character height in pixels, whose shadow lies one pixel off.
+constexpr int kDesignCharacterPixels = 19;
 
 } // namespace
 
@@ -20,6 +24,12 @@ QFont WatermarkFont(const TFont& font) {
     result.setItalic(font.Italic);
     result.setUnderline(font.Underline);
     return result;
+}
+
+int WatermarkPointSize(int width, int height, double share) {
+    if (share <= 0) return kDesignWatermarkPoints;
+    const double pixels = share / 100 * std::min(width, height);
+    return std::max(1, int(std::lround(pixels * kPointsPerInch / kLogicalDotsPerInch)));
 }
 
 QPoint GetWatermarkPos(const TBitmap32& bitmap, const std::string& text, TWatermarkPlace place) {
@@ -59,8 +69,9 @@ void DrawWatermark(TBitmap32& bitmap, const std::string& text, QPoint point) {
     painter.setFont(WatermarkFont(bitmap.Font));
     const QString line = QString::fromStdString(text);
     const QPoint baseline = point + QPoint(0, painter.fontMetrics().ascent());
+    const int shadow = std::max(1, painter.font().pixelSize() / kDesignCharacterPixels);
     painter.setPen(QColor(Qt::black));
-    painter.drawText(baseline + QPoint(1, 1), line);
+    painter.drawText(baseline + QPoint(shadow, shadow), line);
     painter.setPen(QColor(Qt::white));
     painter.drawText(baseline, line);
 }

@@ -13,12 +13,20 @@ namespace lumora {
 // 19-pixel character height), so every picture gets the same text whatever the screen.
 QFont WatermarkFont(const TFont& font);
 
+// The design's watermark font size in points.
+inline constexpr int kDesignWatermarkPoints = 14;
+
+// The watermark's point size on a picture of that size: its character height the share (%) of the shorter
+// side, at least one point; the design's 14 points when the share is 0.
+int WatermarkPointSize(int width, int height, double share);
+
 // The top-left corner of the text's cell for a place along the top or the bottom edge (left, centre, right),
 // with a side margin of half the font's point size; (0, 0) for an unknown place.
 QPoint GetWatermarkPos(const TBitmap32& bitmap, const std::string& text, TWatermarkPlace place);
 
-// Draws the text (UTF-8) in the bitmap's font, white over a black shadow one pixel down and right, with no
-// background, cut off at the picture's edges.
+// Draws the text (UTF-8) in the bitmap's font, white over a black shadow down and right, with no background,
+// cut off at the picture's edges. The shadow lies one pixel off for the design's 19-pixel characters and
+// grows with larger text, so that it still shows.
 void DrawWatermark(TBitmap32& bitmap, const std::string& text, QPoint point);
 
 } // namespace lumora

@@ -22,19 +22,29 @@ struct TJobOptions {
     TWatermarkKind WatermarkKind = TWatermarkKind::DateTime;
     std::string CustomWatermark = "自定义水印文本"; // "custom watermark text"
     TWatermarkPlace WatermarkPlace = TWatermarkPlace::BottomRight;
+    // The text's character height as a share (%) of the result's shorter side; 0 keeps the design's 14
+    // points, which are a speck on a large photograph.
+    double WatermarkSize = 0;
 
     TOutputMode Output = TOutputMode::CreateCopy;
     TCopyNaming Naming = TCopyNaming::OtherName; // read in copy mode, and by the summary of the copy
     std::string Prefix{}; // empty; the braces let {.Sharpen = false} name only the option it changes
     std::string Postfix = "-lumora";
     std::string PlaceFolderName = "Lumora";
+    // Copies go into this folder instead of each picture's own, named as above; empty for the picture's own.
+    std::string OutputFolder{};
     // In replace mode: each original goes to the desktop's Trash before its result takes its path, so the
     // file manager can restore it. Off only where the user chose to keep no backup.
     bool TrashOriginals = true;
 
-    // What a result carries of its source's metadata. Only lumora-batch sets these; the window carries all.
+    int JpegQuality = kDesignJpegQuality; // 1 to 100
+
+    // What a result carries of its source's metadata.
     bool StripMetadata = false; // none at all: no EXIF, colour profile, XMP, IPTC or comment
     bool StripGps = false;      // everything but where the picture was taken
+
+    // What transparent parts of a picture are drawn over when it is read.
+    TBackground Background = TBackground::Black;
 
     bool operator==(const TJobOptions&) const = default;
 };

@@ -24,4 +24,15 @@ enum class TOutputMode { CreateCopy, ReplaceOriginal };
 // original's name in a subfolder of it.
 enum class TCopyNaming { OtherName, Subfolder };
 
+// The colour that transparent parts of a picture become; the design draws them over black.
+enum class TBackground { Black, White };
+
+// The JPEG quality of the design, and the range a user may choose from.
+inline constexpr int kDesignJpegQuality = 95;
+inline constexpr int kLowestJpegQuality = 1;
+inline constexpr int kHighestJpegQuality = 100;
+
+// The largest watermark a user may ask for, as a share (%) of the result's shorter side.
+inline constexpr double kLargestWatermarkSize = 50;
+
 } // namespace lumora

@@ -29,6 +29,7 @@ std::string GetDestFileName(const std::string& sourcePath, const TJobOptions& op
         folder = slash == 0 ? std::string("/") : stem.substr(0, slash); // a file in the root keeps "/"
         name = stem.substr(slash + 1);
     }
+    if (!options.OutputFolder.empty()) folder = options.OutputFolder;
 
     if (options.Naming == TCopyNaming::OtherName)
         return JoinPath(folder, options.Prefix + name + options.Postfix + ".jpg");

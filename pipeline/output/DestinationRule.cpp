@@ -23,12 +23,16 @@ std::string NamingOptionsError(const TJobOptions& options) {
     if (options.Naming == TCopyNaming::OtherName) {
         if (std::string error = NamePieceError("prefix", options.Prefix); !error.empty()) return error;
         if (std::string error = NamePieceError("postfix", options.Postfix); !error.empty()) return error;
-        if (options.Prefix.empty() && options.Postfix.empty())
+        // In a folder of their own, copies may keep their pictures' names: the plan still refuses any copy
+        // that would land on a picture of the batch.
+        if (options.Prefix.empty() && options.Postfix.empty() && options.OutputFolder.empty())
             return "The prefix and the postfix are both empty: each copy would take the name of its original";
         return {};
     }
     const std::string& folder = options.PlaceFolderName;
-    if (folder.empty()) return "The subfolder name is empty: each copy would take the place of its original";
+    if (folder.empty() && options.OutputFolder.empty())
+        return "The subfolder name is empty: each copy would take the place of its original";
+    if (folder.empty()) return {};
     if (folder == "." || folder == "..")
         return "The subfolder name '" + folder + "' names no subfolder of the picture's folder";
     return NamePieceError("subfolder name", folder);

@@ -8,8 +8,10 @@
 namespace lumora {
 
 // Where results may be written. A copy never lands on a picture of the batch, nor outside the picture's
-// folder (or its named subfolder); no two pictures of a batch share a destination; only replace mode writes
-// over an original.
+// folder (or its named subfolder), or the output folder the options name; no two pictures of a batch share a
+// destination, so of two pictures of one name from different folders copied into one output folder the
+// first in the list is written and the other refused, both decided before anything is written; only replace
+// mode writes over an original.
 
 // The naming texts are names, not paths. Returns why the options cannot name copies, empty when they can.
 std::string NamingOptionsError(const TJobOptions& options);

@@ -69,7 +69,7 @@ void TermDestination(j_compress_ptr cinfo) {
 }
 
 // Calls libjpeg under setjmp; holds no C++ object with a destructor. rowBuffer has width * 3 bytes.
-bool Compress(TEncodeContext* context, const TBitmap32* picture, uint8_t* rowBuffer) {
+bool Compress(TEncodeContext* context, const TBitmap32* picture, int quality, uint8_t* rowBuffer) {
     if (setjmp(context->Errors.Jump)) return false;
     jpeg_compress_struct& info = context->Info;
     jpeg_create_compress(&info);
@@ -85,7 +85,7 @@ bool Compress(TEncodeContext* context, const TBitmap32* picture, uint8_t* rowBuf
     info.input_components = 3;
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, kJpegQuality, TRUE);
+    jpeg_set_quality(&info, quality, TRUE);
     // jpeg_set_defaults already chose most of these; they are the stream's contract, so state them.
     jpeg_set_colorspace(&info, JCS_YCbCr);
     info.comp_info[0].h_samp_factor = 2;
@@ -137,8 +137,10 @@ void ReserveStream(std::vector<uint8_t>& stream, const TBitmap32& picture) {
 
 } // namespace
 
-std::vector<uint8_t> EncodeJpeg(const TBitmap32& picture) {
+std::vector<uint8_t> EncodeJpeg(const TBitmap32& picture, int quality) {
     if (picture.Empty()) throw ELumoraError("Cannot write an empty picture as JPEG");
+    if (quality < kLowestJpegQuality || quality > kHighestJpegQuality)
+        throw ELumoraError("The JPEG quality must be from 1 to 100, not " + std::to_string(quality));
     constexpr int kMaxJpegSide = 65500;
     if (picture.Width() > kMaxJpegSide || picture.Height() > kMaxJpegSide)
         throw ELumoraError("JPEG cannot store a picture of " + std::to_string(picture.Width()) + " x " +
@@ -147,7 +149,7 @@ std::vector<uint8_t> EncodeJpeg(const TBitmap32& picture) {
     ReserveStream(context->Stream, picture);
     context->Info.err = InstallJpegErrorManager(context->Errors);
     std::vector<uint8_t> rowBuffer(size_t(picture.Width()) * 3);
-    if (!Compress(context.get(), &picture, rowBuffer.data()))
+    if (!Compress(context.get(), &picture, quality, rowBuffer.data()))
         throw ELumoraError(std::string("JPEG error: ") + context->Errors.Message);
     return std::move(context->Stream);
 }
