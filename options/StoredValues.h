@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QString>
 #include <stdexcept>
 #include <string_view>
@@ -15,6 +17,11 @@ inline QString StoreKey(const QString& programName) {
     return QStringLiteral("Software\\") + programName;
 }
 inline const QString kStoreSection = QStringLiteral("TfrmLumora");
+
+// The running program's name, which names its key: a renamed program starts from fresh settings.
+inline QString RunningProgramName() {
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
 
 enum class TStoredKind {
     Placement, // formed from the window's placement by the store itself

@@ -93,9 +93,9 @@ bool TFormStorage::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-// The window is made but not yet mapped, so its frame is not known: a plain move would put the inside's corner
-// at the stored frame corner, and the window would come back a title bar higher and a border further left on
-// every start. The window system is asked to put the frame's corner there instead.
+// The window is made but not yet mapped, so its frame is not known: a plain move would put the inside's
+// corner at the stored frame corner, and the window would come back a title bar higher and a border further
+// left on every start. The window system is asked to put the frame's corner there instead.
 void TFormStorage::PutFrameCorner(QPoint corner) {
     FForm->move(corner); // the widget's own idea of its place, which showing it would otherwise send again
     if (QWindow* window = FForm->windowHandle()) window->setFramePosition(corner);
@@ -190,6 +190,9 @@ void TFormStorage::Save() {
     const QSize screen = ScreenSize();
     for (const TStoredValue& value : kStoredValues)
         section.WriteString(StoredName(value, screen.width(), screen.height()), TrimStored(SavedText(value)));
+    // After the design's values, which a version that knows only those reads as before.
+    for (const TStoredValue& value : kOutputValues)
+        section.WriteString(QString::fromLatin1(value.Name), TrimStored(FControls->Value(value)));
     FSaved = true;
 }
 

@@ -19,6 +19,7 @@ TfrmLumora::TfrmLumora(const QStringList& commandLinePaths, QWidget* parent)
                                      [this] { return !iSrc->Bitmap().Empty(); }}) {
     CreateControls();
     CreateAccessories();
+    CreateOutputOptions();
     CreateWorkers();
     CreateBatch();
     MirrorOptionsOnChange();

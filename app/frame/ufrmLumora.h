@@ -3,6 +3,7 @@
 #include "app/batch/BatchSummary.h"
 #include "app/batch/ExistingCopiesQuestion.h"
 #include "app/panels/JobOptionsMirror.h"
+#include "options/StoredOptionTexts.h"
 #include "pipeline/core/Bitmap32.h"
 #include "pipeline/core/FileStamp.h"
 #include "platform/BMDThread.h"
@@ -227,6 +228,24 @@ class TfrmLumora final : public QMainWindow {
     void UpdateWatermarkLabel();
     void UpdateCreateCopyLabel();
 
+    // Output options and presets (app/dialogs/ufrmLumoraOutputOptions.cpp): the options beyond the design's
+    // window, held as their stored texts and changed in a dialog of their own, and named sets of options
+    // picked from the Options menu.
+    QAction* OutputOptions1 = nullptr;
+    QMenu* Presets1 = nullptr;
+    TStoredOptionTexts OutputOptionTexts; // only the output values are read from it
+    void OutputOptions1Click();
+    void ApplyPresetClick(const QString& name);
+    void SavePresetClick();
+    // Refreshes what follows the output options: the workers' options, the copy summary, and the previews
+    // when the colour of transparent parts changed.
+    void OutputOptionsChanged(bool backgroundChanged);
+    // Changes option values as the settings store applies them, then brings the panels and summaries up to
+    // date.
+    void ChangeStoredOptions(const std::function<void(IStoredControls&)>& change);
+    // The option values as the settings store reads them from the controls.
+    std::unique_ptr<IStoredOptionValues> ShownOptionValues() const;
+
     // Settings store (ufrmLumoraSettings.cpp): restores the placement and the options while the
     // window is being shown, saves them at each close request and, when none came since, at the window's
     // destruction.
@@ -255,7 +274,9 @@ class TfrmLumora final : public QMainWindow {
     void CreateMainMenu();
     void NameFieldsForScreenReaders();
     void SetTabOrder();
-    void CreateAccessories(); // ufrmLumoraAccessories.cpp
+    void CreateAccessories();   // ufrmLumoraAccessories.cpp
+    void CreateOutputOptions(); // ufrmLumoraOutputOptions.cpp
+    void FillPresetsMenu();
 
     // Start-up and teardown (ufrmLumora.cpp)
     void FormCreate(const QStringList& commandLinePaths);

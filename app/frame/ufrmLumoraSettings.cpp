@@ -9,8 +9,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -88,6 +86,7 @@ class TShownOptionValues final : public IStoredOptionValues {
     explicit TShownOptionValues(const TfrmLumora& form) : FForm(form) {}
 
     QString Value(const TStoredValue& value) const override {
+        if (IsOutputValue(value)) return FForm.OutputOptionTexts.Value(value);
         return StoredText(StoredControl(FForm, value));
     }
 
@@ -103,10 +102,17 @@ class TLumoraStoredControls final : public IStoredControls {
     }
 
     QString Value(const TStoredValue& value) const override {
+        if (IsOutputValue(value)) return FForm.OutputOptionTexts.Value(value);
         return StoredText(StoredControl(FForm, value));
     }
 
     void Apply(const TStoredValue& value, const QString& text) override {
+        if (IsOutputValue(value)) {
+            // Kept as texts: the output dialog shows them, and the options are read from them.
+            FForm.OutputOptionTexts.Apply(value, text);
+            FForm.OutputOptionsChanged(std::string_view(value.Name) == "Background_ItemIndex");
+            return;
+        }
         QWidget* control = StoredControl(FForm, value);
         const bool on = text == QStringLiteral("True");
         if (auto* radio = qobject_cast<QRadioButton*>(control)) {
@@ -146,9 +152,22 @@ class TLumoraStoredControls final : public IStoredControls {
 } // namespace
 
 void TfrmLumora::CreateSettingsStore() {
-    // The key is named after the running program: a renamed program starts from fresh settings.
-    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-    fsMain = new TFormStorage(this, StoreKey(program), std::make_unique<TLumoraStoredControls>(*this));
+    fsMain = new TFormStorage(this, StoreKey(RunningProgramName()),
+                              std::make_unique<TLumoraStoredControls>(*this));
+}
+
+void TfrmLumora::ChangeStoredOptions(const std::function<void(IStoredControls&)>& change) {
+    TLumoraStoredControls controls(*this);
+    change(controls);
+    // A list set by program runs no change handler: the panels and summaries that follow a list are brought
+    // up to date as a choice by the user would.
+    cmbResizeChange(cmbResize);
+    cmbWatermarkChange(cmbWatermark);
+    UpdateCreateCopyLabel();
+}
+
+std::unique_ptr<IStoredOptionValues> TfrmLumora::ShownOptionValues() const {
+    return std::make_unique<TShownOptionValues>(*this);
 }
 
 TJobOptions TfrmLumora::OptionControls() const {

@@ -37,7 +37,15 @@ TCopySummary CreateCopySummary(const QString& currentPath, const TJobOptions& op
     summary.SourceName = FileNamePart(source);
     summary.DestName = FileNamePart(DestFileName(source, options));
     const QString lineBreak = QString::fromUtf16(kComposedLineBreak);
-    if (options.Naming == TCopyNaming::OtherName) {
+    const QString outputFolder = QFile::decodeName(options.OutputFolder.c_str());
+    if (!outputFolder.isEmpty()) {
+        // Copies in a folder of the user's choice: the name they take there, and the folder.
+        const QString within = options.Naming == TCopyNaming::Subfolder
+                                   ? outputFolder + u'/' + QString::fromStdString(options.PlaceFolderName)
+                                   : outputFolder;
+        summary.CreateCopy = u'\'' + summary.DestName + u'\'' + lineBreak +
+                             QStringLiteral("in the folder: ") + FileNamePart(within);
+    } else if (options.Naming == TCopyNaming::OtherName) {
         // The empty list shows the design's example name, whatever the prefix and postfix are.
         const QString name = listed ? summary.DestName : QStringLiteral("<file name>-lumora.jpg");
         summary.CreateCopy = u'\'' + name + u'\'' + lineBreak + QStringLiteral("in the same folder");
@@ -46,6 +54,8 @@ TCopySummary CreateCopySummary(const QString& currentPath, const TJobOptions& op
         summary.CreateCopy = u'\'' + name + u'\'' + lineBreak + QStringLiteral("in a subfolder: ") +
                              QString::fromStdString(options.PlaceFolderName);
     }
+    if (options.JpegQuality != kDesignJpegQuality)
+        summary.CreateCopy += QStringLiteral(", quality %1").arg(options.JpegQuality);
     return summary;
 }
 

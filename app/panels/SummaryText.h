@@ -19,7 +19,8 @@ QString ResizeSummary(TTargetSize bound);
 QString WatermarkSummary(const QString& watermarkText, const QString& locationCaption);
 
 // The two file names over the previews and the summary of the copy, for the current picture (an empty
-// path when no picture is listed).
+// path when no picture is listed). The summary names the output folder when copies go there, and the JPEG
+// quality when it is not the design's.
 struct TCopySummary {
     QString SourceName;
     QString DestName;

@@ -1,0 +1,191 @@
+#include "app/dialogs/OutputOptionsDialog.h"
+
+#include "app/dialogs/ErrorBox.h"
+#include "options/StoredJobOptions.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace lumora {
+
+namespace {
+
+QString Value(const IStoredOptionValues& values, const char* name) {
+    return values.Value(OptionValueNamed(name));
+}
+
+bool Checked(const IStoredOptionValues& values, const char* name) {
+    return Value(values, name) == QStringLiteral("True");
+}
+
+QString BooleanText(const QCheckBox* box) {
+    return box->isChecked() ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+template <class TWidget>
+TWidget* Named(TWidget* widget, const char* objectName, const QString& accessibleName) {
+    widget->setObjectName(QString::fromLatin1(objectName));
+    widget->setAccessibleName(accessibleName);
+    return widget;
+}
+
+// The design's watermark share offered when none was chosen yet: readable on a photograph of any size.
+constexpr double kOfferedWatermarkShare = 3;
+
+} // namespace
+
+TOutputOptionsDialog::TOutputOptionsDialog(const IStoredOptionValues& current, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("dlgOutputOptions"));
+    setWindowTitle(QStringLiteral("输出选项"));
+
+    sQuality = Named(new QSpinBox(this), "sQuality", QStringLiteral("JPEG 质量"));
+    sQuality->setRange(kLowestJpegQuality, kHighestJpegQuality);
+    sQuality->setValue(JobOptionsOf(current).JpegQuality);
+    auto* qualityHint = new QLabel(QStringLiteral("（1 到 100，默认 95）"), this);
+
+    cbOutputFolder = Named(new QCheckBox(QStringLiteral("副本放在此文件夹(&F):"), this), "cbOutputFolder",
+                           QStringLiteral("副本放在此文件夹"));
+    cbOutputFolder->setChecked(Checked(current, "OutputFolder_Checked"));
+    eOutputFolder = Named(new QLineEdit(Value(current, "OutputFolder_Text"), this), "eOutputFolder",
+                          QStringLiteral("输出文件夹"));
+    eOutputFolder->setMinimumWidth(fontMetrics().averageCharWidth() * 36);
+    bBrowseFolder = Named(new QPushButton(QStringLiteral("浏览(&B)..."), this), "bBrowseFolder",
+                          QStringLiteral("浏览文件夹"));
+
+    cbStripGps = Named(new QCheckBox(QStringLiteral("不保留拍摄地点(&L)"), this), "cbStripGps",
+                       QStringLiteral("不保留拍摄地点"));
+    cbStripGps->setChecked(Checked(current, "StripGps_Checked"));
+    cbStripMetadata = Named(new QCheckBox(QStringLiteral("不保留任何元数据(&M)"), this), "cbStripMetadata",
+                            QStringLiteral("不保留任何元数据"));
+    cbStripMetadata->setChecked(Checked(current, "StripMetadata_Checked"));
+
+    cbWatermarkSize = Named(new QCheckBox(QStringLiteral("水印高度(&W):"), this), "cbWatermarkSize",
+                            QStringLiteral("按图像大小设定水印高度"));
+    cbWatermarkSize->setChecked(Checked(current, "WatermarkSize_Checked"));
+    sWatermarkSize =
+        Named(new QDoubleSpinBox(this), "sWatermarkSize", QStringLiteral("水印高度（较短边的百分比）"));
+    sWatermarkSize->setRange(0.5, kLargestWatermarkSize);
+    sWatermarkSize->setDecimals(1);
+    sWatermarkSize->setSingleStep(0.5);
+    sWatermarkSize->setSuffix(QStringLiteral(" %"));
+    const double share = WatermarkShareOf(Value(current, "WatermarkSize_Text"));
+    sWatermarkSize->setValue(share > 0 ? share : kOfferedWatermarkShare);
+    auto* sizeHint = new QLabel(QStringLiteral("较短边的百分比"), this);
+
+    cmbBackground = Named(new QComboBox(this), "cmbBackground", QStringLiteral("透明区域的背景"));
+    cmbBackground->addItems({QStringLiteral("黑色"), QStringLiteral("白色")});
+    cmbBackground->setCurrentIndex(Value(current, "Background_ItemIndex") == QStringLiteral("1") ? 1 : 0);
+
+    auto* quality = new QGroupBox(QStringLiteral("JPEG 质量"), this);
+    auto* qualityRow = new QHBoxLayout(quality);
+    auto* qualityLabel = new QLabel(QStringLiteral("质量(&Q):"), quality);
+    qualityLabel->setBuddy(sQuality);
+    qualityRow->addWidget(qualityLabel);
+    qualityRow->addWidget(sQuality);
+    qualityRow->addWidget(qualityHint);
+    qualityRow->addStretch();
+
+    auto* folder = new QGroupBox(QStringLiteral("输出文件夹"), this);
+    auto* folderRows = new QVBoxLayout(folder);
+    folderRows->addWidget(cbOutputFolder);
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(eOutputFolder, 1);
+    folderRow->addWidget(bBrowseFolder);
+    folderRows->addLayout(folderRow);
+
+    auto* privacy = new QGroupBox(QStringLiteral("隐私"), this);
+    auto* privacyRows = new QVBoxLayout(privacy);
+    privacyRows->addWidget(cbStripGps);
+    privacyRows->addWidget(cbStripMetadata);
+
+    auto* looks = new QGroupBox(QStringLiteral("水印与透明区域"), this);
+    auto* looksRows = new QFormLayout(looks);
+    auto* sizeRow = new QHBoxLayout;
+    sizeRow->addWidget(sWatermarkSize);
+    sizeRow->addWidget(sizeHint);
+    sizeRow->addStretch();
+    looksRows->addRow(cbWatermarkSize, sizeRow);
+    auto* backgroundLabel = new QLabel(QStringLiteral("透明区域(&T):"), looks);
+    backgroundLabel->setBuddy(cmbBackground);
+    looksRows->addRow(backgroundLabel, cmbBackground);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &TOutputOptionsDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* rows = new QVBoxLayout(this);
+    for (QWidget* group : {static_cast<QWidget*>(quality), static_cast<QWidget*>(folder),
+                           static_cast<QWidget*>(privacy), static_cast<QWidget*>(looks)})
+        rows->addWidget(group);
+    rows->addWidget(buttons);
+    rows->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(bBrowseFolder, &QPushButton::clicked, this, &TOutputOptionsDialog::ChooseFolder);
+    for (QCheckBox* box : {cbOutputFolder, cbStripMetadata, cbWatermarkSize})
+        connect(box, &QCheckBox::toggled, this, &TOutputOptionsDialog::UpdateEnabled);
+    UpdateEnabled();
+    sQuality->setFocus();
+}
+
+void TOutputOptionsDialog::UpdateEnabled() {
+    eOutputFolder->setEnabled(cbOutputFolder->isChecked());
+    bBrowseFolder->setEnabled(cbOutputFolder->isChecked());
+    // Leaving out all metadata leaves out the location too.
+    cbStripGps->setEnabled(!cbStripMetadata->isChecked());
+    sWatermarkSize->setEnabled(cbWatermarkSize->isChecked());
+}
+
+void TOutputOptionsDialog::ChooseFolder() {
+    const QString start = eOutputFolder->text().isEmpty() ? QDir::homePath() : eOutputFolder->text();
+    // Qt's own chooser, as the open dialog is.
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, QStringLiteral("选择输出文件夹"), start,
+                                          QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    if (!folder.isEmpty()) eOutputFolder->setText(QDir::toNativeSeparators(folder));
+}
+
+void TOutputOptionsDialog::accept() {
+    if (cbOutputFolder->isChecked()) {
+        const QString folder = eOutputFolder->text().trimmed();
+        if (folder.isEmpty() || !QDir::isAbsolutePath(folder)) {
+            // "Choose the folder for the copies: a full path, such as /home/me/Pictures/Copies"
+            ShowErrorBox(this, QStringLiteral("请选择副本的文件夹：完整路径，例如 %1")
+                                   .arg(QDir(QDir::homePath()).filePath(QStringLiteral("Pictures/Copies"))));
+            eOutputFolder->setFocus();
+            return;
+        }
+    }
+    QDialog::accept();
+}
+
+void TOutputOptionsDialog::ApplyTo(IStoredControls& controls) const {
+    const std::pair<const char*, QString> values[] = {
+        {"JpegQuality_Text", QString::number(sQuality->value())},
+        {"OutputFolder_Checked", BooleanText(cbOutputFolder)},
+        {"OutputFolder_Text", eOutputFolder->text().trimmed()},
+        {"StripGps_Checked", BooleanText(cbStripGps)},
+        {"StripMetadata_Checked", BooleanText(cbStripMetadata)},
+        {"WatermarkSize_Checked", BooleanText(cbWatermarkSize)},
+        {"WatermarkSize_Text", QString::number(sWatermarkSize->value())},
+        {"Background_ItemIndex", QString::number(cmbBackground->currentIndex())},
+    };
+    for (const auto& [name, text] : values)
+        ApplyStoredText(controls, OptionValueNamed(name), text);
+}
+
+} // namespace lumora
