@@ -35,8 +35,9 @@ std::unique_ptr<TCustomResampler> LanczosResampler() {
 } // namespace
 
 TBitmap32 LoadSourcePicture(const std::string& path, const TProgressHandler& onProgress,
-                            TFileStamp* sourceStamp, std::optional<TLevelCounts>* levels) {
-    TBitmap32 picture = ReadPicture(path, onProgress, sourceStamp, levels);
+                            TFileStamp* sourceStamp, std::optional<TLevelCounts>* levels,
+                            TBackground background) {
+    TBitmap32 picture = ReadPicture(path, onProgress, sourceStamp, levels, background);
     picture.SetResampler(CubicResampler());
     return picture;
 }
@@ -77,8 +78,9 @@ TBitmap32 BuildDstPicture(const TBitmap32& source, const IJobOptionsSource& opti
 }
 
 bool BuildsAlike(const TJobOptions& first, const TJobOptions& second) {
-    // The two options BuildInto reads.
-    return first.EnhanceColors == second.EnhanceColors && first.Sharpen == second.Sharpen;
+    // The two options BuildInto reads, and the one the source is read with.
+    return first.EnhanceColors == second.EnhanceColors && first.Sharpen == second.Sharpen &&
+           first.Background == second.Background;
 }
 
 TSavedPicture SavePicture(const std::string& path, const TBitmap32& dst, const IJobOptionsSource& options,

@@ -18,9 +18,10 @@ namespace lumora {
 
 // Reads the file into a new bitmap that resamples with the cubic kernel. sourceStamp, when given, receives
 // the stamp of the version read, for SavePicture; levels, the picture's level counts for BuildDstPicture
-// when reading could count them on the way (ReadPicture).
+// when reading could count them on the way (ReadPicture). Transparent parts are drawn over the background.
 TBitmap32 LoadSourcePicture(const std::string& path, const TProgressHandler& onProgress,
-                            TFileStamp* sourceStamp = nullptr, std::optional<TLevelCounts>* levels = nullptr);
+                            TFileStamp* sourceStamp = nullptr, std::optional<TLevelCounts>* levels = nullptr,
+                            TBackground background = TBackground::Black);
 
 // The picture for a small preview that resamples with the cubic kernel: the file's own thumbnail when it
 // keeps one (ReadPictureThumbnail), so that a large photograph shows quickly; the picture itself otherwise.
@@ -36,8 +37,8 @@ TBitmap32 BuildDstPicture(TBitmap32&& source, const IJobOptionsSource& options,
 TBitmap32 BuildDstPicture(const TBitmap32& source, const IJobOptionsSource& options,
                           const TProgressHandler& onProgress, const TLevelCounts* knownLevels = nullptr);
 
-// True when BuildDstPicture makes the same picture under both options: a destination picture built under one
-// is the one the other would build.
+// True when BuildDstPicture makes the same picture under both options, from a source read under them: a
+// destination picture built under one is the one the other would build.
 bool BuildsAlike(const TJobOptions& first, const TJobOptions& second);
 
 // The width and height at which SavePicture writes dst: fitted within the options' size when they resize.

@@ -7,8 +7,8 @@
 namespace lumora {
 
 TBitmap32 ReadPicture(const std::string& path, const TProgressHandler& onProgress, TFileStamp* stamp,
-                      std::optional<TLevelCounts>* levels) {
-    TStoredPicture picture = ReadStoredPicture(path, onProgress, stamp, levels);
+                      std::optional<TLevelCounts>* levels, TBackground background) {
+    TStoredPicture picture = ReadStoredPicture(path, onProgress, stamp, levels, background);
     // Every step after this one, previews included, works on the picture as it is meant to be seen.
     TurnUpright(picture.Pixels, ReadSourceMetadata(picture.File, path).Orientation);
     return std::move(picture.Pixels);

@@ -152,8 +152,9 @@ void TPictureRunner::ReadBuildAndSave(const TPictureListener& listener, TPicture
         if (FWork == TWork::Glance) {
             shown = std::make_shared<const TBitmap32>(LoadPreviewPicture(outcome.Source));
         } else {
+            const TJobOptions reading = FOptions.Current();
             picture = LoadSourcePicture(outcome.Source, progressOf(listener.ReadProgress), &source,
-                                        FOptions.Current().EnhanceColors ? &levels : nullptr);
+                                        reading.EnhanceColors ? &levels : nullptr, reading.Background);
             if (FWork == TWork::Show || listener.Read)
                 shown = std::make_shared<const TBitmap32>(std::move(picture));
         }

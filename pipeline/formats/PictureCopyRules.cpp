@@ -45,15 +45,37 @@ TBitmap32 CopyDecodedBitmap(const QImage& picture) {
     return CopyPixels(picture.convertToFormat(QImage::Format_RGB32), true);
 }
 
-void DrawOverBlack(TBitmap32& bitmap) {
+TColor32 BackgroundColour(TBackground background) {
+    return background == TBackground::White ? Color32(255, 255, 255) : Color32(0, 0, 0);
+}
+
+void DrawOverBackground(TBitmap32& bitmap, TBackground background) {
     TColor32* pixel = bitmap.Bits();
     const size_t count = size_t(bitmap.Width()) * size_t(bitmap.Height());
+    const bool white = background == TBackground::White;
     for (size_t i = 0; i < count; ++i) {
         const TColor32 c = pixel[i];
         const uint32_t alpha = AlphaComponent(c);
-        if (alpha != 255)
-            pixel[i] = Color32(OverBlack(RedComponent(c), alpha), OverBlack(GreenComponent(c), alpha),
-                               OverBlack(BlueComponent(c), alpha));
+        if (alpha == 255) continue;
+        // Over white the background shows through by what the picture leaves: 255 - alpha.
+        const uint8_t shown = white ? uint8_t(255 - alpha) : 0;
+        pixel[i] = Color32(uint8_t(OverBlack(RedComponent(c), alpha) + shown),
+                           uint8_t(OverBlack(GreenComponent(c), alpha) + shown),
+                           uint8_t(OverBlack(BlueComponent(c), alpha) + shown));
+    }
+}
+
+void DrawPremultipliedOverBackground(TBitmap32& bitmap, TBackground background) {
+    TColor32* pixel = bitmap.Bits();
+    const size_t count = size_t(bitmap.Width()) * size_t(bitmap.Height());
+    const bool white = background == TBackground::White;
+    for (size_t i = 0; i < count; ++i) {
+        const TColor32 c = pixel[i];
+        const uint32_t shown = white ? 255 - AlphaComponent(c) : 0;
+        const auto over = [shown](uint32_t channel) {
+            return uint8_t(std::min<uint32_t>(255, channel + shown));
+        };
+        pixel[i] = Color32(over(RedComponent(c)), over(GreenComponent(c)), over(BlueComponent(c)));
     }
 }
 

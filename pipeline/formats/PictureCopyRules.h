@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pipeline/core/Bitmap32.h"
+#include "pipeline/core/OptionValues.h"
 
 #include <functional>
 
@@ -14,9 +15,15 @@ namespace lumora {
 // Bitmaps: pixels copied; alpha 255 unless the picture carries a fourth byte, which is copied unchanged.
 TBitmap32 CopyDecodedBitmap(const QImage& picture);
 
-// Other pictures (PNG and the like): each pixel replaced by itself drawn over black, with alpha 255, so
-// transparent parts become black.
-void DrawOverBlack(TBitmap32& bitmap);
+// The opaque colour of a background.
+TColor32 BackgroundColour(TBackground background);
+
+// Other pictures (PNG and the like): each pixel replaced by itself drawn over the background, with alpha 255,
+// so transparent parts become black as designed, or white when asked.
+void DrawOverBackground(TBitmap32& bitmap, TBackground background = TBackground::Black);
+
+// The same for a picture whose colours are premultiplied, already drawn over black.
+void DrawPremultipliedOverBackground(TBitmap32& bitmap, TBackground background);
 
 // Icons and metafiles: drawn at the given size twice, over opaque white and over opaque red. Pixels that come
 // out the same both times get alpha 255; the others get alpha 0 and keep the colour drawn over white.

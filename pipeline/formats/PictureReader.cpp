@@ -26,52 +26,53 @@ namespace lumora {
 
 namespace {
 
-using TDecodeFunction = TBitmap32 (*)(std::span<const uint8_t>, const TProgressHandler&);
+// Decoders of formats that may hold transparent parts draw them over the background.
+using TDecodeFunction = TBitmap32 (*)(std::span<const uint8_t>, const TProgressHandler&, TBackground);
 
 struct TDecoderEntry {
     const char* Extension; // lower case, without the dot
     TDecodeFunction Decode;
 };
 
-TBitmap32 ReadJpeg(std::span<const uint8_t> data, const TProgressHandler& onProgress) {
+TBitmap32 ReadJpeg(std::span<const uint8_t> data, const TProgressHandler& onProgress, TBackground) {
     return DecodeJpeg(data, onProgress);
 }
-TBitmap32 ReadPng(std::span<const uint8_t> data, const TProgressHandler&) {
-    return DecodePngOverBlack(data);
+TBitmap32 ReadPng(std::span<const uint8_t> data, const TProgressHandler&, TBackground background) {
+    return DecodePngOverBackground(data, background);
 }
-TBitmap32 ReadBmp(std::span<const uint8_t> data, const TProgressHandler&) {
+TBitmap32 ReadBmp(std::span<const uint8_t> data, const TProgressHandler&, TBackground) {
     return DecodeBmp(data);
 }
-TBitmap32 ReadTiffWithQt(std::span<const uint8_t> data, const TProgressHandler&) {
+TBitmap32 ReadTiffWithQt(std::span<const uint8_t> data, const TProgressHandler&, TBackground) {
     SilenceLibtiffOutput();
     return CopyDecodedBitmap(DecodeWithQt(data, "tiff"));
 }
-TBitmap32 ReadIco(std::span<const uint8_t> data, const TProgressHandler&) {
+TBitmap32 ReadIco(std::span<const uint8_t> data, const TProgressHandler&, TBackground) {
     return DecodeIco(data);
 }
-TBitmap32 ReadWmf(std::span<const uint8_t> data, const TProgressHandler&) {
+TBitmap32 ReadWmf(std::span<const uint8_t> data, const TProgressHandler&, TBackground) {
     return DecodeWmf(data);
 }
-TBitmap32 ReadEmf(std::span<const uint8_t> data, const TProgressHandler&) {
+TBitmap32 ReadEmf(std::span<const uint8_t> data, const TProgressHandler&, TBackground) {
     return DecodeEmf(data);
 }
-TBitmap32 ReadTarga(std::span<const uint8_t> data, const TProgressHandler&) {
+TBitmap32 ReadTarga(std::span<const uint8_t> data, const TProgressHandler&, TBackground) {
     return DecodeTarga(data);
 }
-TBitmap32 ReadSgi(std::span<const uint8_t> data, const TProgressHandler&) {
+TBitmap32 ReadSgi(std::span<const uint8_t> data, const TProgressHandler&, TBackground) {
     return DecodeSgi(data);
 }
-TBitmap32 ReadAutodeskCel(std::span<const uint8_t> data, const TProgressHandler&) {
+TBitmap32 ReadAutodeskCel(std::span<const uint8_t> data, const TProgressHandler&, TBackground) {
     return DecodeAutodeskCel(data);
 }
-TBitmap32 ReadHeif(std::span<const uint8_t> data, const TProgressHandler&) {
-    return DecodeHeif(data);
+TBitmap32 ReadHeif(std::span<const uint8_t> data, const TProgressHandler&, TBackground background) {
+    return DecodeHeif(data, background);
 }
-TBitmap32 ReadWebp(std::span<const uint8_t> data, const TProgressHandler&) {
-    return DecodeWebp(data);
+TBitmap32 ReadWebp(std::span<const uint8_t> data, const TProgressHandler&, TBackground background) {
+    return DecodeWebp(data, background);
 }
-TBitmap32 ReadGif(std::span<const uint8_t> data, const TProgressHandler&) {
-    return DecodeGif(data);
+TBitmap32 ReadGif(std::span<const uint8_t> data, const TProgressHandler&, TBackground background) {
+    return DecodeGif(data, background);
 }
 
 // One entry per extension; jpe and jfif are JPEG names too.
@@ -111,10 +112,10 @@ bool HasPictureDecoder(const std::string& extension) {
 }
 
 TBitmap32 DecodePicture(std::span<const uint8_t> data, const std::string& extension,
-                        const TProgressHandler& onProgress) {
+                        const TProgressHandler& onProgress, TBackground background) {
     const TDecoderEntry* decoder = FindDecoder(extension);
     if (!decoder) ThrowUnknownExtension(extension);
-    return decoder->Decode(data, onProgress);
+    return decoder->Decode(data, onProgress, background);
 }
 
 std::optional<TBitmap32> ReadPictureThumbnail(const std::string& path) {
@@ -133,16 +134,18 @@ namespace {
 
 // The general loader; a JPEG picture's level counts come with it when levels asks for them.
 TBitmap32 DecodeWithLevels(std::span<const uint8_t> data, const std::string& extension,
-                           const TProgressHandler& onProgress, std::optional<TLevelCounts>* levels) {
+                           const TProgressHandler& onProgress, std::optional<TLevelCounts>* levels,
+                           TBackground background) {
     const TDecoderEntry* decoder = FindDecoder(extension);
     if (levels && decoder && decoder->Decode == ReadJpeg) return DecodeJpeg(data, onProgress, levels);
-    return DecodePicture(data, extension, onProgress);
+    return DecodePicture(data, extension, onProgress, background);
 }
 
 } // namespace
 
 TStoredPicture ReadStoredPicture(const std::string& path, const TProgressHandler& onProgress,
-                                 TFileStamp* stamp, std::optional<TLevelCounts>* levels) {
+                                 TFileStamp* stamp, std::optional<TLevelCounts>* levels,
+                                 TBackground background) {
     if (levels) levels->reset();
     const std::string extension = ExtractFileExt(path);
     const std::string bare = extension.empty() ? extension : extension.substr(1);
@@ -156,7 +159,7 @@ TStoredPicture ReadStoredPicture(const std::string& path, const TProgressHandler
     if (throughLibtiff)
         AssignBottomUp(picture.Pixels, LoadTiffBitmap(picture.File, path));
     else
-        picture.Pixels = DecodeWithLevels(picture.File, format, onProgress, levels);
+        picture.Pixels = DecodeWithLevels(picture.File, format, onProgress, levels, background);
     if (picture.Pixels.Empty()) throw ELumoraError("The picture in '" + path + "' has no pixels");
     return picture;
 }

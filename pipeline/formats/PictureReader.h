@@ -4,6 +4,7 @@
 #include "pipeline/core/FileBytes.h"
 #include "pipeline/core/FileStamp.h"
 #include "pipeline/core/LevelCounts.h"
+#include "pipeline/core/OptionValues.h"
 #include "pipeline/core/ProgressHandler.h"
 
 #include <cstdint>
@@ -24,8 +25,10 @@ struct TStoredPicture {
 // read as a JPEG. A TIFF whose name ends in exactly ".tif" or ".tiff" goes through libtiff. When stamp is
 // given it receives the stamp of the version of the file that was read. levels, when given, receives the
 // picture's level counts when they were counted while it was read (DecodeJpeg), and is emptied otherwise.
+// Transparent parts of formats that have them are drawn over the background.
 TStoredPicture ReadStoredPicture(const std::string& path, const TProgressHandler& onProgress,
-                                 TFileStamp* stamp = nullptr, std::optional<TLevelCounts>* levels = nullptr);
+                                 TFileStamp* stamp = nullptr, std::optional<TLevelCounts>* levels = nullptr,
+                                 TBackground background = TBackground::Black);
 
 // The small copy of its picture that the file keeps for previews, already upright, when its format has one
 // (HEIF and AVIF) and the file holds one. None otherwise, and none when the file cannot be read as its bytes
@@ -34,7 +37,7 @@ std::optional<TBitmap32> ReadPictureThumbnail(const std::string& path);
 
 // The general loader on bytes already read: finds the decoder of the extension (without its dot, any case).
 TBitmap32 DecodePicture(std::span<const uint8_t> data, const std::string& extension,
-                        const TProgressHandler& onProgress);
+                        const TProgressHandler& onProgress, TBackground background = TBackground::Black);
 
 // Whether the general loader has a decoder for the extension (without its dot, any case).
 bool HasPictureDecoder(const std::string& extension);

@@ -14,7 +14,7 @@ namespace lumora::test {
 // The picture as the old path read it: Qt's reader, the copy into a bitmap, transparent parts over black.
 inline TBitmap32 ThroughQt(const std::vector<uint8_t>& file, const char* format) {
     TBitmap32 bitmap = CopyDecodedBitmap(DecodeWithQt(file, format));
-    DrawOverBlack(bitmap);
+    DrawOverBackground(bitmap);
     return bitmap;
 }
 

@@ -54,23 +54,16 @@ TBitmap32 CopyRgbaPlane(const heif_image* image) {
     return bitmap;
 }
 
-void MakeOpaque(TBitmap32& bitmap) {
-    TColor32* pixel = bitmap.Bits();
-    const size_t count = size_t(bitmap.Width()) * size_t(bitmap.Height());
-    for (size_t i = 0; i < count; ++i)
-        pixel[i] |= 0xFF000000u;
-}
-
-// A picture with alpha: interleaved by libheif, alpha drawn over black.
-TBitmap32 DecodeWithAlpha(const heif_image_handle* handle) {
+// A picture with alpha: interleaved by libheif, alpha drawn over the background.
+TBitmap32 DecodeWithAlpha(const heif_image_handle* handle, TBackground background) {
     const THeifImageOwner image = DecodeToEightBitRgba(handle);
     ReturnDecoderWorkingMemory();
     TBitmap32 bitmap = CopyRgbaPlane(image.get());
     // Premultiplied colours are already the picture drawn over black.
     if (Heif().heif_image_handle_is_premultiplied_alpha(handle))
-        MakeOpaque(bitmap);
+        DrawPremultipliedOverBackground(bitmap, background);
     else
-        DrawOverBlack(bitmap);
+        DrawOverBackground(bitmap, background);
     return bitmap;
 }
 
@@ -88,9 +81,9 @@ TBitmap32 DecodeOpaque(const heif_image_handle* handle) {
 }
 
 // Primary pictures and thumbnails alike, the size checked before decoding.
-TBitmap32 DecodeHandle(const heif_image_handle* handle) {
+TBitmap32 DecodeHandle(const heif_image_handle* handle, TBackground background = TBackground::Black) {
     CheckPictureSize(Heif().heif_image_handle_get_width(handle), Heif().heif_image_handle_get_height(handle));
-    return Heif().heif_image_handle_has_alpha_channel(handle) ? DecodeWithAlpha(handle)
+    return Heif().heif_image_handle_has_alpha_channel(handle) ? DecodeWithAlpha(handle, background)
                                                               : DecodeOpaque(handle);
 }
 
@@ -117,7 +110,7 @@ bool IsLandscape(const heif_image_handle* handle) {
 
 } // namespace
 
-TBitmap32 DecodeHeif(std::span<const uint8_t> data) {
+TBitmap32 DecodeHeif(std::span<const uint8_t> data, TBackground background) {
     const THeifFile file(data);
     const heif_image_handle* primary = file.PrimaryPicture();
     // libheif refuses grids whose tiles reach far past the picture (5712 x 4284 in 512-pixel tiles) and
@@ -130,16 +123,17 @@ TBitmap32 DecodeHeif(std::span<const uint8_t> data) {
         const auto item = items.Items.find(items.PrimaryId);
         if (item != items.Items.end() && item->second.Type == FourCc("av01")) {
             CheckPictureSize(file.Width(), file.Height());
-            if (std::optional<TBitmap32> picture = DecodeOpaqueAv1Item(item->second)) return std::move(*picture);
+            if (std::optional<TBitmap32> picture = DecodeOpaqueAv1Item(item->second))
+                return std::move(*picture);
         }
     }
-    return DecodeHandle(primary);
+    return DecodeHandle(primary, background);
 }
 
 TBitmap32 DecodeHeifWithLibheif(std::span<const uint8_t> data) {
     const THeifFile file(data);
     CheckPictureSize(file.Width(), file.Height());
-    return DecodeWithAlpha(file.PrimaryPicture());
+    return DecodeWithAlpha(file.PrimaryPicture(), TBackground::Black);
 }
 
 std::optional<TBitmap32> DecodeHeifThumbnail(std::span<const uint8_t> data) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pipeline/core/Bitmap32.h"
+#include "pipeline/core/OptionValues.h"
 
 #include <cstdint>
 #include <optional>
@@ -10,11 +11,12 @@ namespace lumora {
 
 // Decodes the primary picture of a HEIF or AVIF file (HEVC or AV1 coded) at full size and 8 bits a sample,
 // deeper samples scaled down as libheif scales them. The file's crop, rotation and mirror are applied, so
-// the pixels come out as they are meant to be seen. A picture with alpha is drawn over black, as a PNG is.
+// the pixels come out as they are meant to be seen. A picture with alpha is drawn over the background, as a
+// PNG is.
 // The size as seen is checked against the picture size limit before anything is decoded. An opaque grid of
 // coded tiles, as phones write their photos, is decoded tile by tile (DecodeHeifGrid); other pictures by
 // libheif whole.
-TBitmap32 DecodeHeif(std::span<const uint8_t> data);
+TBitmap32 DecodeHeif(std::span<const uint8_t> data, TBackground background = TBackground::Black);
 
 // The primary picture decoded by libheif whole, grids included, within the limits libheif keeps: what
 // decoding a grid tile by tile must give, byte for byte.

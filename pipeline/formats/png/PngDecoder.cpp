@@ -6,6 +6,7 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <optional>
 #include <png.h>
 #include <string>
 #include <vector>
@@ -103,22 +104,25 @@ template <typename TRowAt> bool ReadRows(TPngContext* context, int height, int p
 }
 
 // A 16-bit colour drawn over black as Qt's 16-bit pictures are, then rounded to 8 bits: the colour is
-// multiplied by the alpha at 16 bits and only the product is rounded.
-uint8_t WideOverBlack(uint16_t channel, uint16_t alpha) {
+// multiplied by the alpha at 16 bits and only the product is rounded. Over white, what the alpha leaves of
+// the background is added at 16 bits too.
+uint8_t WideOverBackground(uint16_t channel, uint16_t alpha, bool white) {
     uint32_t drawn = channel;
     if (alpha == 0) drawn = 0;
     if (alpha != 0 && alpha != 0xFFFF) {
         const uint64_t product = uint64_t(channel) * alpha;
         drawn = uint32_t((product + (product >> 16) + 0x8000) >> 16);
     }
+    if (white) drawn += 0xFFFFu - alpha;
     const uint32_t rounded = drawn + 128;
     return uint8_t((rounded - (rounded >> 8)) >> 8);
 }
 
-void PutWideRowOverBlack(const uint16_t* rgba, TColor32* row, int width) {
+void PutWideRowOverBackground(const uint16_t* rgba, TColor32* row, int width, bool white) {
     for (int x = 0; x < width; ++x, rgba += 4)
-        row[x] = Color32(WideOverBlack(rgba[0], rgba[3]), WideOverBlack(rgba[1], rgba[3]),
-                         WideOverBlack(rgba[2], rgba[3]));
+        row[x] =
+            Color32(WideOverBackground(rgba[0], rgba[3], white), WideOverBackground(rgba[1], rgba[3], white),
+                    WideOverBackground(rgba[2], rgba[3], white));
 }
 
 [[noreturn]] void ThrowPngError(const TPngContext& context) {
@@ -143,8 +147,9 @@ struct TOpenPng {
     }
 };
 
-// The picture at 8 bits a sample, drawn over black when asked; a wide one can only be read so.
-TBitmap32 ReadBitmap(TOpenPng& png, bool overBlack) {
+// The picture at 8 bits a sample, drawn over the background when one is given; a wide one can only be read
+// so.
+TBitmap32 ReadBitmap(TOpenPng& png, std::optional<TBackground> background) {
     TPngContext& context = png.Context;
     const int passes = png.Passes;
     const size_t samples = size_t(png.Header.Width) * 4;
@@ -152,27 +157,28 @@ TBitmap32 ReadBitmap(TOpenPng& png, bool overBlack) {
     TBitmap32 bitmap;
     bitmap.SetSize(int(png.Header.Width), int(png.Header.Height));
     const int width = bitmap.Width();
+    const bool white = background == TBackground::White;
     const int height = bitmap.Height();
     if (!png.Wide) {
         if (!ReadRows(&context, height, passes, [&](int y) { return bitmap.ScanLine(y); }))
             ThrowPngError(context);
-        if (overBlack) DrawOverBlack(bitmap);
+        if (background) DrawOverBackground(bitmap, *background);
     } else if (passes == 1) {
         // One 16-bit row at a time: the picture costs its 8-bit pixels and one row more.
         std::vector<uint16_t> row(samples);
         if (!ReadRows(&context, height, passes, [&](int y) {
-                if (y > 0) PutWideRowOverBlack(row.data(), bitmap.ScanLine(y - 1), width);
+                if (y > 0) PutWideRowOverBackground(row.data(), bitmap.ScanLine(y - 1), width, white);
                 return row.data();
             }))
             ThrowPngError(context);
-        PutWideRowOverBlack(row.data(), bitmap.ScanLine(height - 1), width);
+        PutWideRowOverBackground(row.data(), bitmap.ScanLine(height - 1), width, white);
     } else {
         // The passes of an interlaced picture add to every row, so all rows stay at 16 bits to the end.
         std::vector<uint16_t> rows(samples * size_t(height));
         if (!ReadRows(&context, height, passes, [&](int y) { return rows.data() + samples * size_t(y); }))
             ThrowPngError(context);
         for (int y = 0; y < height; ++y)
-            PutWideRowOverBlack(rows.data() + samples * size_t(y), bitmap.ScanLine(y), width);
+            PutWideRowOverBackground(rows.data() + samples * size_t(y), bitmap.ScanLine(y), width, white);
     }
     return bitmap;
 }
@@ -181,18 +187,18 @@ TBitmap32 ReadBitmap(TOpenPng& png, bool overBlack) {
 
 TBitmap32 DecodePng(std::span<const uint8_t> data) {
     TOpenPng png(data, TWideWhen::Never);
-    return ReadBitmap(png, false);
+    return ReadBitmap(png, std::nullopt);
 }
 
-TBitmap32 DecodePngOverBlack(std::span<const uint8_t> data) {
+TBitmap32 DecodePngOverBackground(std::span<const uint8_t> data, TBackground background) {
     TOpenPng png(data, TWideWhen::SixteenBitWithAlpha);
-    return ReadBitmap(png, true);
+    return ReadBitmap(png, background);
 }
 
 QImage DecodePngAsQtReadsIt(std::span<const uint8_t> data) {
     TOpenPng png(data, TWideWhen::SixteenBit);
     if (!png.Wide) {
-        const TBitmap32 picture = ReadBitmap(png, false);
+        const TBitmap32 picture = ReadBitmap(png, std::nullopt);
         return QImage(reinterpret_cast<const uchar*>(picture.Bits()), picture.Width(), picture.Height(),
                       qsizetype(picture.Width()) * 4, QImage::Format_ARGB32)
             .copy();

@@ -2,6 +2,7 @@
 
 #include "pipeline/core/LumoraError.h"
 #include "pipeline/core/PictureLimits.h"
+#include "pipeline/formats/PictureCopyRules.h"
 #include "pipeline/formats/web/GifLayout.h"
 #include "pipeline/formats/web/GifLzwDecoder.h"
 
@@ -22,15 +23,15 @@ int64_t CanvasSide(uint32_t screen, uint32_t frameStart, uint32_t frameSize) {
     return screen > 0 ? screen : int64_t(frameStart) + frameSize;
 }
 
-// The colour each index shows as, transparent ones already drawn over black. Readers differ on indices past
-// the colour table; common ones show them white, or transparent in a picture that has a transparent colour,
-// and with no table at all show black up to the size the screen declares.
-TGifPalette PaletteOf(const TGifLayout& layout) {
+// The colour each index shows as, transparent ones already drawn over the background. Readers differ on
+// indices past the colour table; common ones show them white, or transparent in a picture that has a
+// transparent colour, and with no table at all show black up to the size the screen declares.
+TGifPalette PaletteOf(const TGifLayout& layout, TColor32 background) {
     const std::span<const uint8_t> table =
         layout.LocalColours.empty() ? layout.GlobalColours : layout.LocalColours;
     const size_t entries = table.size() / 3;
     const size_t darkUpTo = table.empty() ? (size_t(2) << layout.ScreenTableSizeField) : entries - 1;
-    const TColor32 beyond = layout.TransparentIndex ? kBlack : kWhite;
+    const TColor32 beyond = layout.TransparentIndex ? background : kWhite;
     TGifPalette palette;
     for (size_t index = 0; index < palette.size(); ++index) {
         if (index < entries)
@@ -38,14 +39,15 @@ TGifPalette PaletteOf(const TGifLayout& layout) {
         else
             palette[index] = index <= darkUpTo ? kBlack : beyond;
     }
-    if (layout.TransparentIndex) palette[*layout.TransparentIndex] = kBlack;
+    if (layout.TransparentIndex) palette[*layout.TransparentIndex] = background;
     return palette;
 }
 
-// The screen around the frame shows the background colour, looked up as the frame's pixels are; it is black
-// (transparent, drawn over black) when the frame has a transparent colour or the file no global table.
-TColor32 BackgroundOf(const TGifLayout& layout, const TGifPalette& palette) {
-    if (layout.TransparentIndex || layout.GlobalColours.empty()) return kBlack;
+// The screen around the frame shows the background colour, looked up as the frame's pixels are; it is
+// transparent, drawn over the background, when the frame has a transparent colour or the file no global
+// table.
+TColor32 BackgroundOf(const TGifLayout& layout, const TGifPalette& palette, TColor32 background) {
+    if (layout.TransparentIndex || layout.GlobalColours.empty()) return background;
     return palette[layout.BackgroundIndex];
 }
 
@@ -72,7 +74,7 @@ class TGifRowOrder {
 
 } // namespace
 
-TBitmap32 DecodeGif(std::span<const uint8_t> data) {
+TBitmap32 DecodeGif(std::span<const uint8_t> data, TBackground background) {
     const TGifLayout layout = ReadGifLayout(data);
     const int64_t width = CanvasSide(layout.ScreenWidth, layout.FrameLeft, layout.FrameWidth);
     const int64_t height = CanvasSide(layout.ScreenHeight, layout.FrameTop, layout.FrameHeight);
@@ -81,13 +83,15 @@ TBitmap32 DecodeGif(std::span<const uint8_t> data) {
     CheckPictureSize(layout.FrameWidth, layout.FrameHeight);
     if (width == 0 || height == 0) throw ELumoraError("Cannot decode the GIF picture: it has no pixels");
 
-    const TGifPalette palette = PaletteOf(layout);
+    const TColor32 backgroundColour = BackgroundColour(background);
+    const TGifPalette palette = PaletteOf(layout, backgroundColour);
     TBitmap32 bitmap;
     bitmap.SetSizeForOverwrite(int(width), int(height));
     const bool frameCoversCanvas = layout.FrameLeft == 0 && layout.FrameTop == 0 &&
                                    layout.FrameWidth >= width && layout.FrameHeight >= height;
     if (!frameCoversCanvas)
-        std::fill_n(bitmap.Bits(), size_t(width) * size_t(height), BackgroundOf(layout, palette));
+        std::fill_n(bitmap.Bits(), size_t(width) * size_t(height),
+                    BackgroundOf(layout, palette, backgroundColour));
 
     // The part of each frame row that lies on the canvas.
     const int64_t visibleWidth = std::clamp<int64_t>(width - layout.FrameLeft, 0, layout.FrameWidth);

@@ -82,7 +82,7 @@ void MakeOpaque(TBitmap32& bitmap) {
 
 } // namespace
 
-TBitmap32 DecodeWebp(std::span<const uint8_t> data) {
+TBitmap32 DecodeWebp(std::span<const uint8_t> data, TBackground background) {
     CheckDeclaredCanvas(data);
     const bool declaresAlpha = Features(data).has_alpha;
     const WebPData whole{data.data(), data.size()};
@@ -110,7 +110,7 @@ TBitmap32 DecodeWebp(std::span<const uint8_t> data) {
         Fail("the data is damaged or cut short");
     // A file that declares no alpha is opaque, whatever alpha values its coded picture holds.
     if (!declaresAlpha) MakeOpaque(bitmap);
-    DrawOverBlack(bitmap);
+    DrawOverBackground(bitmap, background);
     return bitmap;
 }
 

@@ -70,7 +70,7 @@ TEST(PngDecoder, SixteenBitAlphaIsDrawnOverBlackAsQtDrawsIt) {
             wide.setPixelColor(x, y,
                                QColor::fromRgba64(sample(), sample(), sample(), x == 0 ? 0xFFFF : sample()));
     const std::vector<uint8_t> rgba = EncodeWithQt(wide, "png");
-    EXPECT_EQ(PixelsOf(DecodePngOverBlack(rgba)), DrawnOverBlackByQt(rgba));
+    EXPECT_EQ(PixelsOf(DecodePngOverBackground(rgba)), DrawnOverBlackByQt(rgba));
 
     for (const bool interlaced : {false, true}) {
         const int width = 9, height = 7;
@@ -93,7 +93,7 @@ TEST(PngDecoder, SixteenBitAlphaIsDrawnOverBlackAsQtDrawsIt) {
         const std::vector<uint8_t> greyAlpha =
             PngFile({PngIhdr(width, height, 16, 4, interlaced), PngChunk("IDAT", ZlibBytes(raw)),
                      PngChunk("IEND", {})});
-        EXPECT_EQ(PixelsOf(DecodePngOverBlack(greyAlpha)), DrawnOverBlackByQt(greyAlpha)) << interlaced;
+        EXPECT_EQ(PixelsOf(DecodePngOverBackground(greyAlpha)), DrawnOverBlackByQt(greyAlpha)) << interlaced;
     }
 }
 
@@ -130,7 +130,7 @@ TEST(PictureCopyRules, DrawnOverBlackEveryChannelRoundsToNearest) {
         for (int channel = 0; channel < 256; ++channel)
             bitmap.SetPixel(channel, alpha,
                             Color32(uint8_t(channel), uint8_t(255 - channel), 7, uint8_t(alpha)));
-    DrawOverBlack(bitmap);
+    DrawOverBackground(bitmap);
     const auto over = [](int channel, int alpha) { return uint8_t(std::lround(channel * alpha / 255.0)); };
     for (int alpha = 0; alpha < 256; ++alpha)
         for (int channel = 0; channel < 256; ++channel)
