@@ -1,7 +1,6 @@
 #include "options/Presets.h"
 
 #include <QUrl>
-#include <stdexcept>
 #include <string_view>
 
 namespace lumora {
@@ -26,14 +25,6 @@ QStringList SavedNames(const QString& programName) {
     TRegistry presets(TRegistryRoot::HKEY_CURRENT_USER);
     if (!presets.OpenKey(PresetsKey(programName), false) || !presets.ValueExists(kNamesValue)) return {};
     return presets.ReadString(kNamesValue).split(kNameSeparator, Qt::SkipEmptyParts);
-}
-
-const TStoredValue* OptionValueOrNone(const std::string& name) {
-    try {
-        return &OptionValueNamed(name);
-    } catch (const std::out_of_range&) {
-        return nullptr;
-    }
 }
 
 template <class TFunction> void ForEachPresetValue(TFunction function) {
@@ -113,8 +104,10 @@ void SavePreset(const QString& programName, const TPreset& preset) {
     const QString key = PresetKey(programName, preset.Name);
     if (!values.OpenKey(key, true))
         throw ERegistryException(QStringLiteral("Failed to create key %1").arg(key));
-    for (const auto& [name, text] : preset.Values)
-        if (OptionValueOrNone(name)) values.WriteString(QString::fromStdString(name), TrimStored(text));
+    ForEachPresetValue([&](const TStoredValue& value) {
+        for (const auto& [name, text] : preset.Values)
+            if (name == value.Name) values.WriteString(QString::fromLatin1(value.Name), TrimStored(text));
+    });
     // The set is listed once its values are all there.
     QStringList names = SavedNames(programName);
     if (names.contains(preset.Name)) return;

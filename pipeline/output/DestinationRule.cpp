@@ -52,6 +52,10 @@ std::vector<TDestination> PlanDestinations(const std::vector<std::string>& sourc
 
     // In copy mode, a picture of the list that another picture's copy would take is that copy from an
     // earlier run (a folder opened again, a rerun over a find): it is passed over, and its source goes on.
+    // Copies that keep their pictures' names in a folder of the user's choice cannot be told from pictures
+    // already there, which are then refused rather than overwritten.
+    const bool keepNames = !options.OutputFolder.empty() && options.Naming == TCopyNaming::OtherName &&
+                           options.Prefix.empty() && options.Postfix.empty();
     TFileIndex originals;
     std::vector<size_t> firstOfFile(sources.size());
     std::vector<std::optional<size_t>> resultOf(sources.size());
@@ -61,7 +65,7 @@ std::vector<TDestination> PlanDestinations(const std::vector<std::string>& sourc
             firstOfFile[i] = originals.Find(file).value_or(i);
             originals.Add(file, i);
         }
-        for (size_t i = 0; i < sources.size(); ++i)
+        for (size_t i = 0; i < sources.size() && !keepNames; ++i)
             if (const auto original = originals.Find(targets[i]); original && *original != firstOfFile[i])
                 if (!resultOf[*original]) resultOf[*original] = i;
     }

@@ -2,6 +2,7 @@
 // before replacing, closing while work runs, and the bytes written compared with lumora-batch's.
 #include "AppFixture.h"
 #include "app/batch/ReplaceConfirmation.h"
+#include "app/dialogs/OutputOptionsDialog.h"
 #include "app/previews/Image32.h"
 #include "pipeline/adjust/LanczosKernel.h"
 #include "pipeline/adjust/Resampler.h"
@@ -11,12 +12,14 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <filesystem>
 
 namespace lumora {
@@ -371,6 +374,21 @@ class TBatchTest : public QObject {
             << QStringLiteral("Out") << QString();
         QTest::newRow("custom size") << QStringList{"--size", "640x200", "--no-sharpen"} << QString()
                                      << QStringLiteral("-lumora");
+        // The output options, set in their dialog; @OUT@ stands for a folder beside each face's pictures.
+        QTest::newRow("quality") << QStringList{"--quality", "70"} << QString() << QStringLiteral("-lumora");
+        QTest::newRow("output folder, names kept") << QStringList{"--output-folder", "@OUT@", "--postfix", ""}
+                                                   << QStringLiteral("Copies") << QString();
+        QTest::newRow("without location")
+            << QStringList{"--strip-gps"} << QString() << QStringLiteral("-lumora");
+        QTest::newRow("without metadata") << QStringList{"--strip-metadata", "--output-folder", "@OUT@"}
+                                          << QStringLiteral("Copies") << QStringLiteral("-lumora");
+        QTest::newRow("watermark sized to the result")
+            << QStringList{"--no-resize", "--watermark-text", "Lumora", "--watermark-size", "6.5"}
+            << QString() << QStringLiteral("-lumora");
+        QTest::newRow("white background")
+            << QStringList{"--background", "white", "--no-enhance"} << QString() << QStringLiteral("-lumora");
+        QTest::newRow("preset") << QStringList{"--preset", "Web", "--no-sharpen"} << QString()
+                                << QStringLiteral("-lumora");
     }
 
     void WritesTheSameBytesAsLumoraBatch() {
@@ -378,28 +396,41 @@ class TBatchTest : public QObject {
         QFETCH(QString, outputFolder);
         QFETCH(QString, outputSuffix);
         TAppFixture fixture;
-        const QStringList samples = {"exif-org_sony-d700.jpg", "gps_DSCN0012.jpg", "hopper.rgb",
-                                     "shapes_lzw_palette.tif", "tga_common_200x32_rgba_bl_rle.tga"};
+        const QStringList samples = {"exif-org_sony-d700.jpg",
+                                     "gps_DSCN0012.jpg",
+                                     "hopper.rgb",
+                                     "shapes_lzw_palette.tif",
+                                     "tga_common_200x32_rgba_bl_rle.tga",
+                                     QStringLiteral("translucent.png")};
         const QString byWindow = fixture.Path("window"), byBatch = fixture.Path("batch");
         QStringList windowPictures, batchPictures;
         for (const QString& folder : {byWindow, byBatch}) {
             QVERIFY(QDir().mkpath(folder));
             for (const QString& sample : samples) {
                 const QString copy = QDir(folder).filePath(sample);
-                QVERIFY(QFile::copy(QStringLiteral(LUMORA_TEST_DATA "/") + sample, copy));
+                if (sample == QStringLiteral("translucent.png"))
+                    QVERIFY(TranslucentPicture().save(copy));
+                else
+                    QVERIFY(QFile::copy(QStringLiteral(LUMORA_TEST_DATA "/") + sample, copy));
                 (folder == byWindow ? windowPictures : batchPictures).append(copy);
             }
         }
+        const auto flagsFor = [&](const QString& folder) {
+            QStringList faceFlags = flags;
+            faceFlags.replaceInStrings(QStringLiteral("@OUT@"),
+                                       QDir(folder).filePath(QStringLiteral("Copies")));
+            return faceFlags;
+        };
 
         TfrmLumora window({});
-        ApplyFlags(window, flags);
+        ApplyFlags(window, flagsFor(byWindow));
         window.ReplaceFileList(windowPictures);
         QVERIFY(WaitUntilIdle(window));
         window.bGo->click();
         QVERIFY(WaitUntilIdle(window));
 
         QProcess batch;
-        batch.start(QStringLiteral(LUMORA_BATCH), flags + QStringList{"--quiet"} + batchPictures);
+        batch.start(QStringLiteral(LUMORA_BATCH), flagsFor(byBatch) + QStringList{"--quiet"} + batchPictures);
         QVERIFY(batch.waitForFinished(60000));
         QCOMPARE(batch.exitCode(), 0);
 
@@ -415,9 +446,20 @@ class TBatchTest : public QObject {
     }
 
   private:
-    // Sets the window's controls as a user would to what lumora-batch's flags ask for.
+    // Red fading out to the right, over green rows that stay opaque.
+    static QImage TranslucentPicture() {
+        QImage picture(64, 32, QImage::Format_ARGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixelColor(x, y, y < 8 ? QColor(0, 160, 0) : QColor(220, 20, 20, 255 - x * 4));
+        return picture;
+    }
+
+    // Sets the window's controls as a user would to what lumora-batch's flags ask for. A preset comes first,
+    // as lumora-batch applies it before the options given.
     static void ApplyFlags(TfrmLumora& window, const QStringList& flags) {
         const auto valueOf = [&](const char* flag) { return flags[flags.indexOf(flag) + 1]; };
+        if (flags.contains("--preset")) window.ApplyPresetClick(valueOf("--preset"));
         if (flags.contains("--no-enhance")) window.cbEnhanceColors->click();
         if (flags.contains("--no-sharpen")) window.cbSharpen->click();
         if (flags.contains("--no-resize")) window.cbResize->click();
@@ -445,6 +487,31 @@ class TBatchTest : public QObject {
             window.rbPlaceFolder->click();
             window.ePlaceFolder->setText(valueOf("--subfolder"));
         }
+        const QStringList outputFlags = {"--quality",        "--output-folder",  "--strip-gps",
+                                         "--strip-metadata", "--watermark-size", "--background"};
+        if (std::none_of(outputFlags.begin(), outputFlags.end(),
+                         [&](const QString& f) { return flags.contains(f); }))
+            return;
+        test::WhenModal([&](QWidget* modal) {
+            auto* dialog = dynamic_cast<TOutputOptionsDialog*>(modal);
+            QVERIFY(dialog);
+            if (flags.contains("--quality")) dialog->sQuality->setValue(valueOf("--quality").toInt());
+            if (flags.contains("--output-folder")) {
+                dialog->cbOutputFolder->setChecked(true);
+                dialog->eOutputFolder->setText(valueOf("--output-folder"));
+            }
+            dialog->cbStripGps->setChecked(flags.contains("--strip-gps"));
+            dialog->cbStripMetadata->setChecked(flags.contains("--strip-metadata"));
+            if (flags.contains("--watermark-size")) {
+                dialog->cbWatermarkSize->setChecked(true);
+                dialog->sWatermarkSize->setValue(valueOf("--watermark-size").toDouble());
+            }
+            if (flags.contains("--background"))
+                dialog->cmbBackground->setCurrentIndex(valueOf("--background") == "white" ? 1 : 0);
+            dialog->accept();
+        });
+        window.OutputOptions1->trigger();
+        QVERIFY(!QApplication::activeModalWidget());
     }
 };
 

@@ -36,6 +36,13 @@ TEST(BatchCommandLine, AcceptedCommandLinesSetWhatTheySay) {
              return c.Options.Watermark && c.Options.WatermarkKind == TWatermarkKind::ShortDate &&
                     c.Options.WatermarkPlace == TWatermarkPlace::Top;
          }},
+        {{"--quality", "1", "--watermark-size=2.5", "--background", "white", "a.jpg"},
+         [](auto& c) {
+             return c.Options.JpegQuality == 1 && c.Options.WatermarkSize == 2.5 &&
+                    c.Options.Background == TBackground::White;
+         }},
+        {{"--output-folder", "out", "--postfix=", "a.jpg"},
+         [](auto& c) { return c.Options.OutputFolder == "out" && c.Options.Postfix.empty(); }},
         {{"--subfolder", "web", "a.jpg"},
          [](auto& c) {
              return c.Options.Naming == TCopyNaming::Subfolder && c.Options.PlaceFolderName == "web";
@@ -124,6 +131,12 @@ TEST(BatchCommandLine, RefusedCommandLinesSayWhy) {
         {{"--shard", "1/3/5", "a.jpg"}, "--shard needs K/N"},
         {{"--shard", "/3", "a.jpg"}, "--shard needs K/N"},
         {{"--report=", "a.jpg"}, "--report needs a file name"},
+        {{"--quality", "101", "a.jpg"}, "--quality needs a whole number from 1 to 100, not '101'"},
+        {{"--quality=0", "a.jpg"}, "--quality needs a whole number from 1 to 100, not '0'"},
+        {{"--watermark-size", "0", "a.jpg"}, "--watermark-size needs a percentage above 0 and at most 50"},
+        {{"--watermark-size", "50.5", "a.jpg"}, "--watermark-size needs a percentage above 0 and at most 50"},
+        {{"--background", "grey", "a.jpg"}, "--background needs black or white, not 'grey'"},
+        {{"--output-folder=", "a.jpg"}, "--output-folder needs a folder's name"},
         {{"--skip-existing", "--replace", "a.jpg"}, "--skip-existing cannot go with --replace"},
         {{"--no-trash", "a.jpg"}, "--no-trash goes only with --replace: without it no original is replaced"},
         {{"--no-trash=yes", "--replace", "a.jpg"}, "option --no-trash takes no value"},

@@ -5,6 +5,7 @@
 #include "app/controls/ClickLabel.h"
 #include "app/previews/Image32.h"
 #include "options/StoredJobOptions.h"
+#include "options/StoredOptionTexts.h"
 #include "tests/app/AppFixture.h"
 #include "tests/support/JobOptionsText.h"
 #include "tests/support/MessageBoxCatcher.h"
@@ -21,6 +22,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 namespace lumora {
@@ -73,6 +75,20 @@ QString Shown(const TfrmLumora& window, const QString& valueName) {
     return boolean(!control->isHidden());
 }
 
+// Sets every output option away from its default, as the output options dialog does.
+void ChooseOutputOptions(TfrmLumora& window) {
+    window.ChangeStoredOptions([](IStoredControls& controls) {
+        const std::pair<const char*, const char*> chosen[] = {
+            {"JpegQuality_Text", "80"},        {"OutputFolder_Checked", "True"},
+            {"OutputFolder_Text", "/tmp/out"}, {"StripGps_Checked", "True"},
+            {"StripMetadata_Checked", "True"}, {"WatermarkSize_Checked", "True"},
+            {"WatermarkSize_Text", "4.5"},     {"Background_ItemIndex", "1"},
+        };
+        for (const auto& [name, text] : chosen)
+            ApplyStoredText(controls, OptionValueNamed(name), QString::fromLatin1(text));
+    });
+}
+
 // The options lumora-batch --settings starts from, beside those of a window on this screen: lumora-batch
 // knows no screen.
 TJobOptions StoredOnScreen(const TJobOptions& window) {
@@ -88,7 +104,7 @@ class TFormStorageTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void AFirstRunShowsTheDesignAndItsCloseWritesAllTwentyEightValues() {
+    void AFirstRunShowsTheDesignAndItsCloseWritesItsValuesAndTheOutputOptions() {
         TAppFixture fixture;
         {
             TfrmLumora window({});
@@ -131,6 +147,15 @@ class TFormStorageTest : public QObject {
                 {"ePlaceFolder_Text", "Lumora"},
                 {"pnCustomSize_Visible", "False"},
                 {"pnCustomText_Visible", "False"},
+                // The output options, after the design's twenty-eight.
+                {"JpegQuality_Text", "95"},
+                {"OutputFolder_Checked", "False"},
+                {"OutputFolder_Text", ""},
+                {"StripGps_Checked", "False"},
+                {"StripMetadata_Checked", "False"},
+                {"WatermarkSize_Checked", "False"},
+                {"WatermarkSize_Text", "3"},
+                {"Background_ItemIndex", "0"},
             };
             QCOMPARE(StoredValues(), expected);
         }
@@ -454,6 +479,7 @@ class TFormStorageTest : public QObject {
             window.rbPlaceFolder->setChecked(true);
             window.ePlaceFolder->setText(QStringLiteral("out"));
             window.ePrefix->setText(QStringLiteral("p_"));
+            ChooseOutputOptions(window);
             chosen = window.JobOptions().Current();
             chosen.CustomWatermark = "© 2026"; // stored without the trailing blank
             QVERIFY(window.close());
@@ -462,6 +488,42 @@ class TFormStorageTest : public QObject {
         restored.show();
         QCOMPARE(restored.JobOptions().Current(), chosen);
         QCOMPARE(StoredOnScreen(chosen), chosen);
+    }
+
+    // A version that knows only the design's values finds each of them as it would have written it, under its
+    // own name, and restores the same options from them: the output options beside them change none.
+    void AnOlderVersionKeepsItsTwentyEightValues() {
+        TAppFixture fixture;
+        const auto closeWith = [](const std::function<void(TfrmLumora&)>& choose) {
+            TfrmLumora window({});
+            window.show();
+            window.cbWatermark->click();
+            window.rbPlaceFolder->setChecked(true);
+            window.ePostfix->setText(QStringLiteral("-small"));
+            choose(window);
+            QVERIFY(window.close());
+        };
+        closeWith([](TfrmLumora&) {});
+        QMap<QString, QString> designOnly = StoredValues();
+        const TJobOptions designOptions = StoredJobOptions(ProgramName());
+        closeWith([](TfrmLumora& window) { ChooseOutputOptions(window); });
+        QMap<QString, QString> withOutputOptions = StoredValues();
+        for (const TStoredValue& value : kOutputValues) {
+            designOnly.remove(value.Name);
+            withOutputOptions.remove(value.Name);
+        }
+        QCOMPARE(withOutputOptions.size(), 28);
+        QCOMPARE(withOutputOptions, designOnly);
+
+        // The older version's reading: its own table of values, applied by its rules; it knows no others.
+        TRegistry section(TRegistryRoot::HKEY_CURRENT_USER);
+        QVERIFY(section.OpenKey(SectionKey(), false));
+        TStoredOptionTexts older;
+        for (const TStoredValue& value : kStoredValues)
+            if (value.Kind != TStoredKind::Placement)
+                ApplyStoredText(older, value, section.ReadString(QString::fromLatin1(value.Name)));
+        RepairRadioPairs(older);
+        QCOMPARE(JobOptionsOf(older), designOptions);
     }
 
     void LumoraBatchStartsFromTheDesignWithNothingStored() {

@@ -148,3 +148,25 @@ TEST(Watermark, TwoThreadsDrawTheSameAsOne) {
     for (const TBitmap32& picture : drawn)
         EXPECT_TRUE(std::equal(picture.Bits(), picture.Bits() + 260 * 30, reference.Bits()));
 }
+
+// The text's height follows the result's shorter side when a share is chosen; without one it stays the
+// design's 14 points (19 pixels) on every picture.
+TEST(WatermarkPointSize, IsTheShareOfTheShorterSide) {
+    struct TCase {
+        int Width, Height;
+        double Share;
+        int Points;
+    };
+    const TCase cases[] = {
+        {6000, 4000, 0, 14},  // no share chosen: the design's size, even on 24 megapixels
+        {100, 80, 0, 14},     //
+        {6000, 4000, 3, 90},  // 120 pixels
+        {4000, 6000, 3, 90},  // the shorter side, upright too
+        {800, 600, 2.5, 11},  // 15 pixels
+        {40, 30, 1, 1},       // never below a point
+        {1000, 1000, 50, 375} // the largest share: 500 pixels
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(WatermarkPointSize(c.Width, c.Height, c.Share), c.Points)
+            << c.Width << "x" << c.Height << " at " << c.Share << " %";
+}

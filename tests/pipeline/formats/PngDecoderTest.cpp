@@ -138,3 +138,42 @@ TEST(PictureCopyRules, DrawnOverBlackEveryChannelRoundsToNearest) {
                       Color32(over(channel, alpha), over(255 - channel, alpha), over(7, alpha)))
                 << "channel " << channel << ", alpha " << alpha;
 }
+
+// Over white the background shows through by what the alpha leaves: (channel x alpha + 255 x (255 - alpha))
+// / 255, rounded to nearest, for every channel and alpha value.
+TEST(PictureCopyRules, DrawnOverWhiteEveryChannelRoundsToNearest) {
+    TBitmap32 bitmap;
+    bitmap.SetSize(256, 256);
+    for (int alpha = 0; alpha < 256; ++alpha)
+        for (int channel = 0; channel < 256; ++channel)
+            bitmap.SetPixel(channel, alpha,
+                            Color32(uint8_t(channel), uint8_t(255 - channel), 7, uint8_t(alpha)));
+    DrawOverBackground(bitmap, TBackground::White);
+    const auto over = [](int channel, int alpha) {
+        return uint8_t(std::lround((channel * alpha + 255 * (255 - alpha)) / 255.0));
+    };
+    for (int alpha = 0; alpha < 256; ++alpha)
+        for (int channel = 0; channel < 256; ++channel)
+            ASSERT_EQ(bitmap.Pixel(channel, alpha),
+                      Color32(over(channel, alpha), over(255 - channel, alpha), over(7, alpha)))
+                << "channel " << channel << ", alpha " << alpha;
+}
+
+// A 16-bit picture with alpha is drawn over white at 16 bits, as over black: transparent becomes white,
+// half-transparent red pink, opaque stays as it is.
+TEST(PngDecoder, SixteenBitAlphaIsDrawnOverWhiteAtSixteenBits) {
+    const uint16_t pixels[][4] = {
+        {0x8000, 0x1234, 0xFFFF, 0}, {0xFFFF, 0, 0, 0x8000}, {0x0101, 0x2020, 0x4040, 0xFFFF}};
+    std::vector<uint8_t> raw{0}; // one row, no filter
+    for (const auto& pixel : pixels)
+        for (const uint16_t sample : pixel) {
+            raw.push_back(uint8_t(sample >> 8));
+            raw.push_back(uint8_t(sample));
+        }
+    const std::vector<uint8_t> file =
+        PngFile({PngIhdr(3, 1, 16, 6, false), PngChunk("IDAT", ZlibBytes(raw)), PngChunk("IEND", {})});
+    EXPECT_EQ(PixelsOf(DecodePngOverBackground(file, TBackground::White)),
+              (std::vector<TColor32>{Color32(255, 255, 255), Color32(255, 127, 127), Color32(1, 32, 64)}));
+    EXPECT_EQ(PixelsOf(DecodePngOverBackground(file)),
+              (std::vector<TColor32>{Color32(0, 0, 0), Color32(128, 0, 0), Color32(1, 32, 64)}));
+}

@@ -179,3 +179,77 @@ TEST(ExistingForeignDestinations, NamesOnlyCopiesOntoFilesOutsideTheBatch) {
     replace.Output = TOutputMode::ReplaceOriginal;
     EXPECT_TRUE(ExistingForeignDestinations(list, PlanDestinations(list, replace)).empty());
 }
+
+namespace {
+
+struct TOutputFolderCase {
+    const char* Name;
+    std::vector<const char*> Files; // the list, each file made in the temporary folder
+    TJobOptions Naming;             // the output folder is given relative to the temporary folder
+    std::vector<const char*>
+        Expected; // per picture: the destination relative to the folder, or "refuse"/"pass"
+};
+
+TJobOptions InFolder(const char* folder, TJobOptions naming) {
+    naming.OutputFolder = folder;
+    return naming;
+}
+
+class OutputFolder : public testing::TestWithParam<TOutputFolderCase> {};
+
+} // namespace
+
+// Copies gathered from several folders into one keep off every picture of the batch, and of two that would
+// take one name the first in the list is written: the plan says so before anything is written.
+TEST_P(OutputFolder, KeepsCopiesOffThePicturesAndApart) {
+    TTempFolder folder;
+    for (const char* sub : {"x", "y", "out"})
+        std::filesystem::create_directory(folder / sub);
+    std::vector<std::string> list;
+    for (const char* name : GetParam().Files)
+        list.push_back(std::filesystem::exists(folder / name) ? folder / name : folder.Write(name, {1}));
+    TJobOptions options = GetParam().Naming;
+    options.OutputFolder = folder / options.OutputFolder;
+    ASSERT_EQ(NamingOptionsError(options), "");
+    const auto plan = PlanDestinations(list, options);
+    ASSERT_EQ(plan.size(), GetParam().Expected.size());
+    for (size_t i = 0; i < plan.size(); ++i) {
+        const std::string got = !plan[i].PassOver.empty()  ? "pass"
+                                : !plan[i].Refusal.empty() ? "refuse"
+                                                           : plan[i].Path.substr(folder.Path().size() + 1);
+        EXPECT_EQ(got, GetParam().Expected[i]) << list[i] << ": " << plan[i].Refusal << plan[i].PassOver;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutputFolder,
+    testing::Values(
+        TOutputFolderCase{"Postfix",
+                          {"x/a.jpg", "y/b.png"},
+                          InFolder("out", TJobOptions()),
+                          {"out/a-lumora.jpg", "out/b-lumora.jpg"}},
+        TOutputFolderCase{"OneNameFromTwoFolders",
+                          {"x/a.jpg", "y/a.jpg", "y/a.png"},
+                          InFolder("out", TJobOptions()),
+                          {"out/a-lumora.jpg", "refuse", "refuse"}},
+        TOutputFolderCase{
+            "NamesKept", {"x/a.jpg", "y/b.png"}, InFolder("out", Naming("", "")), {"out/a.jpg", "out/b.jpg"}},
+        TOutputFolderCase{"SubfolderOfTheFolder",
+                          {"x/a.jpg"},
+                          InFolder("out", Naming("", "", "Lumora")),
+                          {"out/Lumora/a.jpg"}},
+        TOutputFolderCase{"OntoItsOwnOriginal",
+                          {"x/a.jpg", "x/b.png"},
+                          InFolder("x", Naming("", "")),
+                          {"refuse", "x/b.jpg"}},
+        // A picture already in the folder under a kept name may be a photo of the user's: never overwritten.
+        TOutputFolderCase{"OntoAnotherPictureOfTheBatch",
+                          {"x/a.jpg", "out/a.jpg"},
+                          InFolder("out", Naming("", "")),
+                          {"refuse", "refuse"}},
+        // A name only the naming gives is an earlier run's copy, written again from its picture.
+        TOutputFolderCase{"EarlierCopy",
+                          {"x/a.jpg", "out/a-lumora.jpg"},
+                          InFolder("out", TJobOptions()),
+                          {"out/a-lumora.jpg", "pass"}}),
+    [](const testing::TestParamInfo<TOutputFolderCase>& info) { return std::string(info.param.Name); });

@@ -157,3 +157,21 @@ TEST(JpegEncoder, RefusesPicturesJpegCannotHold) {
     tooWide.SetSize(65501, 1);
     EXPECT_THROW(EncodeJpeg(tooWide), ELumoraError);
 }
+
+// The quality scales the standard tables as libjpeg scales them: the luminance table's first entry is 16 at
+// quality 50, and baseline tables stop at 255 and at 1.
+TEST(JpegEncoder, QualityScalesTheStandardTables) {
+    const TBitmap32 picture = GradientPicture(16, 16);
+    const std::map<int, uint8_t> firstLuminanceEntry = {{1, 255}, {50, 16}, {85, 5}, {95, 2}, {100, 1}};
+    for (const auto& [quality, expected] : firstLuminanceEntry) {
+        const std::vector<TSegment> segments = ParseSegments(EncodeJpeg(picture, quality));
+        const auto table = std::find_if(segments.begin(), segments.end(), [](const TSegment& segment) {
+            return segment.Marker == 0xDB && !segment.Payload.empty() && segment.Payload[0] == 0;
+        });
+        ASSERT_NE(table, segments.end()) << quality;
+        EXPECT_EQ(table->Payload.at(1), expected) << quality;
+    }
+    EXPECT_EQ(EncodeJpeg(picture), EncodeJpeg(picture, 95)); // the design's quality when none is given
+    for (const int outside : {0, 101, -5})
+        EXPECT_THROW(EncodeJpeg(picture, outside), ELumoraError) << outside;
+}
