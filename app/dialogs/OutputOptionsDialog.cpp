@@ -10,7 +10,6 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,40 +86,39 @@ TOutputOptionsDialog::TOutputOptionsDialog(const IStoredOptionValues& current, Q
 
     cmbBackground = Named(new QComboBox(this), "cmbBackground", QStringLiteral("透明区域的背景"));
     cmbBackground->addItems({QStringLiteral("黑色"), QStringLiteral("白色")});
+    cmbBackground->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     cmbBackground->setCurrentIndex(Value(current, "Background_ItemIndex") == QStringLiteral("1") ? 1 : 0);
 
-    auto* quality = new QGroupBox(QStringLiteral("JPEG 质量"), this);
-    auto* qualityRow = new QHBoxLayout(quality);
-    auto* qualityLabel = new QLabel(QStringLiteral("质量(&Q):"), quality);
-    qualityLabel->setBuddy(sQuality);
-    qualityRow->addWidget(qualityLabel);
+    // One form without group frames, so that the dialog fits a small screen at 200 %.
+    auto* form = new QFormLayout;
+    auto* qualityRow = new QHBoxLayout;
     qualityRow->addWidget(sQuality);
     qualityRow->addWidget(qualityHint);
     qualityRow->addStretch();
+    auto* qualityLabel = new QLabel(QStringLiteral("JPEG 质量(&Q):"), this);
+    qualityLabel->setBuddy(sQuality);
+    form->addRow(qualityLabel, qualityRow);
 
-    auto* folder = new QGroupBox(QStringLiteral("输出文件夹"), this);
-    auto* folderRows = new QVBoxLayout(folder);
-    folderRows->addWidget(cbOutputFolder);
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(eOutputFolder, 1);
     folderRow->addWidget(bBrowseFolder);
-    folderRows->addLayout(folderRow);
+    form->addRow(cbOutputFolder);
+    form->addRow(folderRow);
 
-    auto* privacy = new QGroupBox(QStringLiteral("隐私"), this);
-    auto* privacyRows = new QVBoxLayout(privacy);
-    privacyRows->addWidget(cbStripGps);
-    privacyRows->addWidget(cbStripMetadata);
+    auto* privacyRow = new QHBoxLayout;
+    privacyRow->addWidget(cbStripGps);
+    privacyRow->addWidget(cbStripMetadata);
+    privacyRow->addStretch();
+    form->addRow(new QLabel(QStringLiteral("隐私:"), this), privacyRow);
 
-    auto* looks = new QGroupBox(QStringLiteral("水印与透明区域"), this);
-    auto* looksRows = new QFormLayout(looks);
     auto* sizeRow = new QHBoxLayout;
     sizeRow->addWidget(sWatermarkSize);
     sizeRow->addWidget(sizeHint);
     sizeRow->addStretch();
-    looksRows->addRow(cbWatermarkSize, sizeRow);
-    auto* backgroundLabel = new QLabel(QStringLiteral("透明区域(&T):"), looks);
+    form->addRow(cbWatermarkSize, sizeRow);
+    auto* backgroundLabel = new QLabel(QStringLiteral("透明区域(&T):"), this);
     backgroundLabel->setBuddy(cmbBackground);
-    looksRows->addRow(backgroundLabel, cmbBackground);
+    form->addRow(backgroundLabel, cmbBackground);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
@@ -129,9 +127,7 @@ TOutputOptionsDialog::TOutputOptionsDialog(const IStoredOptionValues& current, Q
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* rows = new QVBoxLayout(this);
-    for (QWidget* group : {static_cast<QWidget*>(quality), static_cast<QWidget*>(folder),
-                           static_cast<QWidget*>(privacy), static_cast<QWidget*>(looks)})
-        rows->addWidget(group);
+    rows->addLayout(form);
     rows->addWidget(buttons);
     rows->setSizeConstraint(QLayout::SetFixedSize);
 
