@@ -10,20 +10,12 @@ namespace lumora {
 
 namespace {
 
-QString Text(const IStoredOptionValues& values, const char* name) {
-    return values.Value(OptionValueNamed(name));
-}
-
-bool Checked(const IStoredOptionValues& values, const char* name) {
-    return Text(values, name) == QStringLiteral("True");
-}
-
 int Item(const IStoredOptionValues& values, const char* name) {
-    return Text(values, name).toInt();
+    return OptionText(values, name).toInt();
 }
 
 std::string Utf8(const IStoredOptionValues& values, const char* name) {
-    return Text(values, name).toStdString();
+    return OptionText(values, name).toStdString();
 }
 
 // The quality a stored text gives: a whole number from 1 to 100, else the design's.
@@ -36,6 +28,14 @@ int QualityOf(const QString& text) {
 
 } // namespace
 
+QString OptionText(const IStoredOptionValues& values, const char* name) {
+    return values.Value(OptionValueNamed(name));
+}
+
+bool OptionChecked(const IStoredOptionValues& values, const char* name) {
+    return OptionText(values, name) == QStringLiteral("True");
+}
+
 double WatermarkShareOf(const QString& text) {
     bool ok = false;
     const double share = text.toDouble(&ok);
@@ -44,13 +44,13 @@ double WatermarkShareOf(const QString& text) {
 
 TJobOptions JobOptionsOf(const IStoredOptionValues& values) {
     TJobOptions options;
-    options.EnhanceColors = Checked(values, "cbEnhanceColors_Checked");
-    options.Sharpen = Checked(values, "cbSharpen_Checked");
-    options.Resize = Checked(values, "cbResize_Checked");
+    options.EnhanceColors = OptionChecked(values, "cbEnhanceColors_Checked");
+    options.Sharpen = OptionChecked(values, "cbSharpen_Checked");
+    options.Resize = OptionChecked(values, "cbResize_Checked");
     options.Size = ValueAtItem(kSizeChoices, Item(values, "cmbResize_ItemIndex"), TSizeChoice::Screen);
     options.CustomWidth = Utf8(values, "eWidth_Text");
     options.CustomHeight = Utf8(values, "eHeight_Text");
-    options.Watermark = Checked(values, "cbWatermark_Checked");
+    options.Watermark = OptionChecked(values, "cbWatermark_Checked");
     options.WatermarkKind =
         ValueAtItem(kWatermarkKinds, Item(values, "cmbWatermark_ItemIndex"), TWatermarkKind::Unknown);
     options.CustomWatermark = Utf8(values, "eCustomWatermark_Text");
@@ -59,19 +59,21 @@ TJobOptions JobOptionsOf(const IStoredOptionValues& values) {
     // Only the replace button, checked, overwrites originals: a pair left for a moment with neither button
     // checked, as a restore may leave it, writes copies.
     options.Output =
-        Checked(values, "rbReplace_Checked") ? TOutputMode::ReplaceOriginal : TOutputMode::CreateCopy;
-    options.Naming = Checked(values, "rbPlaceFolder_Checked") && !Checked(values, "rbNameDiff_Checked")
-                         ? TCopyNaming::Subfolder
-                         : TCopyNaming::OtherName;
+        OptionChecked(values, "rbReplace_Checked") ? TOutputMode::ReplaceOriginal : TOutputMode::CreateCopy;
+    options.Naming =
+        OptionChecked(values, "rbPlaceFolder_Checked") && !OptionChecked(values, "rbNameDiff_Checked")
+            ? TCopyNaming::Subfolder
+            : TCopyNaming::OtherName;
     options.Prefix = Utf8(values, "ePrefix_Text");
     options.Postfix = Utf8(values, "ePostfix_Text");
     options.PlaceFolderName = Utf8(values, "ePlaceFolder_Text");
-    if (Checked(values, "OutputFolder_Checked")) options.OutputFolder = Utf8(values, "OutputFolder_Text");
-    options.JpegQuality = QualityOf(Text(values, "JpegQuality_Text"));
-    options.StripGps = Checked(values, "StripGps_Checked");
-    options.StripMetadata = Checked(values, "StripMetadata_Checked");
-    if (Checked(values, "WatermarkSize_Checked"))
-        options.WatermarkSize = WatermarkShareOf(Text(values, "WatermarkSize_Text"));
+    if (OptionChecked(values, "OutputFolder_Checked"))
+        options.OutputFolder = Utf8(values, "OutputFolder_Text");
+    options.JpegQuality = QualityOf(OptionText(values, "JpegQuality_Text"));
+    options.StripGps = OptionChecked(values, "StripGps_Checked");
+    options.StripMetadata = OptionChecked(values, "StripMetadata_Checked");
+    if (OptionChecked(values, "WatermarkSize_Checked"))
+        options.WatermarkSize = WatermarkShareOf(OptionText(values, "WatermarkSize_Text"));
     options.Background = Item(values, "Background_ItemIndex") == 1 ? TBackground::White : TBackground::Black;
     return options;
 }

@@ -12,6 +12,11 @@ namespace lumora {
 // keeps the design's value.
 TJobOptions JobOptionsOf(const IStoredOptionValues& values);
 
+// The stored text of the option value of that name, of the design's values or the later ones; and whether a
+// Boolean one is checked.
+QString OptionText(const IStoredOptionValues& values, const char* name);
+bool OptionChecked(const IStoredOptionValues& values, const char* name);
+
 // The watermark's share (%) of the result's shorter side that a text gives: a number above 0 and at most 50;
 // 0, the design's fixed size, for any other text.
 double WatermarkShareOf(const QString& text);

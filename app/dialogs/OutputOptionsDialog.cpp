@@ -21,14 +21,6 @@ namespace lumora {
 
 namespace {
 
-QString Value(const IStoredOptionValues& values, const char* name) {
-    return values.Value(OptionValueNamed(name));
-}
-
-bool Checked(const IStoredOptionValues& values, const char* name) {
-    return Value(values, name) == QStringLiteral("True");
-}
-
 QString BooleanText(const QCheckBox* box) {
     return box->isChecked() ? QStringLiteral("True") : QStringLiteral("False");
 }
@@ -57,8 +49,8 @@ TOutputOptionsDialog::TOutputOptionsDialog(const IStoredOptionValues& current, Q
 
     cbOutputFolder = Named(new QCheckBox(QStringLiteral("副本放在此文件夹(&F):"), this), "cbOutputFolder",
                            QStringLiteral("副本放在此文件夹"));
-    cbOutputFolder->setChecked(Checked(current, "OutputFolder_Checked"));
-    eOutputFolder = Named(new QLineEdit(Value(current, "OutputFolder_Text"), this), "eOutputFolder",
+    cbOutputFolder->setChecked(OptionChecked(current, "OutputFolder_Checked"));
+    eOutputFolder = Named(new QLineEdit(OptionText(current, "OutputFolder_Text"), this), "eOutputFolder",
                           QStringLiteral("输出文件夹"));
     eOutputFolder->setMinimumWidth(fontMetrics().averageCharWidth() * 36);
     bBrowseFolder = Named(new QPushButton(QStringLiteral("浏览(&B)..."), this), "bBrowseFolder",
@@ -66,28 +58,29 @@ TOutputOptionsDialog::TOutputOptionsDialog(const IStoredOptionValues& current, Q
 
     cbStripGps = Named(new QCheckBox(QStringLiteral("不保留拍摄地点(&L)"), this), "cbStripGps",
                        QStringLiteral("不保留拍摄地点"));
-    cbStripGps->setChecked(Checked(current, "StripGps_Checked"));
+    cbStripGps->setChecked(OptionChecked(current, "StripGps_Checked"));
     cbStripMetadata = Named(new QCheckBox(QStringLiteral("不保留任何元数据(&M)"), this), "cbStripMetadata",
                             QStringLiteral("不保留任何元数据"));
-    cbStripMetadata->setChecked(Checked(current, "StripMetadata_Checked"));
+    cbStripMetadata->setChecked(OptionChecked(current, "StripMetadata_Checked"));
 
     cbWatermarkSize = Named(new QCheckBox(QStringLiteral("水印高度(&W):"), this), "cbWatermarkSize",
                             QStringLiteral("按图像大小设定水印高度"));
-    cbWatermarkSize->setChecked(Checked(current, "WatermarkSize_Checked"));
+    cbWatermarkSize->setChecked(OptionChecked(current, "WatermarkSize_Checked"));
     sWatermarkSize =
         Named(new QDoubleSpinBox(this), "sWatermarkSize", QStringLiteral("水印高度（较短边的百分比）"));
     sWatermarkSize->setRange(0.5, kLargestWatermarkSize);
     sWatermarkSize->setDecimals(1);
     sWatermarkSize->setSingleStep(0.5);
     sWatermarkSize->setSuffix(QStringLiteral(" %"));
-    const double share = WatermarkShareOf(Value(current, "WatermarkSize_Text"));
+    const double share = WatermarkShareOf(OptionText(current, "WatermarkSize_Text"));
     sWatermarkSize->setValue(share > 0 ? share : kOfferedWatermarkShare);
     auto* sizeHint = new QLabel(QStringLiteral("较短边的百分比"), this);
 
     cmbBackground = Named(new QComboBox(this), "cmbBackground", QStringLiteral("透明区域的背景"));
     cmbBackground->addItems({QStringLiteral("黑色"), QStringLiteral("白色")});
     cmbBackground->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    cmbBackground->setCurrentIndex(Value(current, "Background_ItemIndex") == QStringLiteral("1") ? 1 : 0);
+    cmbBackground->setCurrentIndex(OptionText(current, "Background_ItemIndex") == QStringLiteral("1") ? 1
+                                                                                                      : 0);
 
     // One form without group frames, so that the dialog fits a small screen at 200 %.
     auto* form = new QFormLayout;

@@ -49,7 +49,12 @@ TColor32 BackgroundColour(TBackground background) {
     return background == TBackground::White ? Color32(255, 255, 255) : Color32(0, 0, 0);
 }
 
-void DrawOverBackground(TBitmap32& bitmap, TBackground background) {
+namespace {
+
+// Each pixel that is not opaque replaced by itself drawn over the background, with alpha 255. Premultiplied
+// colours are already drawn over black. Over white the background shows through by what the picture leaves:
+// 255 - alpha.
+void DrawEachPixelOver(TBitmap32& bitmap, TBackground background, bool premultiplied) {
     TColor32* pixel = bitmap.Bits();
     const size_t count = size_t(bitmap.Width()) * size_t(bitmap.Height());
     const bool white = background == TBackground::White;
@@ -57,26 +62,23 @@ void DrawOverBackground(TBitmap32& bitmap, TBackground background) {
         const TColor32 c = pixel[i];
         const uint32_t alpha = AlphaComponent(c);
         if (alpha == 255) continue;
-        // Over white the background shows through by what the picture leaves: 255 - alpha.
-        const uint8_t shown = white ? uint8_t(255 - alpha) : 0;
-        pixel[i] = Color32(uint8_t(OverBlack(RedComponent(c), alpha) + shown),
-                           uint8_t(OverBlack(GreenComponent(c), alpha) + shown),
-                           uint8_t(OverBlack(BlueComponent(c), alpha) + shown));
-    }
-}
-
-void DrawPremultipliedOverBackground(TBitmap32& bitmap, TBackground background) {
-    TColor32* pixel = bitmap.Bits();
-    const size_t count = size_t(bitmap.Width()) * size_t(bitmap.Height());
-    const bool white = background == TBackground::White;
-    for (size_t i = 0; i < count; ++i) {
-        const TColor32 c = pixel[i];
-        const uint32_t shown = white ? 255 - AlphaComponent(c) : 0;
-        const auto over = [shown](uint32_t channel) {
-            return uint8_t(std::min<uint32_t>(255, channel + shown));
+        const uint32_t shown = white ? 255 - alpha : 0;
+        const auto over = [&](uint32_t channel) {
+            const uint32_t overBlack = premultiplied ? channel : OverBlack(channel, alpha);
+            return uint8_t(std::min<uint32_t>(255, overBlack + shown));
         };
         pixel[i] = Color32(over(RedComponent(c)), over(GreenComponent(c)), over(BlueComponent(c)));
     }
+}
+
+} // namespace
+
+void DrawOverBackground(TBitmap32& bitmap, TBackground background) {
+    DrawEachPixelOver(bitmap, background, false);
+}
+
+void DrawPremultipliedOverBackground(TBitmap32& bitmap, TBackground background) {
+    DrawEachPixelOver(bitmap, background, true);
 }
 
 TBitmap32 DrawOverWhiteAndRed(int width, int height, const std::function<void(QPainter&)>& draw) {

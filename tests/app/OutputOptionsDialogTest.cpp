@@ -103,10 +103,10 @@ class TOutputOptionsDialogTest : public QObject {
         dialog.cmbBackground->setCurrentIndex(1);
         TStoredOptionTexts applied = values;
         dialog.ApplyTo(applied);
+        // What changed, and the share the dialog showed in place of a stored text that is none.
+        const QMap<QString, QString> changed = {{"Background_ItemIndex", "1"}, {"WatermarkSize_Text", "3"}};
         for (const TStoredValue& value : kOutputValues)
-            QCOMPARE(applied.Value(value), std::string_view(value.Name) == "Background_ItemIndex"
-                                               ? QStringLiteral("1")
-                                               : values.Value(value));
+            QCOMPARE(applied.Value(value), changed.value(value.Name, values.Value(value)));
     }
 
     void AnOutputFolderNeedsAFullPath() {

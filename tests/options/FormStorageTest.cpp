@@ -497,7 +497,7 @@ class TFormStorageTest : public QObject {
         const auto closeWith = [](const std::function<void(TfrmLumora&)>& choose) {
             TfrmLumora window({});
             window.show();
-            window.cbWatermark->click();
+            if (!window.cbWatermark->isChecked()) window.cbWatermark->click(); // the second run restores it
             window.rbPlaceFolder->setChecked(true);
             window.ePostfix->setText(QStringLiteral("-small"));
             choose(window);

@@ -122,41 +122,38 @@ TEST(PngDecoder, InterlacedPictureFillsEveryPixel) {
             EXPECT_EQ(decoded.Pixel(x, y), Color32(grey(x, y), grey(x, y), grey(x, y))) << x << ", " << y;
 }
 
-// Drawing over black is channel x alpha / 255, rounded to nearest, for every channel and alpha value.
-TEST(PictureCopyRules, DrawnOverBlackEveryChannelRoundsToNearest) {
-    TBitmap32 bitmap;
-    bitmap.SetSize(256, 256);
-    for (int alpha = 0; alpha < 256; ++alpha)
-        for (int channel = 0; channel < 256; ++channel)
-            bitmap.SetPixel(channel, alpha,
-                            Color32(uint8_t(channel), uint8_t(255 - channel), 7, uint8_t(alpha)));
-    DrawOverBackground(bitmap);
-    const auto over = [](int channel, int alpha) { return uint8_t(std::lround(channel * alpha / 255.0)); };
-    for (int alpha = 0; alpha < 256; ++alpha)
-        for (int channel = 0; channel < 256; ++channel)
-            ASSERT_EQ(bitmap.Pixel(channel, alpha),
-                      Color32(over(channel, alpha), over(255 - channel, alpha), over(7, alpha)))
-                << "channel " << channel << ", alpha " << alpha;
-}
-
-// Over white the background shows through by what the alpha leaves: (channel x alpha + 255 x (255 - alpha))
-// / 255, rounded to nearest, for every channel and alpha value.
-TEST(PictureCopyRules, DrawnOverWhiteEveryChannelRoundsToNearest) {
-    TBitmap32 bitmap;
-    bitmap.SetSize(256, 256);
-    for (int alpha = 0; alpha < 256; ++alpha)
-        for (int channel = 0; channel < 256; ++channel)
-            bitmap.SetPixel(channel, alpha,
-                            Color32(uint8_t(channel), uint8_t(255 - channel), 7, uint8_t(alpha)));
-    DrawOverBackground(bitmap, TBackground::White);
-    const auto over = [](int channel, int alpha) {
-        return uint8_t(std::lround((channel * alpha + 255 * (255 - alpha)) / 255.0));
-    };
-    for (int alpha = 0; alpha < 256; ++alpha)
-        for (int channel = 0; channel < 256; ++channel)
-            ASSERT_EQ(bitmap.Pixel(channel, alpha),
-                      Color32(over(channel, alpha), over(255 - channel, alpha), over(7, alpha)))
-                << "channel " << channel << ", alpha " << alpha;
+// Drawing over black is channel x alpha / 255, rounded to nearest, for every channel and alpha value; over
+// white the background shows through by what the alpha leaves, (channel x alpha + 255 x (255 - alpha)) / 255.
+// Premultiplied colours, already over black, only get that share of white.
+TEST(PictureCopyRules, DrawnOverTheBackgroundEveryChannelRoundsToNearest) {
+    for (const TBackground background : {TBackground::Black, TBackground::White}) {
+        const int white = background == TBackground::White ? 255 : 0;
+        TBitmap32 bitmap;
+        bitmap.SetSize(256, 256);
+        for (int alpha = 0; alpha < 256; ++alpha)
+            for (int channel = 0; channel < 256; ++channel)
+                bitmap.SetPixel(channel, alpha,
+                                Color32(uint8_t(channel), uint8_t(255 - channel), 7, uint8_t(alpha)));
+        TBitmap32 premultiplied(bitmap);
+        DrawOverBackground(bitmap, background);
+        DrawPremultipliedOverBackground(premultiplied, background);
+        const auto over = [&](int channel, int alpha) {
+            return uint8_t(std::lround((channel * alpha + white * (255 - alpha)) / 255.0));
+        };
+        const auto premultipliedOver = [&](int channel, int alpha) {
+            return uint8_t(std::min(255, channel + (alpha == 255 ? 0 : white * (255 - alpha) / 255)));
+        };
+        for (int alpha = 0; alpha < 256; ++alpha)
+            for (int channel = 0; channel < 256; ++channel) {
+                ASSERT_EQ(bitmap.Pixel(channel, alpha),
+                          Color32(over(channel, alpha), over(255 - channel, alpha), over(7, alpha)))
+                    << "channel " << channel << ", alpha " << alpha << ", over " << white;
+                ASSERT_EQ(premultiplied.Pixel(channel, alpha),
+                          Color32(premultipliedOver(channel, alpha), premultipliedOver(255 - channel, alpha),
+                                  premultipliedOver(7, alpha)))
+                    << "channel " << channel << ", alpha " << alpha << ", over " << white;
+            }
+    }
 }
 
 // A 16-bit picture with alpha is drawn over white at 16 bits, as over black: transparent becomes white,
