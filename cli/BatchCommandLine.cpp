@@ -424,6 +424,8 @@ std::string CommandError(const TBatchCommand& command, const TBatchCommand& type
     }
     if (command.SkipExisting && replace)
         return "--skip-existing cannot go with --replace: each picture would be its own up-to-date result";
+    if (replace && !typed.Options.OutputFolder.empty())
+        return "--output-folder cannot go with --replace: the results take their originals' places";
     if (!command.Options.TrashOriginals && !replace)
         return "--no-trash goes only with --replace: without it no original is replaced";
     return {};

@@ -2,6 +2,10 @@
 
 #include "options/StoredValues.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
 // The output options that came after the window's design: stored in the same section, after its values and
 // under names of their own, so that a version that knows only the design's values reads those unchanged and
 // passes these over.
@@ -25,8 +29,11 @@ inline const TStoredValue& OptionValueNamed(std::string_view name) {
     return StoredValueNamed(std::string(name).c_str());
 }
 
+// Whether the value is one of the output options rather than of the design's values.
 inline bool IsOutputValue(const TStoredValue& value) {
-    return &value >= std::begin(kOutputValues) && &value < std::end(kOutputValues);
+    return std::any_of(std::begin(kOutputValues), std::end(kOutputValues), [&](const TStoredValue& output) {
+        return std::string_view(output.Name) == value.Name;
+    });
 }
 
 } // namespace lumora

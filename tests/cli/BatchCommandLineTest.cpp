@@ -137,6 +137,7 @@ TEST(BatchCommandLine, RefusedCommandLinesSayWhy) {
         {{"--watermark-size", "50.5", "a.jpg"}, "--watermark-size needs a percentage above 0 and at most 50"},
         {{"--background", "grey", "a.jpg"}, "--background needs black or white, not 'grey'"},
         {{"--output-folder=", "a.jpg"}, "--output-folder needs a folder's name"},
+        {{"--replace", "--output-folder", "out", "a.jpg"}, "--output-folder cannot go with --replace"},
         {{"--skip-existing", "--replace", "a.jpg"}, "--skip-existing cannot go with --replace"},
         {{"--no-trash", "a.jpg"}, "--no-trash goes only with --replace: without it no original is replaced"},
         {{"--no-trash=yes", "--replace", "a.jpg"}, "option --no-trash takes no value"},
