@@ -252,4 +252,4 @@ INSTANTIATE_TEST_SUITE_P(
                           {"x/a.jpg", "out/a-lumora.jpg"},
                           InFolder("out", TJobOptions()),
                           {"out/a-lumora.jpg", "pass"}}),
-    [](const testing::TestParamInfo<TOutputFolderCase>& info) { return std::string(info.param.Name); });
+    [](const testing::TestParamInfo<TOutputFolderCase>& c) { return std::string(c.param.Name); });
