@@ -93,9 +93,9 @@ bool TFormStorage::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-// The window is made but not yet mapped, so its frame is not known: a plain move would put the inside's
-// corner at the stored frame corner, and the window would come back a title bar higher and a border further
-// left on every start. The window system is asked to put the frame's corner there instead.
+// The window is made but not yet mapped, so its frame is not known: a plain move would put the inside's corner
+// at the stored frame corner, and the window would come back a title bar higher and a border further left on
+// every start. The window system is asked to put the frame's corner there instead.
 void TFormStorage::PutFrameCorner(QPoint corner) {
     FForm->move(corner); // the widget's own idea of its place, which showing it would otherwise send again
     if (QWindow* window = FForm->windowHandle()) window->setFramePosition(corner);

@@ -407,8 +407,7 @@ void TfrmLumora::CreateMainMenu() {
     Lumora1->setObjectName(QStringLiteral("Lumora1"));
     Lumora1->addAction(aOpenPicture);
     Lumora1->addSeparator();
-    // Go is always enabled, and does what the button does; its shortcut Enter comes before the default
-    // button.
+    // Go is always enabled, and does what the button does; its shortcut Enter comes before the default button.
     Go1 = Lumora1->addAction(QStringLiteral("执行"));
     Go1->setObjectName(QStringLiteral("Go1"));
     Go1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
