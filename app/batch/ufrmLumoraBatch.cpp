@@ -118,10 +118,10 @@ void TfrmLumora::thrGoTerminate() {
         UpdateFilesInfo(); // previous and next follow the picture the batch ended on
     if (!FBatchSummary.NotWritten.isEmpty()) ShowBatchSummary(this, FBatchSummary);
     FSession.RunHeldRequest();
-    // A stop during a load leaves the shown picture without its destination; built again, the next Go
-    // saves it instead of reading it again.
-    if (!FJobFailure && !AnyWorkerRunning() && iDst->Bitmap().Empty() && !iSrc->Bitmap().Empty())
-        RequestRebuild();
+    // A stop during a load leaves the shown picture without its destination, and a batch shows its
+    // destination picture rather than the result; built again, the next Go saves it instead of reading it
+    // again, and the preview shows the result as written.
+    if (!FJobFailure && !AnyWorkerRunning() && !iDst->Before() && !iSrc->Bitmap().Empty()) RequestRebuild();
 }
 
 void TfrmLumora::closeEvent(QCloseEvent* event) {

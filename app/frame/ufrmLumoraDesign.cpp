@@ -128,14 +128,14 @@ void TfrmLumora::CreateControls() {
     for (int side : {16, 32, 48, 128})
         icon.addFile(QStringLiteral(":/artwork/lumora-%1.png").arg(side));
     setWindowIcon(icon);
-    // A fixed single-border window with the system menu and the minimise box only.
+    // The previews take the room of a larger window, so it can be resized and maximised.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setFont(DesignFont(12));
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
-    client->setFixedSize(kClientWidth, kClientHeight);
+    client->setMinimumSize(kClientWidth, kClientHeight);
     setCentralWidget(client);
 
     CreateActions();
@@ -151,12 +151,20 @@ void TfrmLumora::CreateControls() {
     bGo->setEnabled(false);
     bCancel = Place(new QPushButton(QStringLiteral("关闭"), client), "bCancel", 512, 336, 75, 25);
     connect(bCancel, &QPushButton::clicked, this, &QWidget::close);
-    // bCancel is the cancel button: Escape presses it.
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, bCancel,
-            &QPushButton::click);
+    // bCancel is the cancel button: Escape presses it, once the destination preview shows the fitted result.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] {
+        if (!iDst->LeaveInspection()) bCancel->click();
+    });
+    connect(new QShortcut(QKeySequence(Qt::Key_Z), this), &QShortcut::activated, iDst,
+            &TImage32::ToggleActualSize);
+    connect(new QShortcut(QKeySequence(Qt::Key_B), this), &QShortcut::activated, iDst,
+            &TImage32::ToggleBefore);
 
     SetTabOrder();
-    setFixedSize(sizeHint());
+    // The design's size is the smallest and the first; the size of the last run comes with its place.
+    setMinimumSize(minimumSizeHint());
+    resize(minimumSize());
+    FollowClientSize(client);
     move(87, 136);
 }
 
@@ -236,9 +244,11 @@ void TfrmLumora::CreatePreviews(QWidget* client) {
         name->setFont(DesignFont(12, true));
 
     pSrc = Panel(client, "pSrc", kPreviewsLeft, 63, 192, 170);
-    iSrc = Place(new TImage32({192, 170}, pSrc), "iSrc", 0, 0, 192, 170);
+    iSrc = Place(new TImage32({192, 170}, TPreviewFit::ShrinkOrEnlarge, pSrc), "iSrc", 0, 0, 192, 170);
     pDst = Panel(client, "pDst", 383, 63, 192, 169);
-    iDst = Place(new TImage32({192, 169}, pDst), "iDst", 0, 0, 192, 169);
+    // The result is shown as it will be written: never larger than it is.
+    iDst = Place(new TImage32({192, 169}, TPreviewFit::ShrinkOnly, pDst), "iDst", 0, 0, 192, 169);
+    iDst->AllowInspection();
 
     // Over the empty previews, until pictures are listed: how to begin.
     lStartHint = Label(client, "lStartHint", "按 Ctrl+O 打开图片，\n或将图片拖放到这里", 174, 63, 401, 170,
@@ -407,7 +417,8 @@ void TfrmLumora::CreateMainMenu() {
     Lumora1->setObjectName(QStringLiteral("Lumora1"));
     Lumora1->addAction(aOpenPicture);
     Lumora1->addSeparator();
-    // Go is always enabled, and does what the button does; its shortcut Enter comes before the default button.
+    // Go is always enabled, and does what the button does; its shortcut Enter comes before the default
+    // button.
     Go1 = Lumora1->addAction(QStringLiteral("执行"));
     Go1->setObjectName(QStringLiteral("Go1"));
     Go1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
