@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QToolButton>
 #include <limits>
+#include <memory>
 
 namespace lumora {
 
@@ -55,6 +56,25 @@ TSharedBitmap WrittenResult(const QString& path, const TfrmLumora& window) {
     listener.Built = [&](size_t, const TBuiltPicture& built) { result = built.Result; };
     runner.Run(1, listener);
     return result;
+}
+
+// A 600 x 400 picture fitted within 300 x 300, shown: its result is larger than the preview, at 1:1 too.
+std::unique_ptr<TfrmLumora> WindowWithResultLargerThanThePreview(const TAppFixture& fixture) {
+    StoreOptions({{"cmbResize_ItemIndex", "1"}});
+    auto window = std::make_unique<TfrmLumora>(QStringList{DarkPicture(fixture, {600, 400})});
+    window->show();
+    if (!QTest::qWaitForWindowActive(window.get()) || !WaitUntilIdle(*window)) return nullptr;
+    return window;
+}
+
+// The pixels of picture within part.
+TBitmap32 Part(const TBitmap32& picture, const QRect& part) {
+    TBitmap32 copy;
+    copy.SetSize(part.width(), part.height());
+    for (int y = 0; y < part.height(); ++y)
+        for (int x = 0; x < part.width(); ++x)
+            copy.SetPixel(x, y, picture.Pixel(part.x() + x, part.y() + y));
+    return copy;
 }
 
 QImage Drawn(TImage32* preview) {
@@ -159,13 +179,9 @@ class TResultPreviewTest : public QObject {
     // the original at the same place and scale, and Esc leaves that too before it closes anything.
     void OneToOneAndBeforeSwitchWhatIsDrawn() {
         TAppFixture fixture;
-        StoreOptions({{"cmbResize_ItemIndex", "1"}}); // 300 x 300: larger than the preview, at 1:1 too
-        const QString path = DarkPicture(fixture, {600, 400});
-        TfrmLumora window({path});
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        QVERIFY(WaitUntilIdle(window));
-        TImage32* preview = window.iDst;
+        const auto window = WindowWithResultLargerThanThePreview(fixture);
+        QVERIFY(window);
+        TImage32* preview = window->iDst;
         const TSharedBitmap result = preview->Shown();
         QVERIFY(result && preview->Before());
         QCOMPARE(QSize(result->Width(), result->Height()), QSize(300, 200));
@@ -180,29 +196,23 @@ class TResultPreviewTest : public QObject {
         const QPoint pan =
             PanKeepingPoint(preview->rect().center(), {300, 200}, preview->size(), TPreviewFit::ShrinkOnly);
         const QImage actual = Drawn(preview);
-        TBitmap32 visible;
-        visible.SetSize(40, 30);
-        for (int y = 0; y < 30; ++y)
-            for (int x = 0; x < 40; ++x)
-                visible.SetPixel(x, y, result->Pixel(pan.x() + 60 + x, pan.y() + 100 + y));
-        QVERIFY(DrawnAt(actual, {60, 100}, visible)); // away from the badge in the top-left corner
+        const QRect shownPart(pan + QPoint(60, 100),
+                              QSize(40, 30)); // away from the badge in the top-left corner
+        QVERIFY(DrawnAt(actual, {60, 100}, Part(*result, shownPart)));
 
         // Before: the original at the same pixels.
-        QTest::keyClick(&window, Qt::Key_B);
+        QTest::keyClick(window.get(), Qt::Key_B);
         QVERIFY(preview->ShowsBefore());
-        for (int y = 0; y < 30; ++y)
-            for (int x = 0; x < 40; ++x)
-                visible.SetPixel(x, y, preview->Before()->Pixel(pan.x() + 60 + x, pan.y() + 100 + y));
-        QVERIFY(DrawnAt(Drawn(preview), {60, 100}, visible));
+        QVERIFY(DrawnAt(Drawn(preview), {60, 100}, Part(*preview->Before(), shownPart)));
 
         // Esc goes back to the fitted result and leaves the window open.
-        QTest::keyClick(&window, Qt::Key_Escape);
+        QTest::keyClick(window.get(), Qt::Key_Escape);
         QVERIFY(!preview->ActualSize() && !preview->ShowsBefore());
-        QVERIFY(window.isVisible());
+        QVERIFY(window->isVisible());
         QCOMPARE(Drawn(preview).copy(fitted), fittedAfter);
 
         // Z and the Before button toggle on their own; a second click leaves 1:1.
-        QTest::keyClick(&window, Qt::Key_Z);
+        QTest::keyClick(window.get(), Qt::Key_Z);
         QVERIFY(preview->ActualSize());
         QTest::mouseClick(preview, Qt::LeftButton, {}, preview->rect().center());
         QVERIFY(!preview->ActualSize());
@@ -219,14 +229,10 @@ class TResultPreviewTest : public QObject {
     // At 1:1 a drag moves the picture under the pointer, and stops at its edges.
     void ADragPansTheOneToOneView() {
         TAppFixture fixture;
-        StoreOptions({{"cmbResize_ItemIndex", "1"}});
-        const QString path = DarkPicture(fixture, {600, 400});
-        TfrmLumora window({path});
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        QVERIFY(WaitUntilIdle(window));
-        TImage32* preview = window.iDst;
-        QTest::keyClick(&window, Qt::Key_Z);
+        const auto window = WindowWithResultLargerThanThePreview(fixture);
+        QVERIFY(window);
+        TImage32* preview = window->iDst;
+        QTest::keyClick(window.get(), Qt::Key_Z);
         QVERIFY(preview->ActualSize());
         const QPoint start = preview->rect().center();
         const auto drag = [&](QPoint by) {
@@ -239,12 +245,7 @@ class TResultPreviewTest : public QObject {
         drag({1000, 1000});             // as far as the top-left corner goes
         QVERIFY(preview->ActualSize()); // a drag is no click
         const TSharedBitmap result = preview->Shown();
-        TBitmap32 corner;
-        corner.SetSize(20, 20);
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 20; ++x)
-                corner.SetPixel(x, y, result->Pixel(x + 60, y + 60));
-        QVERIFY(DrawnAt(Drawn(preview), {60, 60}, corner));
+        QVERIFY(DrawnAt(Drawn(preview), {60, 60}, Part(*result, {60, 60, 20, 20})));
         QVERIFY(Drawn(preview) != centred);
     }
 };
