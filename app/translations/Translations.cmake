@@ -22,7 +22,9 @@ qt_add_resources(lumora_app translations PREFIX /translations BASE ${CMAKE_CURRE
 set(translated_folders ${PROJECT_SOURCE_DIR}/app ${PROJECT_SOURCE_DIR}/accessories ${PROJECT_SOURCE_DIR}/options)
 # No source locations: the files change only when a text does.
 set(lupdate_options -silent -locations none -I ${PROJECT_SOURCE_DIR} ${translated_folders})
-set_target_properties(lumora_app PROPERTIES LUMORA_LUPDATE_COMMAND "${LUMORA_LUPDATE};${lupdate_options}")
+# The same command for the test that finds texts of the code missing from the files, one argument a line.
+list(JOIN lupdate_options "\n" lupdate_lines)
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/translations/lupdate-command.txt "${LUMORA_LUPDATE}\n${lupdate_lines}\n")
 add_custom_target(lumora_update_translations
                   COMMAND ${LUMORA_LUPDATE} ${lupdate_options} -no-obsolete -ts ${translation_sources}
                   COMMAND_EXPAND_LISTS VERBATIM)

@@ -344,7 +344,8 @@ This batch did not make them. Overwrite them, skip their pictures, or cancel?</s
     <message>
         <source>&apos;&lt;file name&gt;-lumora.jpg&apos; <byte value="xd"/>
 同一目录下</source>
-        <translation type="unfinished"></translation>
+        <translation>&apos;&lt;文件名&gt;-lumora.jpg&apos; <byte value="xd"/>
+同一目录下</translation>
     </message>
     <message>
         <source>按 Ctrl+O 打开图片，
