@@ -30,7 +30,7 @@ void TfrmLumora::CreateBatch() {
 void TfrmLumora::bGoClick() {
     if (!bGo->isEnabled()) return; // Enter and the menu's Go do what the button does
     if (FSession.Go([this] { return PrepareBatch(); }) == TPictureSession::TGoAnswer::Stopping) {
-        bGo->setText(QStringLiteral("Stopping"));
+        bGo->setText(tr("Stopping"));
         bGo->setEnabled(false);
         FBatch->Cancel();
     }
@@ -46,7 +46,7 @@ bool TfrmLumora::PrepareBatch() {
     // so it cannot send results onto originals, and replacing happens only as confirmed here.
     const TJobOptions options = OptionControls();
     if (const std::string error = NamingOptionsError(options); !error.empty()) {
-        ShowErrorBox(this, QString::fromStdString(error) + QStringLiteral("; nothing was written"));
+        ShowErrorBox(this, QString::fromStdString(error) + tr("; nothing was written"));
         return false;
     }
     std::vector<std::string> sources;
@@ -94,7 +94,7 @@ TfrmLumora::ConfirmedDestinations(const std::vector<std::string>& sources, const
 }
 
 void TfrmLumora::thrGoStart() {
-    bGo->setText(QStringLiteral("Stop"));
+    bGo->setText(tr("Stop"));
     DisableNavigation();
     FSession.BuildOptionsTaken(true); // the batch's options are taken
 }
@@ -106,7 +106,7 @@ void TfrmLumora::thrGoExecute(TBMDExecuteThread& thread) {
 void TfrmLumora::thrGoTerminate() {
     FBatch.reset();
     FBatchOptions.reset();
-    bGo->setText(QStringLiteral("Go"));
+    bGo->setText(tr("Go"));
     EnableGoForList();
     if (FSession.WorkEnded()) {
         close();
@@ -131,7 +131,7 @@ void TfrmLumora::closeEvent(QCloseEvent* event) {
     }
     // The last worker's terminate handler closes the window again.
     if (FSession.Running() == TWork::Batch) bGoClick();
-    bCancel->setText(QStringLiteral("Closing"));
+    bCancel->setText(tr("Closing"));
     event->ignore();
 }
 

@@ -83,9 +83,9 @@ void TfrmLumora::ShowJobFailure(const QString& reason) {
     // The batch never saves a destination picture that a failure left behind.
     iDst->Clear();
     if (iSrc->Bitmap().Empty())
-        iSrc->SetMessage(QStringLiteral("This picture could not be read.\n") + reason);
+        iSrc->SetMessage(tr("This picture could not be read.\n") + reason);
     else
-        iDst->SetMessage(QStringLiteral("This picture could not be processed.\n") + reason);
+        iDst->SetMessage(tr("This picture could not be processed.\n") + reason);
     UpdateFilesInfo(); // the user can move on to the other pictures
     EnableGoForList();
 }
