@@ -1,6 +1,8 @@
 #include "options/Presets.h"
 
+#include <QCoreApplication>
 #include <QUrl>
+#include <algorithm>
 #include <string_view>
 
 namespace lumora {
@@ -38,17 +40,22 @@ template <class TFunction> void ForEachPresetValue(TFunction function) {
 
 const std::vector<TPreset>& BuiltInPresets() {
     static const std::vector<TPreset> presets = {
-        {QStringLiteral("Web"),
+        {QString::fromLatin1(QT_TRANSLATE_NOOP("Preset", "Web")),
          {{"cbResize_Checked", QStringLiteral("True")},
           {"cmbResize_ItemIndex", QStringLiteral("2")},
           {"JpegQuality_Text", QStringLiteral("85")},
           {"StripGps_Checked", QStringLiteral("True")}}},
-        {QStringLiteral("E-mail"),
+        {QString::fromLatin1(QT_TRANSLATE_NOOP("Preset", "E-mail")),
          {{"cbResize_Checked", QStringLiteral("True")}, {"cmbResize_ItemIndex", QStringLiteral("3")}}},
-        {QStringLiteral("Print"),
+        {QString::fromLatin1(QT_TRANSLATE_NOOP("Preset", "Print")),
          {{"cbResize_Checked", QStringLiteral("False")}, {"JpegQuality_Text", QStringLiteral("98")}}},
     };
     return presets;
+}
+
+bool IsBuiltInPreset(const QString& name) {
+    return std::any_of(BuiltInPresets().begin(), BuiltInPresets().end(),
+                       [&](const TPreset& preset) { return preset.Name == name; });
 }
 
 bool IsPresetValue(const TStoredValue& value) {

@@ -21,7 +21,9 @@ struct TPreset {
 
 // "Web" (800x800, quality 85, without where the picture was taken), "E-mail" (1000x1000) and "Print" (no
 // resize, quality 98). Their names are kept for them: no saved set takes one.
+// Their names are also texts of the translation system (context "Preset"), which the window shows them by.
 const std::vector<TPreset>& BuiltInPresets();
+bool IsBuiltInPreset(const QString& name);
 
 // Whether a preset may hold the value: every option but the output mode, which only the user's own choice
 // (and a question) sets to replacing originals, and the panels' visibility, which follows the lists.

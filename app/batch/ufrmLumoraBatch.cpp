@@ -30,7 +30,7 @@ void TfrmLumora::CreateBatch() {
 void TfrmLumora::bGoClick() {
     if (!bGo->isEnabled()) return; // Enter and the menu's Go do what the button does
     if (FSession.Go([this] { return PrepareBatch(); }) == TPictureSession::TGoAnswer::Stopping) {
-        bGo->setText(QStringLiteral("Stopping"));
+        bGo->setText(tr("Stopping"));
         bGo->setEnabled(false);
         FBatch->Cancel();
     }
@@ -46,7 +46,7 @@ bool TfrmLumora::PrepareBatch() {
     // so it cannot send results onto originals, and replacing happens only as confirmed here.
     const TJobOptions options = OptionControls();
     if (const std::string error = NamingOptionsError(options); !error.empty()) {
-        ShowErrorBox(this, QString::fromStdString(error) + QStringLiteral("; nothing was written"));
+        ShowErrorBox(this, QString::fromStdString(error) + tr("; nothing was written"));
         return false;
     }
     std::vector<std::string> sources;
@@ -94,7 +94,7 @@ TfrmLumora::ConfirmedDestinations(const std::vector<std::string>& sources, const
 }
 
 void TfrmLumora::thrGoStart() {
-    bGo->setText(QStringLiteral("Stop"));
+    bGo->setText(tr("Stop"));
     DisableNavigation();
     FSession.BuildOptionsTaken(true); // the batch's options are taken
 }
@@ -106,7 +106,7 @@ void TfrmLumora::thrGoExecute(TBMDExecuteThread& thread) {
 void TfrmLumora::thrGoTerminate() {
     FBatch.reset();
     FBatchOptions.reset();
-    bGo->setText(QStringLiteral("Go"));
+    bGo->setText(tr("Go"));
     EnableGoForList();
     if (FSession.WorkEnded()) {
         close();
@@ -118,10 +118,10 @@ void TfrmLumora::thrGoTerminate() {
         UpdateFilesInfo(); // previous and next follow the picture the batch ended on
     if (!FBatchSummary.NotWritten.isEmpty()) ShowBatchSummary(this, FBatchSummary);
     FSession.RunHeldRequest();
-    // A stop during a load leaves the shown picture without its destination; built again, the next Go
-    // saves it instead of reading it again.
-    if (!FJobFailure && !AnyWorkerRunning() && iDst->Bitmap().Empty() && !iSrc->Bitmap().Empty())
-        RequestRebuild();
+    // A stop during a load leaves the shown picture without its destination, and a batch shows its
+    // destination picture rather than the result; built again, the next Go saves it instead of reading it
+    // again, and the preview shows the result as written.
+    if (!FJobFailure && !AnyWorkerRunning() && !iDst->Before() && !iSrc->Bitmap().Empty()) RequestRebuild();
 }
 
 void TfrmLumora::closeEvent(QCloseEvent* event) {
@@ -131,7 +131,7 @@ void TfrmLumora::closeEvent(QCloseEvent* event) {
     }
     // The last worker's terminate handler closes the window again.
     if (FSession.Running() == TWork::Batch) bGoClick();
-    bCancel->setText(QStringLiteral("Closing"));
+    bCancel->setText(tr("Closing"));
     event->ignore();
 }
 

@@ -40,44 +40,41 @@ constexpr double kOfferedWatermarkShare = 3;
 TOutputOptionsDialog::TOutputOptionsDialog(const IStoredOptionValues& current, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("dlgOutputOptions"));
-    setWindowTitle(QStringLiteral("输出选项"));
+    setWindowTitle(tr("输出选项"));
 
-    sQuality = Named(new QSpinBox(this), "sQuality", QStringLiteral("JPEG 质量"));
+    sQuality = Named(new QSpinBox(this), "sQuality", tr("JPEG 质量"));
     sQuality->setRange(kLowestJpegQuality, kHighestJpegQuality);
     sQuality->setValue(JobOptionsOf(current).JpegQuality);
-    auto* qualityHint = new QLabel(QStringLiteral("（1 到 100，默认 95）"), this);
+    auto* qualityHint = new QLabel(tr("（1 到 100，默认 95）"), this);
 
-    cbOutputFolder = Named(new QCheckBox(QStringLiteral("副本放在此文件夹(&F):"), this), "cbOutputFolder",
-                           QStringLiteral("副本放在此文件夹"));
+    cbOutputFolder =
+        Named(new QCheckBox(tr("副本放在此文件夹(&F):"), this), "cbOutputFolder", tr("副本放在此文件夹"));
     cbOutputFolder->setChecked(OptionChecked(current, "OutputFolder_Checked"));
     eOutputFolder = Named(new QLineEdit(OptionText(current, "OutputFolder_Text"), this), "eOutputFolder",
-                          QStringLiteral("输出文件夹"));
+                          tr("输出文件夹"));
     eOutputFolder->setMinimumWidth(fontMetrics().averageCharWidth() * 36);
-    bBrowseFolder = Named(new QPushButton(QStringLiteral("浏览(&B)..."), this), "bBrowseFolder",
-                          QStringLiteral("浏览文件夹"));
+    bBrowseFolder = Named(new QPushButton(tr("浏览(&B)..."), this), "bBrowseFolder", tr("浏览文件夹"));
 
-    cbStripGps = Named(new QCheckBox(QStringLiteral("不保留拍摄地点(&L)"), this), "cbStripGps",
-                       QStringLiteral("不保留拍摄地点"));
+    cbStripGps = Named(new QCheckBox(tr("不保留拍摄地点(&L)"), this), "cbStripGps", tr("不保留拍摄地点"));
     cbStripGps->setChecked(OptionChecked(current, "StripGps_Checked"));
-    cbStripMetadata = Named(new QCheckBox(QStringLiteral("不保留任何元数据(&M)"), this), "cbStripMetadata",
-                            QStringLiteral("不保留任何元数据"));
+    cbStripMetadata =
+        Named(new QCheckBox(tr("不保留任何元数据(&M)"), this), "cbStripMetadata", tr("不保留任何元数据"));
     cbStripMetadata->setChecked(OptionChecked(current, "StripMetadata_Checked"));
 
-    cbWatermarkSize = Named(new QCheckBox(QStringLiteral("水印高度(&W):"), this), "cbWatermarkSize",
-                            QStringLiteral("按图像大小设定水印高度"));
+    cbWatermarkSize =
+        Named(new QCheckBox(tr("水印高度(&W):"), this), "cbWatermarkSize", tr("按图像大小设定水印高度"));
     cbWatermarkSize->setChecked(OptionChecked(current, "WatermarkSize_Checked"));
-    sWatermarkSize =
-        Named(new QDoubleSpinBox(this), "sWatermarkSize", QStringLiteral("水印高度（较短边的百分比）"));
+    sWatermarkSize = Named(new QDoubleSpinBox(this), "sWatermarkSize", tr("水印高度（较短边的百分比）"));
     sWatermarkSize->setRange(0.5, kLargestWatermarkSize);
     sWatermarkSize->setDecimals(1);
     sWatermarkSize->setSingleStep(0.5);
     sWatermarkSize->setSuffix(QStringLiteral(" %"));
     const double share = WatermarkShareOf(OptionText(current, "WatermarkSize_Text"));
     sWatermarkSize->setValue(share > 0 ? share : kOfferedWatermarkShare);
-    auto* sizeHint = new QLabel(QStringLiteral("较短边的百分比"), this);
+    auto* sizeHint = new QLabel(tr("较短边的百分比"), this);
 
-    cmbBackground = Named(new QComboBox(this), "cmbBackground", QStringLiteral("透明区域的背景"));
-    cmbBackground->addItems({QStringLiteral("黑色"), QStringLiteral("白色")});
+    cmbBackground = Named(new QComboBox(this), "cmbBackground", tr("透明区域的背景"));
+    cmbBackground->addItems({tr("黑色"), tr("白色")});
     cmbBackground->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     cmbBackground->setCurrentIndex(OptionText(current, "Background_ItemIndex") == QStringLiteral("1") ? 1
                                                                                                       : 0);
@@ -88,7 +85,7 @@ TOutputOptionsDialog::TOutputOptionsDialog(const IStoredOptionValues& current, Q
     qualityRow->addWidget(sQuality);
     qualityRow->addWidget(qualityHint);
     qualityRow->addStretch();
-    auto* qualityLabel = new QLabel(QStringLiteral("JPEG 质量(&Q):"), this);
+    auto* qualityLabel = new QLabel(tr("JPEG 质量(&Q):"), this);
     qualityLabel->setBuddy(sQuality);
     form->addRow(qualityLabel, qualityRow);
 
@@ -102,20 +99,20 @@ TOutputOptionsDialog::TOutputOptionsDialog(const IStoredOptionValues& current, Q
     privacyRow->addWidget(cbStripGps);
     privacyRow->addWidget(cbStripMetadata);
     privacyRow->addStretch();
-    form->addRow(new QLabel(QStringLiteral("隐私:"), this), privacyRow);
+    form->addRow(new QLabel(tr("隐私:"), this), privacyRow);
 
     auto* sizeRow = new QHBoxLayout;
     sizeRow->addWidget(sWatermarkSize);
     sizeRow->addWidget(sizeHint);
     sizeRow->addStretch();
     form->addRow(cbWatermarkSize, sizeRow);
-    auto* backgroundLabel = new QLabel(QStringLiteral("透明区域(&T):"), this);
+    auto* backgroundLabel = new QLabel(tr("透明区域(&T):"), this);
     backgroundLabel->setBuddy(cmbBackground);
     form->addRow(backgroundLabel, cmbBackground);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    buttons->button(QDialogButtonBox::Ok)->setText(tr("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(tr("取消"));
     connect(buttons, &QDialogButtonBox::accepted, this, &TOutputOptionsDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -142,9 +139,8 @@ void TOutputOptionsDialog::UpdateEnabled() {
 void TOutputOptionsDialog::ChooseFolder() {
     const QString start = eOutputFolder->text().isEmpty() ? QDir::homePath() : eOutputFolder->text();
     // Qt's own chooser, as the open dialog is.
-    const QString folder =
-        QFileDialog::getExistingDirectory(this, QStringLiteral("选择输出文件夹"), start,
-                                          QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, tr("选择输出文件夹"), start, QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     if (!folder.isEmpty()) eOutputFolder->setText(QDir::toNativeSeparators(folder));
 }
 
@@ -153,7 +149,7 @@ void TOutputOptionsDialog::accept() {
         const QString folder = eOutputFolder->text().trimmed();
         if (folder.isEmpty() || !QDir::isAbsolutePath(folder)) {
             // "Choose the folder for the copies: a full path, such as /home/me/Pictures/Copies"
-            ShowErrorBox(this, QStringLiteral("请选择副本的文件夹：完整路径，例如 %1")
+            ShowErrorBox(this, tr("请选择副本的文件夹：完整路径，例如 %1")
                                    .arg(QDir(QDir::homePath()).filePath(QStringLiteral("Pictures/Copies"))));
             eOutputFolder->setFocus();
             return;

@@ -17,6 +17,8 @@ namespace lumora {
 // copies, what the results leave out, the watermark's size and the colour of transparent parts. It shows the
 // values it is given and, once accepted, hands them on in their stored encoding.
 class TOutputOptionsDialog final : public QDialog {
+    Q_OBJECT
+
   public:
     TOutputOptionsDialog(const IStoredOptionValues& current, QWidget* parent);
 

@@ -7,6 +7,7 @@
 #include "options/StoredValues.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QInputDialog>
 #include <QMenu>
 
@@ -14,11 +15,11 @@ namespace lumora {
 
 void TfrmLumora::CreateOutputOptions() {
     Options1->addSeparator();
-    OutputOptions1 = Options1->addAction(QStringLiteral("输出选项(&U)..."));
+    OutputOptions1 = Options1->addAction(tr("输出选项(&U)..."));
     OutputOptions1->setObjectName(QStringLiteral("OutputOptions1"));
     OutputOptions1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     connect(OutputOptions1, &QAction::triggered, this, &TfrmLumora::OutputOptions1Click);
-    Presets1 = Options1->addMenu(QStringLiteral("预设(&P)"));
+    Presets1 = Options1->addMenu(tr("预设(&P)"));
     Presets1->setObjectName(QStringLiteral("Presets1"));
     // Filled as it opens, so a set saved by another window or by hand shows too.
     connect(Presets1, &QMenu::aboutToShow, this, &TfrmLumora::FillPresetsMenu);
@@ -29,6 +30,10 @@ void TfrmLumora::FillPresetsMenu() {
     Presets1->clear();
     const auto addPreset = [this](const TPreset& preset) {
         QAction* item = Presets1->addAction(preset.Name);
+        // The built-in sets show their names in the window's language; lumora-batch knows them as Web, E-mail
+        // and Print.
+        if (IsBuiltInPreset(preset.Name))
+            item->setText(QCoreApplication::translate("Preset", preset.Name.toUtf8()));
         connect(item, &QAction::triggered, this, [this, name = preset.Name] { ApplyPresetClick(name); });
     };
     for (const TPreset& preset : BuiltInPresets())
@@ -43,7 +48,7 @@ void TfrmLumora::FillPresetsMenu() {
     for (const TPreset& preset : saved)
         addPreset(preset);
     Presets1->addSeparator();
-    QAction* save = Presets1->addAction(QStringLiteral("将当前选项保存为预设(&S)..."));
+    QAction* save = Presets1->addAction(tr("将当前选项保存为预设(&S)..."));
     save->setObjectName(QStringLiteral("SavePreset1"));
     connect(save, &QAction::triggered, this, &TfrmLumora::SavePresetClick);
 }
@@ -67,8 +72,8 @@ void TfrmLumora::ApplyPresetClick(const QString& name) {
 void TfrmLumora::SavePresetClick() {
     bool ok = false;
     // "Save the current options as a preset" / "Name:"
-    const QString name = QInputDialog::getText(this, QStringLiteral("保存预设"), QStringLiteral("名称(&N):"),
-                                               QLineEdit::Normal, QString(), &ok);
+    const QString name =
+        QInputDialog::getText(this, tr("保存预设"), tr("名称(&N):"), QLineEdit::Normal, QString(), &ok);
     if (!ok) return;
     try {
         SavePreset(RunningProgramName(), PresetOf(name, *ShownOptionValues()));

@@ -33,11 +33,11 @@ void TfrmLumora::UpdateFilesInfo() {
     const int current = FSession.Current();
     lStartHint->setVisible(count == 0);
     if (count == 0) {
-        lFilesInfo->setText(QStringLiteral("0 of 0 pictures"));
+        lFilesInfo->setText(tr("0 of 0 pictures"));
         DisableNavigation();
         return;
     }
-    lFilesInfo->setText(QStringLiteral("%1 of %2 pictures").arg(current + 1).arg(count));
+    lFilesInfo->setText(tr("%1 of %n pictures", nullptr, count).arg(current + 1));
     aLeft->setEnabled(current > 0);
     aRight->setEnabled(current < count - 1);
 }
