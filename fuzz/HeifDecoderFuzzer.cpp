@@ -7,5 +7,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    return lumora::fuzz::FuzzDecoder(data, size, lumora::DecodeHeif);
+    return lumora::fuzz::FuzzDecoder(
+        data, size, [](std::span<const uint8_t> bytes) { return lumora::DecodeHeif(bytes); });
 }

@@ -345,7 +345,7 @@ This batch did not make them. Overwrite them, skip their pictures, or cancel?</t
     </message>
     <message>
         <source>不保留拍摄地点(&amp;L)</source>
-        <translation>Leave out where it was taken (&amp;L)</translation>
+        <translation>&amp;Leave out where it was taken</translation>
     </message>
     <message>
         <source>不保留拍摄地点</source>
