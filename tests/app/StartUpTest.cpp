@@ -207,11 +207,15 @@ class TStartUpTest : public QObject {
         QVERIFY(file[6]->isSeparator());
         QCOMPARE(file[7]->text(), QStringLiteral("退出"));
 
+        // The design's seven items, then a separator, the output options and the presets.
         const QList<QAction*> options = window.Options1->actions();
-        QCOMPARE(options.size(), 7);
+        QCOMPARE(options.size(), 10);
         QVERIFY(options[4]->isSeparator());
-        for (QAction* option : options)
+        for (QAction* option : options.first(7))
             QVERIFY(option->isSeparator() || option->isCheckable());
+        QVERIFY(options[7]->isSeparator());
+        QCOMPARE(options[8], window.OutputOptions1);
+        QCOMPARE(options[9], window.Presets1->menuAction());
         QCOMPARE(window.aCreateCopy->actionGroup(), window.aReplaceOriginal->actionGroup());
 
         const QList<QAction*> help = window.Help1->actions();
