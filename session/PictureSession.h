@@ -23,8 +23,8 @@ struct TSessionHooks {
 // requests that wait for its end. One work runs at a time: a new list waits for the running work (the newest
 // one wins), each step during a load or rebuild moves the position that is loaded once the work ends (the
 // steps add up, the loads do not), a step during a batch is dropped, and a change of the options during work
-// waits only when the running work's build has already read them. Every call but the position's comes from the user-interface
-// thread; the list does not change while work runs, so workers read it without a lock.
+// waits only when the running work's build has already read them. Every call but the position's comes from
+// the user-interface thread; the list does not change while work runs, so workers read it without a lock.
 class TPictureSession {
   public:
     explicit TPictureSession(TSessionHooks hooks) : FHooks(std::move(hooks)) {}

@@ -1,5 +1,7 @@
 #include "app/batch/BatchSummary.h"
 
+#include "app/panels/NoticeTexts.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -11,14 +13,12 @@ namespace {
 // Beyond this many the box would outgrow the screen; the rest are under its details.
 constexpr qsizetype kListedInText = 10;
 
-QString Pictures(int count) {
-    return count == 1 ? QStringLiteral("1 picture") : QStringLiteral("%1 pictures").arg(count);
-}
-
 } // namespace
 
-void TBatchSummary::AddWritten(bool originalTrashed) {
+void TBatchSummary::AddWritten(const QString& destination, bool originalTrashed) {
     ++Written;
+    if (const QString folder = QFileInfo(destination).path(); !Folders.contains(folder))
+        Folders.append(folder);
     if (originalTrashed) ++Trashed;
 }
 
@@ -27,9 +27,9 @@ void TBatchSummary::AddNotWritten(const QString& path, const QString& reason) {
 }
 
 QString BatchSummaryText(const TBatchSummary& summary) {
-    QString text = QStringLiteral("%1 written, ").arg(Pictures(summary.Written));
-    if (summary.Skipped > 0) text += QStringLiteral("%1 skipped, ").arg(Pictures(summary.Skipped));
-    text += QStringLiteral("%1 not written:\n").arg(Pictures(int(summary.NotWritten.size())));
+    QString text = QStringLiteral("%1 written, ").arg(PicturesText(summary.Written));
+    if (summary.Skipped > 0) text += QStringLiteral("%1 skipped, ").arg(PicturesText(summary.Skipped));
+    text += QStringLiteral("%1 not written:\n").arg(PicturesText(int(summary.NotWritten.size())));
     for (const QString& line : summary.NotWritten.first(std::min(kListedInText, summary.NotWritten.size())))
         text += u'\n' + line;
     if (summary.NotWritten.size() > kListedInText)

@@ -20,6 +20,7 @@ TfrmLumora::TfrmLumora(const QStringList& commandLinePaths, QWidget* parent)
     CreateControls();
     CreateAccessories();
     CreateWorkers();
+    CreateNavigationKeys();
     CreateBatch();
     MirrorOptionsOnChange();
     ConnectOptionHandlers();

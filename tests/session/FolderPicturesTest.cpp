@@ -73,8 +73,8 @@ TEST(FolderPictures, TellsTheFilesThatAreNoPictures) {
     const TPictureTree tree;
     const TFolderFiles files = FilesInFolder(tree.Path());
     EXPECT_EQ(files.Pictures, PicturesInFolder(tree.Path()));
-    EXPECT_EQ(files.NotPictures,
-              (std::vector<std::string>{tree.Path() + "/dot.", tree.Path() + "/noext", tree.Path() + "/notes.txt"}));
+    EXPECT_EQ(files.NotPictures, (std::vector<std::string>{tree.Path() + "/dot.", tree.Path() + "/noext",
+                                                           tree.Path() + "/notes.txt"}));
 }
 
 // A name keeps its bytes whatever their encoding, and sorts after the letters; a path ending in "/" gains no
@@ -142,7 +142,8 @@ TEST(FolderPictures, TheWindowsListTellsWhyAFolderCouldNotBeRead) {
     fs::create_directories(folder / "closed");
     folder.Write("closed/p.png", {'x'});
     fs::permissions(folder / "closed", fs::perms::none);
-    if (::access((folder / "closed").c_str(), R_OK) == 0) GTEST_SKIP() << "running as root: no folder is closed";
+    if (::access((folder / "closed").c_str(), R_OK) == 0)
+        GTEST_SKIP() << "running as root: no folder is closed";
     TFileList list;
     list.ReplaceWithExistingFiles({QFile::decodeName(QByteArray::fromStdString(folder / "closed"))});
     EXPECT_TRUE(list.Empty());

@@ -27,7 +27,8 @@ struct TRecordedSession {
 
 QStringList Pictures(const TTempFolder& folder, std::initializer_list<const char*> names) {
     QStringList paths;
-    for (const char* name : names) paths.append(QString::fromStdString(folder.Write(name, {'x'})));
+    for (const char* name : names)
+        paths.append(QString::fromStdString(folder.Write(name, {'x'})));
     return paths;
 }
 
