@@ -107,6 +107,14 @@ TEST(FolderPictures, AFolderThatCannotBeReadFailsWithItsName) {
               "cannot read the folder '" + (folder / "a/closed") + "': Permission denied");
     EXPECT_EQ(messageOf(folder / "missing", false),
               "cannot read the folder '" + (folder / "missing") + "': No such file or directory");
+
+    // The window's list takes nothing from it, and keeps why.
+    TFileList list;
+    list.ReplaceWithExistingFiles({QFile::decodeName(QByteArray::fromStdString(folder / "a/closed"))});
+    EXPECT_TRUE(list.Empty());
+    EXPECT_EQ(list.LeftOut().Unreadable,
+              QStringList{QString::fromStdString(messageOf(folder / "a/closed", false))});
+    fs::permissions(folder / "a/closed", fs::perms::owner_all); // so that the folder can be removed
 }
 
 // The window's list takes a folder by the same rule, and keeps what it left out and why: the names where
@@ -135,20 +143,4 @@ TEST(FolderPictures, TheWindowsListTakesAFolderAlikeAndKeepsWhatItLeftOut) {
 
     list.ReplaceWithExistingFiles({root + "/A.png"});
     EXPECT_TRUE(list.LeftOut().Empty()); // each new list tells only its own
-}
-
-TEST(FolderPictures, TheWindowsListTellsWhyAFolderCouldNotBeRead) {
-    TTempFolder folder;
-    fs::create_directories(folder / "closed");
-    folder.Write("closed/p.png", {'x'});
-    fs::permissions(folder / "closed", fs::perms::none);
-    if (::access((folder / "closed").c_str(), R_OK) == 0)
-        GTEST_SKIP() << "running as root: no folder is closed";
-    TFileList list;
-    list.ReplaceWithExistingFiles({QFile::decodeName(QByteArray::fromStdString(folder / "closed"))});
-    EXPECT_TRUE(list.Empty());
-    EXPECT_EQ(list.LeftOut().Unreadable,
-              QStringList{QString::fromStdString("cannot read the folder '" + (folder / "closed") +
-                                                 "': Permission denied")});
-    fs::permissions(folder / "closed", fs::perms::owner_all); // so that the folder can be removed
 }
