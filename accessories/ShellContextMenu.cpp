@@ -3,6 +3,7 @@
 #include "accessories/DesktopShell.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 
 namespace lumora {
@@ -29,11 +30,11 @@ class TPopupCleaner {
 QString Caption(const TShellCommand& command) {
     switch (command.Kind) {
     case TShellCommand::TKind::OpenWithDefault:
-        return QStringLiteral("Open With %1").arg(command.Application);
+        return QCoreApplication::translate("ShellContextMenu", "Open With %1").arg(command.Application);
     case TShellCommand::TKind::OpenWith:
         return command.Application; // in the "Open With" submenu
     case TShellCommand::TKind::OpenFolder:
-        return QStringLiteral("Open Containing Folder");
+        return QCoreApplication::translate("ShellContextMenu", "Open Containing Folder");
     }
     return command.Application;
 }
@@ -46,7 +47,9 @@ void QueryContextMenu(QMenu& popup, const std::vector<TShellCommand>& commands) 
         const TShellCommand& command = commands[index];
         QMenu* menu = &popup;
         if (command.Kind == TShellCommand::TKind::OpenWith) {
-            if (!otherApplications) otherApplications = popup.addMenu(QStringLiteral("Open With"));
+            if (!otherApplications)
+                otherApplications =
+                    popup.addMenu(QCoreApplication::translate("ShellContextMenu", "Open With"));
             menu = otherApplications;
         } else if (command.Kind == TShellCommand::TKind::OpenFolder && !popup.isEmpty()) {
             popup.addSeparator();

@@ -2,14 +2,15 @@
 
 #include "pipeline/core/OptionValues.h"
 
+#include <QtGlobal>
 #include <optional>
 #include <string_view>
 
 namespace lumora {
 
 // The values of the options that are chosen from a list, each with its name on the command line and its
-// caption in the window. A table's order is the order of the window's list, whose item numbers are also
-// what the settings store keeps.
+// caption in the window, which shows it translated. A table's order is the order of the window's list, whose
+// item numbers are also what the settings store keeps.
 
 struct TSizeChoiceEntry {
     TSizeChoice Value;
@@ -18,11 +19,11 @@ struct TSizeChoiceEntry {
 };
 
 inline constexpr TSizeChoiceEntry kSizeChoices[] = {
-    {TSizeChoice::Fit150, "150x150", "150x150 (小缩略图)"},
-    {TSizeChoice::Fit300, "300x300", "300x300 (大缩略图)"},
-    {TSizeChoice::Fit800, "800x800", "800x800 (最适合 Web)"},
-    {TSizeChoice::Fit1000, "1000x1000", "1000x1000 (最适合邮件)"},
-    {TSizeChoice::Custom, "WIDTHxHEIGHT", "自定义大小..."},
+    {TSizeChoice::Fit150, "150x150", QT_TRANSLATE_NOOP("OptionCaption", "150x150 (小缩略图)")},
+    {TSizeChoice::Fit300, "300x300", QT_TRANSLATE_NOOP("OptionCaption", "300x300 (大缩略图)")},
+    {TSizeChoice::Fit800, "800x800", QT_TRANSLATE_NOOP("OptionCaption", "800x800 (最适合 Web)")},
+    {TSizeChoice::Fit1000, "1000x1000", QT_TRANSLATE_NOOP("OptionCaption", "1000x1000 (最适合邮件)")},
+    {TSizeChoice::Custom, "WIDTHxHEIGHT", QT_TRANSLATE_NOOP("OptionCaption", "自定义大小...")},
 };
 
 struct TWatermarkKindEntry {
@@ -32,12 +33,14 @@ struct TWatermarkKindEntry {
 };
 
 inline constexpr TWatermarkKindEntry kWatermarkKinds[] = {
-    {TWatermarkKind::LongDate, "long-date", "日期 (June 15, 2008)"},
-    {TWatermarkKind::Date, "date", "日期 (Jun 15, 2008)"},
-    {TWatermarkKind::ShortDate, "short-date", "日期 (6/15/08)"},
-    {TWatermarkKind::DateTime, "datetime", "日期与时间 (Jun 15, 2008 3:06 PM)"},
-    {TWatermarkKind::ShortDateTime, "short-datetime", "日期与时间 (6/15/08 3:06 PM)"},
-    {TWatermarkKind::CustomText, "", "Custom text..."},
+    {TWatermarkKind::LongDate, "long-date", QT_TRANSLATE_NOOP("OptionCaption", "日期 (June 15, 2008)")},
+    {TWatermarkKind::Date, "date", QT_TRANSLATE_NOOP("OptionCaption", "日期 (Jun 15, 2008)")},
+    {TWatermarkKind::ShortDate, "short-date", QT_TRANSLATE_NOOP("OptionCaption", "日期 (6/15/08)")},
+    {TWatermarkKind::DateTime, "datetime",
+     QT_TRANSLATE_NOOP("OptionCaption", "日期与时间 (Jun 15, 2008 3:06 PM)")},
+    {TWatermarkKind::ShortDateTime, "short-datetime",
+     QT_TRANSLATE_NOOP("OptionCaption", "日期与时间 (6/15/08 3:06 PM)")},
+    {TWatermarkKind::CustomText, "", QT_TRANSLATE_NOOP("OptionCaption", "Custom text...")},
 };
 
 struct TWatermarkPlaceEntry {
@@ -47,9 +50,12 @@ struct TWatermarkPlaceEntry {
 };
 
 inline constexpr TWatermarkPlaceEntry kWatermarkPlaces[] = {
-    {TWatermarkPlace::TopLeft, "top-left", "左上"},   {TWatermarkPlace::Top, "top", "中上"},
-    {TWatermarkPlace::TopRight, "top-right", "右上"}, {TWatermarkPlace::BottomLeft, "bottom-left", "左下"},
-    {TWatermarkPlace::Bottom, "bottom", "中下"},      {TWatermarkPlace::BottomRight, "bottom-right", "右下"},
+    {TWatermarkPlace::TopLeft, "top-left", QT_TRANSLATE_NOOP("OptionCaption", "左上")},
+    {TWatermarkPlace::Top, "top", QT_TRANSLATE_NOOP("OptionCaption", "中上")},
+    {TWatermarkPlace::TopRight, "top-right", QT_TRANSLATE_NOOP("OptionCaption", "右上")},
+    {TWatermarkPlace::BottomLeft, "bottom-left", QT_TRANSLATE_NOOP("OptionCaption", "左下")},
+    {TWatermarkPlace::Bottom, "bottom", QT_TRANSLATE_NOOP("OptionCaption", "中下")},
+    {TWatermarkPlace::BottomRight, "bottom-right", QT_TRANSLATE_NOOP("OptionCaption", "右下")},
 };
 
 // The value at item number item of a table's list; outside, which stands for no item or an unknown one.

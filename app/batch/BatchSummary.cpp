@@ -1,7 +1,5 @@
 #include "app/batch/BatchSummary.h"
 
-#include "app/panels/NoticeTexts.h"
-
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -12,6 +10,11 @@ namespace {
 
 // Beyond this many the box would outgrow the screen; the rest are under its details.
 constexpr qsizetype kListedInText = 10;
+
+QString Pictures(int count) {
+    return count == 1 ? QCoreApplication::translate("BatchSummary", "1 picture")
+                      : QCoreApplication::translate("BatchSummary", "%1 pictures").arg(count);
+}
 
 } // namespace
 
@@ -27,18 +30,20 @@ void TBatchSummary::AddNotWritten(const QString& path, const QString& reason) {
 }
 
 QString BatchSummaryText(const TBatchSummary& summary) {
-    QString text = QStringLiteral("%1 written, ").arg(PicturesText(summary.Written));
-    if (summary.Skipped > 0) text += QStringLiteral("%1 skipped, ").arg(PicturesText(summary.Skipped));
-    text += QStringLiteral("%1 not written:\n").arg(PicturesText(int(summary.NotWritten.size())));
+    QString text = QCoreApplication::translate("BatchSummary", "%1 written, ").arg(Pictures(summary.Written));
+    if (summary.Skipped > 0)
+        text += QCoreApplication::translate("BatchSummary", "%1 skipped, ").arg(Pictures(summary.Skipped));
+    text += QCoreApplication::translate("BatchSummary", "%1 not written:\n")
+                .arg(Pictures(int(summary.NotWritten.size())));
     for (const QString& line : summary.NotWritten.first(std::min(kListedInText, summary.NotWritten.size())))
         text += u'\n' + line;
     if (summary.NotWritten.size() > kListedInText)
-        text += QStringLiteral("\n… and %1 more (see the details)")
+        text += QCoreApplication::translate("BatchSummary", "\n… and %1 more (see the details)")
                     .arg(summary.NotWritten.size() - kListedInText);
     if (summary.Trashed > 0)
-        text +=
-            QStringLiteral("\n\nThe replaced originals are in the Trash, where the file manager can restore "
-                           "them.");
+        text += QCoreApplication::translate(
+            "BatchSummary", "\n\nThe replaced originals are in the Trash, where the file manager can restore "
+                            "them.");
     return text;
 }
 

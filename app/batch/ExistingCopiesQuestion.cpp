@@ -1,5 +1,6 @@
 #include "app/batch/ExistingCopiesQuestion.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,29 +16,41 @@ constexpr qsizetype kNamedInText = 5;
 
 QString ExistingCopiesText(const QStringList& existing, int copies) {
     const qsizetype count = existing.size();
-    QString text = count == 1 && copies == 1 ? QStringLiteral("The copy already exists:")
-                   : count == 1 ? QStringLiteral("1 of the %1 copies already exists:").arg(copies)
-                                : QStringLiteral("%1 of the %2 copies already exist:").arg(count).arg(copies);
+    QString text =
+        count == 1 && copies == 1
+            ? QCoreApplication::translate("ExistingCopiesQuestion", "The copy already exists:")
+        : count == 1
+            ? QCoreApplication::translate("ExistingCopiesQuestion", "1 of the %1 copies already exists:")
+                  .arg(copies)
+            : QCoreApplication::translate("ExistingCopiesQuestion", "%1 of the %2 copies already exist:")
+                  .arg(count)
+                  .arg(copies);
     for (const QString& path : existing.first(std::min(kNamedInText, count)))
         text += QStringLiteral("\n    ") + QFileInfo(path).fileName();
     if (count > kNamedInText)
-        text += QStringLiteral("\n    … and %1 more (see the details)").arg(count - kNamedInText);
-    text += count == 1
-                ? QStringLiteral("\n\nThis batch did not make it. Overwrite it, skip its picture, or cancel?")
-                : QStringLiteral("\n\nThis batch did not make them. Overwrite them, skip their pictures, "
-                                 "or cancel?");
+        text += QCoreApplication::translate("ExistingCopiesQuestion", "\n    … and %1 more (see the details)")
+                    .arg(count - kNamedInText);
+    text += count == 1 ? QCoreApplication::translate(
+                             "ExistingCopiesQuestion",
+                             "\n\nThis batch did not make it. Overwrite it, skip its picture, or cancel?")
+                       : QCoreApplication::translate(
+                             "ExistingCopiesQuestion",
+                             "\n\nThis batch did not make them. Overwrite them, skip their pictures, "
+                             "or cancel?");
     return text;
 }
 
 std::unique_ptr<QMessageBox> CreateExistingCopiesQuestion(QWidget* owner, const QStringList& existing,
                                                           int copies) {
-    auto box =
-        std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("Copies Already Exist"),
-                                      ExistingCopiesText(existing, copies), QMessageBox::NoButton, owner);
+    auto box = std::make_unique<QMessageBox>(
+        QMessageBox::Warning, QCoreApplication::translate("ExistingCopiesQuestion", "Copies Already Exist"),
+        ExistingCopiesText(existing, copies), QMessageBox::NoButton, owner);
     // No underlined letters: a message box presses a button by its letter alone, and a letter typed on after
     // Enter must not overwrite files.
-    box->addButton(QStringLiteral("Overwrite"), QMessageBox::DestructiveRole);
-    QPushButton* skip = box->addButton(QStringLiteral("Skip"), QMessageBox::AcceptRole);
+    box->addButton(QCoreApplication::translate("ExistingCopiesQuestion", "Overwrite"),
+                   QMessageBox::DestructiveRole);
+    QPushButton* skip = box->addButton(QCoreApplication::translate("ExistingCopiesQuestion", "Skip"),
+                                       QMessageBox::AcceptRole);
     box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(skip);
     box->setEscapeButton(QMessageBox::Cancel);

@@ -32,7 +32,7 @@ void TfrmLumora::CreateBatch() {
 void TfrmLumora::bGoClick() {
     if (!bGo->isEnabled()) return; // Enter and the menu's Go do what the button does
     if (FSession.Go([this] { return PrepareBatch(); }) == TPictureSession::TGoAnswer::Stopping) {
-        bGo->setText(QStringLiteral("Stopping"));
+        bGo->setText(tr("Stopping"));
         bGo->setEnabled(false);
         FBatch->Cancel();
     }
@@ -48,7 +48,7 @@ bool TfrmLumora::PrepareBatch() {
     // so it cannot send results onto originals, and replacing happens only as confirmed here.
     const TJobOptions options = OptionControls();
     if (const std::string error = NamingOptionsError(options); !error.empty()) {
-        ShowErrorBox(this, QString::fromStdString(error) + QStringLiteral("; nothing was written"));
+        ShowErrorBox(this, QString::fromStdString(error) + tr("; nothing was written"));
         return false;
     }
     std::vector<std::string> sources;
@@ -97,7 +97,7 @@ TfrmLumora::ConfirmedDestinations(const std::vector<std::string>& sources, const
 }
 
 void TfrmLumora::thrGoStart() {
-    bGo->setText(QStringLiteral("Stop"));
+    bGo->setText(tr("Stop"));
     lNotice->SetNotice({}); // the last run's end no longer holds
     DisableNavigation();
     FSession.BuildOptionsTaken(true); // the batch's options are taken
@@ -110,7 +110,7 @@ void TfrmLumora::thrGoExecute(TBMDExecuteThread& thread) {
 void TfrmLumora::thrGoTerminate() {
     FBatch.reset();
     FBatchOptions.reset();
-    bGo->setText(QStringLiteral("Go"));
+    bGo->setText(tr("Go"));
     EnableGoForList();
     if (FSession.WorkEnded()) {
         close();
@@ -124,10 +124,10 @@ void TfrmLumora::thrGoTerminate() {
     lNotice->SetNotice(RunEndedNotice(FBatchSummary));
     if (!FBatchSummary.NotWritten.isEmpty()) ShowBatchSummary(this, FBatchSummary);
     FSession.RunHeldRequest();
-    // A stop during a load leaves the shown picture without its destination; built again, the next Go
-    // saves it instead of reading it again.
-    if (!FJobFailure && !AnyWorkerRunning() && iDst->Bitmap().Empty() && !iSrc->Bitmap().Empty())
-        RequestRebuild();
+    // A stop during a load leaves the shown picture without its destination, and a batch shows its
+    // destination picture rather than the result; built again, the next Go saves it instead of reading it
+    // again, and the preview shows the result as written.
+    if (!FJobFailure && !AnyWorkerRunning() && !iDst->Before() && !iSrc->Bitmap().Empty()) RequestRebuild();
 }
 
 void TfrmLumora::closeEvent(QCloseEvent* event) {
@@ -137,7 +137,7 @@ void TfrmLumora::closeEvent(QCloseEvent* event) {
     }
     // The last worker's terminate handler closes the window again.
     if (FSession.Running() == TWork::Batch) bGoClick();
-    bCancel->setText(QStringLiteral("Closing"));
+    bCancel->setText(tr("Closing"));
     event->ignore();
 }
 

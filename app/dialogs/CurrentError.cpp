@@ -1,5 +1,6 @@
 #include "app/dialogs/CurrentError.h"
 
+#include <QCoreApplication>
 #include <exception>
 
 namespace lumora {
@@ -10,7 +11,7 @@ QString DescribeCurrentError() {
     } catch (const std::exception& error) {
         return QString::fromStdString(error.what());
     } catch (...) {
-        return QStringLiteral("An unexpected error occurred.");
+        return QCoreApplication::translate("CurrentError", "An unexpected error occurred.");
     }
 }
 

@@ -61,7 +61,7 @@ TPictureOpenDialog::TPictureOpenDialog(QWidget* parent) : QFileDialog(parent), F
     setAcceptMode(QFileDialog::AcceptOpen);
     // The preview pane is ours, so the dialog is Qt's own rather than the desktop's.
     setOption(QFileDialog::DontUseNativeDialog);
-    setNameFilters(NameFiltersOf(QString::fromUtf8(kPictureFilter)));
+    setNameFilters(NameFiltersOf(QCoreApplication::translate("PictureOpenDialog", kPictureFilter)));
     selectNameFilter(nameFilters().constFirst());
 
     FPreview->setObjectName(QStringLiteral("pPreview"));

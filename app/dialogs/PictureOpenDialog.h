@@ -3,13 +3,15 @@
 #include <QFileDialog>
 #include <QFutureWatcher>
 #include <QImage>
+#include <QtGlobal>
 
 class QLabel;
 
 namespace lumora {
 
 // The open-picture dialog odLumora's filter, as stored: pairs of description and ";"-separated patterns.
-inline constexpr const char* kPictureFilter =
+inline constexpr const char* kPictureFilter = QT_TRANSLATE_NOOP(
+    "PictureOpenDialog",
     "全部 "
     "(*.png;*.gif;*.jpg;*.jpeg;*.jpe;*.jfif;*.bmp;*.ico;*.emf;*.wmf;*.tiff;*.tif;*.heic;*.heif;*.hif;"
     "*.avif;*.webp)|"
@@ -20,7 +22,7 @@ inline constexpr const char* kPictureFilter =
     "Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|"
     "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf|TIFF (*.tif)|*.tif|TIFF (*.tiff)|*.tiff|"
     "HEIF Image (*.heic;*.heif;*.hif)|*.heic;*.heif;*.hif|AVIF Image (*.avif)|*.avif|WebP Image "
-    "(*.webp)|*.webp";
+    "(*.webp)|*.webp");
 
 // The stored filter as the file dialog's name filters: each description with its own patterns in the
 // parentheses Qt matches by, separated by spaces.

@@ -15,11 +15,11 @@ namespace lumora {
 namespace {
 
 template <typename TLabel = QLabel>
-TLabel* Label(QWidget* parent, const char* name, const char* caption, int left, int top, int width,
+TLabel* Label(QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
               int height) {
     auto* label = Place(new TLabel(parent), name, left, top, width, height);
     label->setTextFormat(Qt::PlainText);
-    label->setText(QString::fromUtf8(caption));
+    label->setText(caption);
     return label;
 }
 
@@ -32,7 +32,7 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
 
 void TAboutBox::CreateControls() {
     setObjectName(QStringLiteral("AboutBox"));
-    setWindowTitle(QStringLiteral("关于"));
+    setWindowTitle(tr("关于"));
     // A dialog border: fixed size, no minimise or maximise box. A dialog with an owner opens centred on it.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -51,12 +51,13 @@ void TAboutBox::CreateControls() {
     ProductName->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     ProductName->adjustSize();
 
-    Version = Label(Panel1, "Version", "Version 1.0", 144, 32, 161, 13);
+    Version = Label(Panel1, "Version", tr("Version 1.0"), 144, 32, 161, 13);
     Version->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
-    Label1 = Label(Panel1, "Label1",
-                   "提高您的照片单击即可： 添加对比度、 使图像锐利和优化它们以便使用在 Web 或电子邮件中。 ",
-                   144, 48, 161, 73);
+    Label1 =
+        Label(Panel1, "Label1",
+              tr("提高您的照片单击即可： 添加对比度、 使图像锐利和优化它们以便使用在 Web 或电子邮件中。 "),
+              144, 48, 161, 73);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label1->setWordWrap(true);
 
@@ -71,15 +72,14 @@ void TAboutBox::CreateControls() {
     URL->setCursor(Qt::PointingHandCursor);
     connect(URL, &TClickLabel::Clicked, this, &TAboutBox::URLClick);
 
-    OKButton = Place(new QPushButton(QStringLiteral("确定"), this), "OKButton", 135, 180, 82, 25);
+    OKButton = Place(new QPushButton(tr("确定"), this), "OKButton", 135, 180, 82, 25);
     OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void TAboutBox::FormCreate() {
     const TdmMain dmMain;
-    Version->setText(QStringLiteral("Version ") +
-                     dmMain.GetFileVersionText(QCoreApplication::applicationFilePath()));
+    Version->setText(tr("Version ") + dmMain.GetFileVersionText(QCoreApplication::applicationFilePath()));
 }
 
 // Whatever the desktop makes of the address, nothing is reported and the box stays open.

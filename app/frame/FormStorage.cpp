@@ -18,6 +18,10 @@ namespace {
 // The thin border of a fixed window; a maximised window sits that far beyond the screen's corner.
 constexpr int kThinBorder = 1;
 
+// The window's own size, beside the design's placement values: those keep the design's size, so that an
+// earlier version, which cannot resize the window, reads them as it wrote them.
+const QString kSizeName = QStringLiteral("WindowSize");
+
 // The placement's show commands.
 constexpr int kShowNormal = 1;
 constexpr int kShowMinimized = 2;
@@ -93,9 +97,9 @@ bool TFormStorage::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-// The window is made but not yet mapped, so its frame is not known: a plain move would put the inside's corner
-// at the stored frame corner, and the window would come back a title bar higher and a border further left on
-// every start. The window system is asked to put the frame's corner there instead.
+// The window is made but not yet mapped, so its frame is not known: a plain move would put the inside's
+// corner at the stored frame corner, and the window would come back a title bar higher and a border further
+// left on every start. The window system is asked to put the frame's corner there instead.
 void TFormStorage::PutFrameCorner(QPoint corner) {
     FForm->move(corner); // the widget's own idea of its place, which showing it would otherwise send again
     if (QWindow* window = FForm->windowHandle()) window->setFramePosition(corner);
@@ -135,6 +139,7 @@ void TFormStorage::Restore() {
     section.OpenKey(FKey + u'\\' + kStoreSection, false);
     // A version below 0 keeps the design's placement and options.
     if (StoredVersion(section) >= 0) {
+        RestoreSize(section);
         RestorePlacement(section);
         RestoreWindowState(section);
         RestoreStoredOptions(section, *FControls);
@@ -158,8 +163,20 @@ void TFormStorage::RestorePlacement(const TRegistry& section) {
     const int left = WordAsInteger(words, 0, current.left());
     const int top = WordAsInteger(words, 1, current.top());
     const int right = WordAsInteger(words, 2, current.left() + current.width());
-    // The window cannot be resized: only the stored corner is taken. A rectangle that is none moves nothing.
+    // The size comes from its own value: only the stored corner is taken. A rectangle that is none moves
+    // nothing.
     if (left < right) PutFrameCorner(OnSomeScreen(QRect(QPoint(left, top), current.size())));
+}
+
+// A size no screen holds is cut to the primary screen's room; the window's minimum holds.
+void TFormStorage::RestoreSize(const TRegistry& section) {
+    if (!section.ValueExists(kSizeName)) return;
+    const QStringList words = TrimStored(section.ReadString(kSizeName)).split(u',');
+    QSize size(WordAsInteger(words, 0, 0), WordAsInteger(words, 1, 0));
+    if (words.size() != 2 || size.isEmpty()) return;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    FForm->resize(size.expandedTo(FForm->minimumSize()));
 }
 
 void TFormStorage::RestoreWindowState(const TRegistry& section) {
@@ -190,6 +207,8 @@ void TFormStorage::Save() {
     const QSize screen = ScreenSize();
     for (const TStoredValue& value : kStoredValues)
         section.WriteString(StoredName(value, screen.width(), screen.height()), TrimStored(SavedText(value)));
+    const QSize size = NormalSize();
+    section.WriteString(kSizeName, QStringLiteral("%1,%2").arg(size.width()).arg(size.height()));
     FSaved = true;
 }
 
@@ -205,11 +224,18 @@ QString TFormStorage::SavedText(const TStoredValue& value) const {
     if (name == "MinMaxPos")
         return FourIntegers(FMinPosition.x(), FMinPosition.y(), FMaxPosition.x(), FMaxPosition.y());
     if (name == "NormPos") {
-        const QRect frame = NormalFrame();
+        // The frame of the window at its smallest size, the design's.
+        const QRect frame = NormalFrame().adjusted(0, 0, FForm->minimumWidth() - NormalSize().width(),
+                                                   FForm->minimumHeight() - NormalSize().height());
         return FourIntegers(frame.left(), frame.top(), frame.left() + frame.width(),
                             frame.top() + frame.height());
     }
     return FDestroying ? QStringLiteral("1") : QStringLiteral("0"); // "Visible"
+}
+
+// The size of the window's inside when it is neither maximised nor minimised.
+QSize TFormStorage::NormalSize() const {
+    return FForm->isMaximized() ? FForm->normalGeometry().size() : FForm->size();
 }
 
 // The window's normal place, with the corner that pos() gives and move() takes, and the size of its frame.

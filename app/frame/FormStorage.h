@@ -33,8 +33,10 @@ class TFormStorage final : public QObject {
     void Restore();
     void Save();
     void RestorePlacement(const TRegistry& section);
+    void RestoreSize(const TRegistry& section);
     void RestoreWindowState(const TRegistry& section);
     QString SavedText(const TStoredValue& value) const;
+    QSize NormalSize() const;
     QRect NormalFrame() const;
     void PutFrameCorner(QPoint corner);
 

@@ -3,6 +3,7 @@
 #include "app/batch/BatchSummary.h"
 #include "app/batch/ExistingCopiesQuestion.h"
 #include "app/panels/JobOptionsMirror.h"
+#include "app/previews/PreviewPictures.h"
 #include "pipeline/core/Bitmap32.h"
 #include "pipeline/core/FileStamp.h"
 #include "platform/BMDThread.h"
@@ -257,6 +258,7 @@ class TfrmLumora final : public QMainWindow {
     void CreateMainMenu();
     void NameFieldsForScreenReaders();
     void SetTabOrder();
+    void FollowClientSize(QWidget* client); // ufrmLumoraLayout.cpp
     void CreateAccessories(); // ufrmLumoraAccessories.cpp
 
     // Start-up and teardown (ufrmLumora.cpp)
@@ -290,13 +292,12 @@ class TfrmLumora final : public QMainWindow {
     // The steps of a picture's job as the previews show them; the last two from the worker.
     void ShowPictureStarting(int index);
     void ShowSourcePicture(const TSharedBitmap& picture, const TFileStamp& stamp, TBMDExecuteThread& thread);
-    void ShowDstPicture(const TSharedBitmap& picture, const TJobOptions& builtWith,
-                        TBMDExecuteThread& thread);
+    void ShowDstPicture(const TBuiltPicture& built, TBMDExecuteThread& thread);
     void SynchroFunc1();
     void SynchroFuncData1(const TSharedBitmap& picture, const QImage& view, const TFileStamp& stamp);
     void SynchroFunc2();
     void SynchroFuncData3();
-    void SynchroFuncData2(const TSharedBitmap& picture, const QImage& view, const TJobOptions& builtWith);
+    void SynchroFuncData2(const TBuiltPicture& built, TPreviewPictures shown);
     void SynchroFunc3();
     void OnProgressPicture(int percentDone);
     void iSrcChange();

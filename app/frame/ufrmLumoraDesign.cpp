@@ -14,6 +14,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -47,13 +48,13 @@ void MakePair(QRadioButton* first, QRadioButton* second) {
 
 // Labels size themselves to their caption unless the design fixes their size (centred or word-wrapped ones).
 template <typename TLabel = QLabel>
-TLabel* Label(QWidget* parent, const char* name, const char* caption, int left, int top, int width,
+TLabel* Label(QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
               int height, TLabelSize sizing = TLabelSize::Auto,
               Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop) {
     auto* label = Place(new TLabel(parent), name, left, top, width, height);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(alignment);
-    label->setText(QString::fromUtf8(caption));
+    label->setText(caption);
     if (sizing == TLabelSize::Auto) label->adjustSize();
     return label;
 }
@@ -77,16 +78,16 @@ QFrame* Divider(QWidget* parent, const char* name, QFrame::Shape shape, int left
     return divider;
 }
 
-QLabel* PanelTitle(QWidget* panel, const char* name, const char* caption, int width) {
+QLabel* PanelTitle(QWidget* panel, const char* name, const QString& caption, int width) {
     auto* title = Label(panel, name, caption, 40, 0, width, 19);
     title->setFont(DesignFont(16, true));
     title->adjustSize();
     return title;
 }
 
-QLineEdit* Edit(QWidget* parent, const char* name, const char* text, int left, int top, int width) {
+QLineEdit* Edit(QWidget* parent, const char* name, const QString& text, int left, int top, int width) {
     auto* edit = Place(new QLineEdit(parent), name, left, top, width, 21);
-    edit->setText(QString::fromUtf8(text));
+    edit->setText(text);
     return edit;
 }
 
@@ -96,7 +97,7 @@ QComboBox* DropDownList(QWidget* parent, const char* name, const TEntry (&table)
                         decltype(TEntry::Value) current, int left, int top, int width) {
     auto* list = Place(new QComboBox(parent), name, left, top, width, 21);
     for (const TEntry& entry : table)
-        list->addItem(QString::fromUtf8(entry.Caption));
+        list->addItem(QCoreApplication::translate("OptionCaption", entry.Caption));
     list->setCurrentIndex(ItemOf(table, current));
     KeepEnterInOpenList(list);
     // Wide enough for its longest caption in the desktop's font, which may be wider than the design's.
@@ -108,8 +109,8 @@ QCheckBox* BoxOnly(QWidget* parent, const char* name, int top) {
     return Place(new QCheckBox(parent), name, 35, top, 14, 17);
 }
 
-QAction* OptionAction(QObject* owner, const char* name, const char* caption, bool checked) {
-    auto* action = new QAction(QString::fromUtf8(caption), owner);
+QAction* OptionAction(QObject* owner, const char* name, const QString& caption, bool checked) {
+    auto* action = new QAction(caption, owner);
     action->setObjectName(QString::fromLatin1(name));
     action->setCheckable(true);
     action->setChecked(checked);
@@ -129,14 +130,14 @@ void TfrmLumora::CreateControls() {
     for (int side : {16, 32, 48, 128})
         icon.addFile(QStringLiteral(":/artwork/lumora-%1.png").arg(side));
     setWindowIcon(icon);
-    // A fixed single-border window with the system menu and the minimise box only.
+    // The previews take the room of a larger window, so it can be resized and maximised.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setFont(DesignFont(12));
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
-    client->setFixedSize(kClientWidth, kClientHeight);
+    client->setMinimumSize(kClientWidth, kClientHeight);
     setCentralWidget(client);
 
     CreateActions();
@@ -147,20 +148,28 @@ void TfrmLumora::CreateControls() {
     CreateDetailPanels(client);
     NameFieldsForScreenReaders();
 
-    bGo = Place(new QPushButton(QStringLiteral("执行"), client), "bGo", 424, 336, 75, 25);
+    bGo = Place(new QPushButton(tr("执行"), client), "bGo", 424, 336, 75, 25);
     bGo->setDefault(true);
     bGo->setEnabled(false);
-    bCancel = Place(new QPushButton(QStringLiteral("关闭"), client), "bCancel", 512, 336, 75, 25);
+    bCancel = Place(new QPushButton(tr("关闭"), client), "bCancel", 512, 336, 75, 25);
     connect(bCancel, &QPushButton::clicked, this, &QWidget::close);
-    // bCancel is the cancel button: Escape presses it.
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, bCancel,
-            &QPushButton::click);
+    // bCancel is the cancel button: Escape presses it, once the destination preview shows the fitted result.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] {
+        if (!iDst->LeaveInspection()) bCancel->click();
+    });
+    connect(new QShortcut(QKeySequence(Qt::Key_Z), this), &QShortcut::activated, iDst,
+            &TImage32::ToggleActualSize);
+    connect(new QShortcut(QKeySequence(Qt::Key_B), this), &QShortcut::activated, iDst,
+            &TImage32::ToggleBefore);
     // Above the two buttons, where the eye is after Go: how the last run ended, what a new list left out.
     lNotice = Place(new TNoticeLabel(client), "lNotice", 424, 279, 163, 53);
     lNotice->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
 
     SetTabOrder();
-    setFixedSize(sizeHint());
+    // The design's size is the smallest and the first; the size of the last run comes with its place.
+    setMinimumSize(minimumSizeHint());
+    resize(minimumSize());
+    FollowClientSize(client);
     move(87, 136);
 }
 
@@ -200,10 +209,10 @@ void TfrmLumora::CreateOptionColumn(QWidget* client) {
     LinkToAction(rbReplace, aReplaceOriginal, true);
     MakePair(rbCreateCopy, rbReplace);
 
-    lEnhanceColorsEx = Label<TClickLabel>(client, "lEnhanceColorsEx", "加强颜色", 54, 50, 75, 13);
-    lSharpenEx = Label<TClickLabel>(client, "lSharpenEx", "提高对比度", 54, 74, 91, 15);
-    lResizeEx = Label<TClickLabel>(client, "lResizeEx", "调整大小", 54, 98, 91, 23);
-    lWatermarkEx = Label<TClickLabel>(client, "lWatermarkEx", "添加水印", 54, 133, 91, 28);
+    lEnhanceColorsEx = Label<TClickLabel>(client, "lEnhanceColorsEx", tr("加强颜色"), 54, 50, 75, 13);
+    lSharpenEx = Label<TClickLabel>(client, "lSharpenEx", tr("提高对比度"), 54, 74, 91, 15);
+    lResizeEx = Label<TClickLabel>(client, "lResizeEx", tr("调整大小"), 54, 98, 91, 23);
+    lWatermarkEx = Label<TClickLabel>(client, "lWatermarkEx", tr("添加水印"), 54, 133, 91, 28);
     // The boxes show no caption of their own: a screen reader names each by the caption beside it.
     for (const auto& [box, caption] : {std::pair<QCheckBox*, QLabel*>{cbEnhanceColors, lEnhanceColorsEx},
                                        {cbSharpen, lSharpenEx},
@@ -211,10 +220,11 @@ void TfrmLumora::CreateOptionColumn(QWidget* client) {
                                        {cbWatermark, lWatermarkEx}})
         box->setAccessibleName(caption->text());
 
-    lResize = Label<TClickLabel>(client, "lResize", "(fit within 800 x 800)", kSummariesLeft, 115, 94, 13);
-    lWatermark =
-        Label<TClickLabel>(client, "lWatermark", "2008年12月15日\r\n所有权利", kSummariesLeft, 151, 88, 26);
-    lCreateCopy = Label<TClickLabel>(client, "lCreateCopy", "'<file name>-lumora.jpg' \r\n同一目录下",
+    lResize =
+        Label<TClickLabel>(client, "lResize", tr("(fit within 800 x 800)"), kSummariesLeft, 115, 94, 13);
+    lWatermark = Label<TClickLabel>(client, "lWatermark", tr("2008年12月15日\r\n所有权利"), kSummariesLeft,
+                                    151, 88, 26);
+    lCreateCopy = Label<TClickLabel>(client, "lCreateCopy", tr("'<file name>-lumora.jpg' \r\n同一目录下"),
                                      kSummariesLeft, 218, 111, 26);
     for (TClickLabel* summary : {lResize, lWatermark, lCreateCopy}) {
         QPalette grey = summary->palette();
@@ -240,13 +250,15 @@ void TfrmLumora::CreatePreviews(QWidget* client) {
         name->setFont(DesignFont(12, true));
 
     pSrc = Panel(client, "pSrc", kPreviewsLeft, 63, 192, 170);
-    iSrc = Place(new TImage32({192, 170}, pSrc), "iSrc", 0, 0, 192, 170);
+    iSrc = Place(new TImage32({192, 170}, TPreviewFit::ShrinkOrEnlarge, pSrc), "iSrc", 0, 0, 192, 170);
     pDst = Panel(client, "pDst", 383, 63, 192, 169);
-    iDst = Place(new TImage32({192, 169}, pDst), "iDst", 0, 0, 192, 169);
+    // The result is shown as it will be written: never larger than it is.
+    iDst = Place(new TImage32({192, 169}, TPreviewFit::ShrinkOnly, pDst), "iDst", 0, 0, 192, 169);
+    iDst->AllowInspection();
 
     // Over the empty previews, until pictures are listed: how to begin.
-    lStartHint = Label(client, "lStartHint", "按 Ctrl+O 打开图片，\n或将图片拖放到这里", 174, 63, 401, 170,
-                       TLabelSize::Fixed, Qt::AlignCenter);
+    lStartHint = Label(client, "lStartHint", tr("按 Ctrl+O 打开图片，\n或将图片拖放到这里"), 174, 63, 401,
+                       170, TLabelSize::Fixed, Qt::AlignCenter);
     lStartHint->setWordWrap(true);
     lStartHint->setAttribute(Qt::WA_TransparentForMouseEvents);
     QPalette grey = lStartHint->palette();
@@ -274,7 +286,8 @@ void TfrmLumora::CreatePreviews(QWidget* client) {
     LinkToAction(sbLeft, aLeft, false);
     LinkToAction(sbRight, aRight, false);
 
-    lFilesInfo = Label(client, "lFilesInfo", "0 至 0 图片", 200, 251, 145, 15, TLabelSize::Fixed, centred);
+    lFilesInfo =
+        Label(client, "lFilesInfo", tr("0 至 0 图片"), 200, 251, 145, 15, TLabelSize::Fixed, centred);
     Panel3 = Divider(client, "Panel3", QFrame::HLine, 8, 272, 577, 2);
 }
 
@@ -291,66 +304,64 @@ void TfrmLumora::CreateDetailPanels(QWidget* client) {
 void TfrmLumora::CreateEnhanceColorsPanel(QWidget* client) {
     pEnhanceColors = Panel(client, "pEnhanceColors", 12, 279, 409, 81);
     iEnhanceColorsBig = Picture(pEnhanceColors, "iEnhanceColorsBig", "enhance-colors", 0, 1, 32);
-    lEnhColorTitle = PanelTitle(pEnhanceColors, "lEnhColorTitle", "加强颜色", 120);
-    lEnhColorDesc =
-        Label(pEnhanceColors, "lEnhColorDesc",
-              "Lumora 使用复杂的 Euristic 算法来优化图像的外观。 结果使颜色更自然和活力，对比度得到了改善。 ",
-              40, 24, 361, 39, TLabelSize::Fixed);
+    lEnhColorTitle = PanelTitle(pEnhanceColors, "lEnhColorTitle", tr("加强颜色"), 120);
+    lEnhColorDesc = Label(
+        pEnhanceColors, "lEnhColorDesc",
+        tr("Lumora 使用复杂的 Euristic 算法来优化图像的外观。 结果使颜色更自然和活力，对比度得到了改善。 "),
+        40, 24, 361, 39, TLabelSize::Fixed);
     lEnhColorDesc->setWordWrap(true);
 }
 
 void TfrmLumora::CreateSharpenPanel(QWidget* client) {
     pSharpen = Panel(client, "pSharpen", 12, 279, 409, 81);
     iSharpenBig = Picture(pSharpen, "iSharpenBig", "sharpen", 0, 1, 32);
-    lSharprenTitle = PanelTitle(pSharpen, "lSharprenTitle", "提高对比度", 65);
-    lSharpenDesc = Label(pSharpen, "lSharpenDesc", "使图像更锐利以及使图像更美观和整洁。", 40, 24, 344, 26,
-                         TLabelSize::Fixed);
+    lSharprenTitle = PanelTitle(pSharpen, "lSharprenTitle", tr("提高对比度"), 65);
+    lSharpenDesc = Label(pSharpen, "lSharpenDesc", tr("使图像更锐利以及使图像更美观和整洁。"), 40, 24, 344,
+                         26, TLabelSize::Fixed);
     lSharpenDesc->setWordWrap(true);
 }
 
 void TfrmLumora::CreateResizePanel(QWidget* client) {
     pResize = Panel(client, "pResize", 12, 279, 405, 82);
     iResizeBig = Picture(pResize, "iResizeBig", "resize", 0, 1, 32);
-    lResizeTitle = PanelTitle(pResize, "lResizeTitle", "调整图像大小", 130);
-    lFitWithin = Label(pResize, "lFitWithin", "进行调整", 48, 29, 41, 13);
+    lResizeTitle = PanelTitle(pResize, "lResizeTitle", tr("调整图像大小"), 130);
+    lFitWithin = Label(pResize, "lFitWithin", tr("进行调整"), 48, 29, 41, 13);
     cmbResize = DropDownList(pResize, "cmbResize", kSizeChoices, TSizeChoice::Fit800, 96, 25, 145);
     pnCustomSize = Panel(pResize, "pnCustomSize", 48, 41, 225, 40);
     eWidth = Edit(pnCustomSize, "eWidth", "900", 48, 8, 49);
     Label4 = Label(pnCustomSize, "Label4", "x", 104, 12, 5, 13);
     eHeight = Edit(pnCustomSize, "eHeight", "900", 120, 8, 49);
-    Label5 = Label(pnCustomSize, "Label5", "pixels", 176, 12, 26, 13);
+    Label5 = Label(pnCustomSize, "Label5", tr("pixels"), 176, 12, 26, 13);
     pnCustomSize->hide();
 }
 
 void TfrmLumora::CreateWatermarkPanel(QWidget* client) {
     pWatermark = Panel(client, "pWatermark", 12, 279, 405, 82);
     iWatermarkBig = Picture(pWatermark, "iWatermarkBig", "watermark", 0, 1, 32);
-    lWatermarkTitle = PanelTitle(pWatermark, "lWatermarkTitle", "添加水印", 115);
+    lWatermarkTitle = PanelTitle(pWatermark, "lWatermarkTitle", tr("添加水印"), 115);
     cmbWatermark =
         DropDownList(pWatermark, "cmbWatermark", kWatermarkKinds, TWatermarkKind::DateTime, 51, 22, 206);
     // The place follows the kind at the design's gap when a wide font widens the kind's list.
     const int locationLeft = std::max(267, cmbWatermark->x() + cmbWatermark->width() + 10);
-    lLocation = Label(pWatermark, "lLocation", "位置:", locationLeft, 6, 44, 13);
+    lLocation = Label(pWatermark, "lLocation", tr("位置:"), locationLeft, 6, 44, 13);
     cmbLocation = DropDownList(pWatermark, "cmbLocation", kWatermarkPlaces, TWatermarkPlace::BottomRight,
                                locationLeft, 22, 105);
     pnCustomText = Panel(pWatermark, "pnCustomText", 3, 49, 278, 24);
-    eCustomWatermark = Edit(pnCustomText, "eCustomWatermark", "自定义水印文本", 48, 0, 206);
+    eCustomWatermark = Edit(pnCustomText, "eCustomWatermark", tr("自定义水印文本"), 48, 0, 206);
     pnCustomText->hide();
 }
 
 void TfrmLumora::CreateCreateCopyPanel(QWidget* client) {
     pCreateCopy = Panel(client, "pCreateCopy", 12, 279, 405, 82);
     iCreateCopyBig = Picture(pCreateCopy, "iCreateCopyBig", "create-copy", 0, 1, 32);
-    lCreateCopyBig = PanelTitle(pCreateCopy, "lCreateCopyBig", "创建副本", 95);
-    rbNameDiff =
-        Place(new QRadioButton(QStringLiteral("不同名称:"), pCreateCopy), "rbNameDiff", 48, 24, 105, 17);
+    lCreateCopyBig = PanelTitle(pCreateCopy, "lCreateCopyBig", tr("创建副本"), 95);
+    rbNameDiff = Place(new QRadioButton(tr("不同名称:"), pCreateCopy), "rbNameDiff", 48, 24, 105, 17);
     rbNameDiff->setChecked(true);
     ePrefix = Edit(pCreateCopy, "ePrefix", "", 160, 20, 49);
-    lFilename = Label(pCreateCopy, "lFilename", "<文件名>", 216, 24, 54, 13);
+    lFilename = Label(pCreateCopy, "lFilename", tr("<文件名>"), 216, 24, 54, 13);
     ePostfix = Edit(pCreateCopy, "ePostfix", "-lumora", 272, 20, 49);
     lExt = Label(pCreateCopy, "lExt", ".jpg", 328, 24, 17, 13);
-    rbPlaceFolder =
-        Place(new QRadioButton(QStringLiteral("放在子目录:"), pCreateCopy), "rbPlaceFolder", 48, 48, 161, 17);
+    rbPlaceFolder = Place(new QRadioButton(tr("放在子目录:"), pCreateCopy), "rbPlaceFolder", 48, 48, 161, 17);
     ePlaceFolder = Edit(pCreateCopy, "ePlaceFolder", "Lumora", 216, 44, 89);
     MakePair(rbNameDiff, rbPlaceFolder);
 }
@@ -358,35 +369,35 @@ void TfrmLumora::CreateCreateCopyPanel(QWidget* client) {
 void TfrmLumora::CreateReplacePanel(QWidget* client) {
     pReplace = Panel(client, "pReplace", 12, 279, 405, 82);
     iReplaceBig = Picture(pReplace, "iReplaceBig", "replace", 0, 1, 32);
-    lReplaceTitle = PanelTitle(pReplace, "lReplaceTitle", "替换原始", 123);
+    lReplaceTitle = PanelTitle(pReplace, "lReplaceTitle", tr("替换原始"), 123);
     lReplaceDesc = Label(pReplace, "lReplaceDesc", "", 48, 24, 293, 26); // its text follows cbNoBackup
     // Off at every start: a backup in the Trash is the safe default, so the choice is not stored.
-    cbNoBackup = Place(new QCheckBox(QStringLiteral("不保留原始文件的备份（不放入回收站）"), pReplace),
-                       "cbNoBackup", 48, 58, 293, 17);
+    cbNoBackup = Place(new QCheckBox(tr("不保留原始文件的备份（不放入回收站）"), pReplace), "cbNoBackup", 48,
+                       58, 293, 17);
     cbNoBackup->adjustSize();
-    const QString noBackup = QStringLiteral(
-        "Keep no backup: the replaced originals do not go to the Trash and cannot be restored");
+    const QString noBackup =
+        tr("Keep no backup: the replaced originals do not go to the Trash and cannot be restored");
     cbNoBackup->setToolTip(noBackup);
     cbNoBackup->setAccessibleDescription(noBackup);
 }
 
 void TfrmLumora::CreateActions() {
-    aEnhanceColors = OptionAction(this, "aEnhanceColors", "加强颜色", true);
-    aSharpen = OptionAction(this, "aSharpen", "提高对比度", true);
-    aResize = OptionAction(this, "aResize", "调整大小", true);
-    aAddWatermark = OptionAction(this, "aAddWatermark", "添加水印", false);
-    aCreateCopy = OptionAction(this, "aCreateCopy", "创建副本", true);
-    aReplaceOriginal = OptionAction(this, "aReplaceOriginal", "替换原始", false);
+    aEnhanceColors = OptionAction(this, "aEnhanceColors", tr("加强颜色"), true);
+    aSharpen = OptionAction(this, "aSharpen", tr("提高对比度"), true);
+    aResize = OptionAction(this, "aResize", tr("调整大小"), true);
+    aAddWatermark = OptionAction(this, "aAddWatermark", tr("添加水印"), false);
+    aCreateCopy = OptionAction(this, "aCreateCopy", tr("创建副本"), true);
+    aReplaceOriginal = OptionAction(this, "aReplaceOriginal", tr("替换原始"), false);
     OutputModeGroup = new QActionGroup(this);
     OutputModeGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     OutputModeGroup->addAction(aCreateCopy);
     OutputModeGroup->addAction(aReplaceOriginal);
 
     // The menu shows these two by their direction, so that "previous" is the item that goes back.
-    aLeft = new QAction(QStringLiteral("上一张图片"), this);
+    aLeft = new QAction(tr("上一张图片"), this);
     aLeft->setObjectName(QStringLiteral("aLeft"));
     aLeft->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Left));
-    aRight = new QAction(QStringLiteral("下一张图片"), this);
+    aRight = new QAction(tr("下一张图片"), this);
     aRight->setObjectName(QStringLiteral("aRight"));
     aRight->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Right));
     for (QAction* navigation : {aLeft, aRight}) {
@@ -397,7 +408,7 @@ void TfrmLumora::CreateActions() {
     connect(aLeft, &QAction::triggered, this, &TfrmLumora::sbLeftClick);
     connect(aRight, &QAction::triggered, this, &TfrmLumora::sbRightClick);
 
-    aOpenPicture = new QAction(QStringLiteral("打开图像..."), this);
+    aOpenPicture = new QAction(tr("打开图像..."), this);
     aOpenPicture->setObjectName(QStringLiteral("aOpenPicture"));
     aOpenPicture->setShortcut(QKeySequence::Open);
     connect(aOpenPicture, &QAction::triggered, this, &TfrmLumora::aOpenPictureExecute);
@@ -408,12 +419,13 @@ void TfrmLumora::CreateMainMenu() {
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
 
     // Alt and the underlined letter open a menu, and F10 the first, as on other desktop programs.
-    Lumora1 = MainMenu1->addMenu(QStringLiteral("&Lumora"));
+    Lumora1 = MainMenu1->addMenu(tr("&Lumora"));
     Lumora1->setObjectName(QStringLiteral("Lumora1"));
     Lumora1->addAction(aOpenPicture);
     Lumora1->addSeparator();
-    // Go is always enabled, and does what the button does; its shortcut Enter comes before the default button.
-    Go1 = Lumora1->addAction(QStringLiteral("执行"));
+    // Go is always enabled, and does what the button does; its shortcut Enter comes before the default
+    // button.
+    Go1 = Lumora1->addAction(tr("执行"));
     Go1->setObjectName(QStringLiteral("Go1"));
     Go1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     addAction(Go1);
@@ -423,21 +435,21 @@ void TfrmLumora::CreateMainMenu() {
     Lumora1->addSeparator();
     connect(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated, this,
             [this] { menuBar()->setActiveAction(Lumora1->menuAction()); });
-    Exit1 = Lumora1->addAction(QStringLiteral("退出"));
+    Exit1 = Lumora1->addAction(tr("退出"));
     Exit1->setObjectName(QStringLiteral("Exit1"));
     connect(Exit1, &QAction::triggered, this, &QWidget::close);
 
-    Options1 = MainMenu1->addMenu(QStringLiteral("选项(&O)"));
+    Options1 = MainMenu1->addMenu(tr("选项(&O)"));
     Options1->setObjectName(QStringLiteral("Options1"));
     Options1->addActions({aEnhanceColors, aSharpen, aResize, aAddWatermark});
     Options1->addSeparator();
     Options1->addActions({aCreateCopy, aReplaceOriginal});
 
-    Help1 = MainMenu1->addMenu(QStringLiteral("帮助(&H)"));
+    Help1 = MainMenu1->addMenu(tr("帮助(&H)"));
     Help1->setObjectName(QStringLiteral("Help1"));
     Help1->setSeparatorsCollapsible(false); // the menu opens with its separator
     Help1->addSeparator();
-    About1 = Help1->addAction(QStringLiteral("关于..."));
+    About1 = Help1->addAction(tr("关于..."));
     About1->setObjectName(QStringLiteral("About1"));
 }
 
@@ -448,13 +460,13 @@ void TfrmLumora::NameFieldsForScreenReaders() {
     sbLeft->setAccessibleName(aLeft->text());
     sbRight->setAccessibleName(aRight->text());
     cmbResize->setAccessibleName(lFitWithin->text());
-    eWidth->setAccessibleName(QStringLiteral("宽度"));
-    eHeight->setAccessibleName(QStringLiteral("高度"));
+    eWidth->setAccessibleName(tr("宽度"));
+    eHeight->setAccessibleName(tr("高度"));
     cmbWatermark->setAccessibleName(lWatermarkTitle->text());
     cmbLocation->setAccessibleName(captionOf(lLocation->text()));
-    eCustomWatermark->setAccessibleName(QStringLiteral("自定义水印文本"));
-    ePrefix->setAccessibleName(QStringLiteral("前缀"));
-    ePostfix->setAccessibleName(QStringLiteral("后缀"));
+    eCustomWatermark->setAccessibleName(tr("自定义水印文本"));
+    ePrefix->setAccessibleName(tr("前缀"));
+    ePostfix->setAccessibleName(tr("后缀"));
     ePlaceFolder->setAccessibleName(captionOf(rbPlaceFolder->text()));
 }
 

@@ -143,10 +143,9 @@ void TfrmLumora::rbReplaceClick() {
 // overwritten and cannot be restored"); with one, its second line says that it goes to the Trash, whence it
 // can be restored.
 void TfrmLumora::cbNoBackupClick() {
-    lReplaceDesc->setText(
-        cbNoBackup->isChecked()
-            ? QStringLiteral("原始文件替换更改。 \r\n这样原始文件将被覆盖，并不能还原。")
-            : QStringLiteral("原始文件替换更改。 \r\n原始文件将放入回收站，可以从回收站还原。"));
+    lReplaceDesc->setText(cbNoBackup->isChecked()
+                              ? tr("原始文件替换更改。 \r\n这样原始文件将被覆盖，并不能还原。")
+                              : tr("原始文件替换更改。 \r\n原始文件将放入回收站，可以从回收站还原。"));
     lReplaceDesc->adjustSize();
 }
 

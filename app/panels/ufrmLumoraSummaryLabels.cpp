@@ -64,7 +64,7 @@ void TfrmLumora::UpdateResizeLabel() {
         lResize->SetCaption(ResizeSummary(GetTargetSize(OptionControls())));
     } catch (const ELumoraError& error) {
         reason = QString::fromUtf8(error.what());
-        lResize->SetCaption(QStringLiteral("(invalid size)"));
+        lResize->SetCaption(tr("(invalid size)"));
     }
     if (!reason.isEmpty()) lResize->setToolTip(reason);
     cbResize->setAccessibleDescription(lResize->Caption()); // the summary, for screen readers

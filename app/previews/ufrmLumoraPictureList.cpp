@@ -44,8 +44,8 @@ void TfrmLumora::UpdateFilesInfo() {
 void TfrmLumora::ShowFilesCount() {
     const int count = FSession.Files().Count();
     lStartHint->setVisible(count == 0);
-    lFilesInfo->setText(
-        QStringLiteral("%1 of %2 pictures").arg(count == 0 ? 0 : FSession.Position() + 1).arg(count));
+    lFilesInfo->setText(count == 0 ? tr("0 of 0 pictures")
+                                   : tr("%1 of %n pictures", nullptr, count).arg(FSession.Position() + 1));
 }
 
 void TfrmLumora::DisableNavigation() {

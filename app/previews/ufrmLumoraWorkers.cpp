@@ -7,8 +7,17 @@
 #include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
+#include <limits>
 
 namespace lumora {
+
+namespace {
+
+// The bound that asks the runner for the whole result: the destination preview shows it at 1:1 as well as
+// fitted.
+constexpr int kWholeResult = std::numeric_limits<int>::max();
+
+} // namespace
 
 void TfrmLumora::CreateWorkers() {
     thrLoadSrc = std::make_unique<TBMDThread>();
@@ -74,15 +83,16 @@ void TfrmLumora::ShowJobFailure(const QString& reason) {
     // The batch never saves a destination picture that a failure left behind.
     iDst->Clear();
     if (iSrc->Bitmap().Empty())
-        iSrc->SetMessage(QStringLiteral("This picture could not be read.\n") + reason);
+        iSrc->SetMessage(tr("This picture could not be read.\n") + reason);
     else
-        iDst->SetMessage(QStringLiteral("This picture could not be processed.\n") + reason);
+        iDst->SetMessage(tr("This picture could not be processed.\n") + reason);
     UpdateFilesInfo(); // the user can move on to the other pictures
     EnableGoForList();
 }
 
 void TfrmLumora::LoadPicture(const QString& path, TBMDExecuteThread& thread) {
     TPictureRunner runner({QFile::encodeName(path).toStdString()}, FJobOptions);
+    runner.ShowResultsWithin(kWholeResult, kWholeResult);
     runner.Run(1, WorkerListener(TWork::Load, runner, thread));
 }
 
@@ -92,6 +102,7 @@ void TfrmLumora::BuildDstPicture(TBMDExecuteThread& thread) {
     if (!source) return; // the window is going, and took nothing to build from
     TPictureRunner runner(QFile::encodeName(FSession.CurrentPath()).toStdString(), std::move(source),
                           FJobOptions);
+    runner.ShowResultsWithin(kWholeResult, kWholeResult);
     runner.Run(1, WorkerListener(TWork::Rebuild, runner, thread));
 }
 
@@ -120,9 +131,7 @@ TPictureListener TfrmLumora::WorkerListener(TWork work, TPictureRunner& runner, 
         FSession.BuildOptionsTaken(true);
     };
     listener.BuildProgress = [this](size_t, int percent) { SetDstProgress(percent); };
-    listener.Built = [this, &thread](size_t, const TBuiltPicture& built) {
-        ShowDstPicture(built.Picture, built.Options, thread);
-    };
+    listener.Built = [this, &thread](size_t, const TBuiltPicture& built) { ShowDstPicture(built, thread); };
     listener.Finished = [this, work](const TPictureOutcome& outcome) { RecordOutcome(work, outcome); };
     return listener;
 }
@@ -164,11 +173,20 @@ void TfrmLumora::ShowSourcePicture(const TSharedBitmap& picture, const TFileStam
     });
 }
 
-void TfrmLumora::ShowDstPicture(const TSharedBitmap& picture, const TJobOptions& builtWith,
-                                TBMDExecuteThread& thread) {
-    const QImage view = RenderPreview(*picture, iDst->ViewSize());
+// The result as it will be written, with the source at its size to compare, when the runner made it (a
+// batch shows the destination picture itself: it writes the result at once).
+void TfrmLumora::ShowDstPicture(const TBuiltPicture& built, TBMDExecuteThread& thread) {
+    TSharedBitmap shown = built.Picture, before;
+    if (built.Result) {
+        shown = built.Result;
+        TSharedBitmap source;
+        thread.Synchronize([&] { source = iSrc->SharedBitmap(); });
+        if (source && !source->Empty()) before = ResizedTo(source, {shown->Width(), shown->Height()});
+    }
+    TPreviewPictures pictures =
+        RenderPreviewPictures(std::move(shown), std::move(before), iDst->ViewSize(), TPreviewFit::ShrinkOnly);
     thread.Synchronize([&] {
-        SynchroFuncData2(picture, view, builtWith);
+        SynchroFuncData2(built, std::move(pictures));
         SynchroFunc3();
     });
 }
@@ -203,10 +221,9 @@ void TfrmLumora::SynchroFuncData3() {
     pbDst->show();
 }
 
-void TfrmLumora::SynchroFuncData2(const TSharedBitmap& picture, const QImage& view,
-                                  const TJobOptions& builtWith) {
-    iDst->Assign(picture, view);
-    FDstBuildOptions = builtWith;
+void TfrmLumora::SynchroFuncData2(const TBuiltPicture& built, TPreviewPictures shown) {
+    iDst->Assign(built.Picture, std::move(shown));
+    FDstBuildOptions = built.Options;
 }
 
 void TfrmLumora::SynchroFunc3() {

@@ -2,6 +2,7 @@
 #include "app/previews/PreviewScaling.h"
 
 #include "app/dialogs/PictureOpenDialog.h"
+#include "app/previews/PreviewPictures.h"
 #include "pipeline/adjust/LanczosKernel.h"
 #include "pipeline/adjust/Resampler.h"
 #include "pipeline/adjust/Resampling.h"
@@ -32,6 +33,47 @@ class TPreviewScalingTest : public QObject {
         QFETCH(QSize, picture);
         QFETCH(QRect, place);
         QCOMPARE(FitCentred(picture, QSize(192, 170)), place);
+    }
+
+    // A result is never drawn larger than it is written; a larger one fits as any picture does.
+    void AResultIsShrunkButNeverEnlarged_data() {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QRect>("place");
+        QTest::newRow("small keeps its size, centred") << QSize(40, 26) << QRect(76, 72, 40, 26);
+        QTest::newRow("exactly the preview") << QSize(192, 170) << QRect(0, 0, 192, 170);
+        QTest::newRow("wide is shrunk") << QSize(4000, 1000) << QRect(0, 61, 192, 48);
+        QTest::newRow("taller only") << QSize(100, 340) << QRect(71, 0, 50, 170);
+    }
+    void AResultIsShrunkButNeverEnlarged() {
+        QFETCH(QSize, picture);
+        QFETCH(QRect, place);
+        QCOMPARE(FitCentred(picture, QSize(192, 170), TPreviewFit::ShrinkOnly), place);
+    }
+
+    // At 1:1 a picture larger than the area keeps it covered; a smaller side is centred.
+    void APanStaysWithinThePicture_data() {
+        QTest::addColumn<QPoint>("pan");
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QPoint>("clamped");
+        QTest::newRow("inside") << QPoint(50, 20) << QSize(400, 300) << QPoint(50, 20);
+        QTest::newRow("before the start") << QPoint(-30, -1) << QSize(400, 300) << QPoint(0, 0);
+        QTest::newRow("past the end") << QPoint(999, 999) << QSize(400, 300) << QPoint(208, 130);
+        QTest::newRow("narrower than the area") << QPoint(50, 50) << QSize(100, 300) << QPoint(-46, 50);
+    }
+    void APanStaysWithinThePicture() {
+        QFETCH(QPoint, pan);
+        QFETCH(QSize, picture);
+        QFETCH(QPoint, clamped);
+        QCOMPARE(ClampedPan(pan, picture, QSize(192, 170)), clamped);
+    }
+
+    // A click on the fitted view shows 1:1 with the pixel that was under the pointer still under it.
+    void TheClickedPixelStaysUnderThePointer() {
+        const QSize picture(1920, 1280), area(192, 170);
+        const QRect place = FitCentred(picture, area, TPreviewFit::ShrinkOnly); // a tenth of the picture
+        const QPoint point(100, 90);
+        const QPoint pixel = (point - place.topLeft()) * 10;
+        QCOMPARE(PanKeepingPoint(point, picture, area, TPreviewFit::ShrinkOnly) + point, pixel);
     }
 
     void APreviewIsRenderedAtItsPlacesSize() {

@@ -61,8 +61,7 @@ class TStartUpTest : public QObject {
         TAppFixture fixture;
         TfrmLumora window({});
         QCOMPARE(window.centralWidget()->size(), QSize(595, 366));
-        QCOMPARE(window.minimumSize(), window.maximumSize());
-        QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(window.size(), window.minimumSize()); // the design's size is the smallest
         QCOMPARE(window.pos(), QPoint(87, 136));
 
         const struct {
@@ -92,6 +91,53 @@ class TStartUpTest : public QObject {
         QVERIFY(!window.bGo->isEnabled());
         QCOMPARE(window.lFilesInfo->text(), QStringLiteral("0 至 0 图片"));
         QVERIFY(window.pbSrc->isHidden() && window.pbDst->isHidden());
+    }
+
+    // The previews share the room gained; the option column and the detail panels keep their places and
+    // sizes, the row under the previews follows the bottom edge, the buttons the bottom-right corner.
+    void ALargerWindowGivesItsRoomToThePreviews() {
+        TAppFixture fixture;
+        TfrmLumora window({});
+        window.show();
+        QVERIFY(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+        window.resize(window.minimumSize() + QSize(301, 100));
+        QTRY_COMPARE(window.centralWidget()->size(), QSize(896, 466));
+
+        const struct {
+            const char* Name;
+            QRect Place;
+        } places[] = {
+            {"pTitle", {0, 0, 896, 41}},
+            {"cbEnhanceColors", {35, 48, 14, 17}},
+            {"rbReplace", {35, 248, 134, 17}},
+            {"Panel2", {41, 65, 2, 208}},
+            {"lFileNameSrc", {176, 48, 343, 13}},
+            {"lFileNameDst", {534, 48, 343, 13}},
+            {"pSrc", {174, 63, 342, 270}},
+            {"iSrc", {0, 0, 342, 270}},
+            {"pDst", {533, 63, 342, 269}},
+            {"iDst", {0, 0, 342, 269}},
+            {"lStartHint", {174, 63, 702, 270}},
+            {"pbSrc", {174, 334, 344, 12}},
+            {"pbDst", {533, 334, 344, 12}},
+            {"sbLeft", {176, 347, 25, 25}},
+            {"sbRight", {494, 347, 25, 25}},
+            {"lFilesInfo", {200, 351, 295, 15}},
+            {"Panel3", {8, 372, 878, 2}},
+            {"pCreateCopy", {12, 379, 405, 82}},
+            {"pEnhanceColors", {12, 379, 409, 81}},
+            {"bGo", {725, 436, 75, 25}},
+            {"bCancel", {813, 436, 75, 25}},
+        };
+        for (const auto& control : places) {
+            const QWidget* widget = window.findChild<QWidget*>(QString::fromLatin1(control.Name));
+            QVERIFY2(widget, control.Name);
+            QCOMPARE(widget->geometry(), control.Place);
+        }
+        // Down to the design's size, the design's places come back.
+        window.resize(window.minimumSize());
+        QTRY_COMPARE(window.pDst->geometry(), QRect(383, 63, 192, 169));
+        QCOMPARE(window.bGo->geometry(), QRect(424, 336, 75, 25));
     }
 
     void ActionsDriveTheirControlsAndMenuItems() {

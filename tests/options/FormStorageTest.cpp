@@ -88,7 +88,60 @@ class TFormStorageTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void AFirstRunShowsTheDesignAndItsCloseWritesAllTwentyEightValues() {
+    // The window's size comes back at the next start from a value of its own; the twenty-eight values read
+    // as a window of the design's size at that place writes them, so an earlier version reads them unchanged.
+    void TheSizeIsKeptBetweenStartsInAValueOfItsOwn() {
+        TAppFixture fixture;
+        QMap<QString, QString> designValues;
+        QSize larger;
+        {
+            TfrmLumora window({});
+            window.show();
+            larger = window.minimumSize() + QSize(150, 80); // within the test screen's 800 x 600
+            QVERIFY(window.close());
+            designValues = StoredValues();
+            designValues.remove(QStringLiteral("WindowSize"));
+        }
+        {
+            TfrmLumora window({});
+            window.show();
+            window.resize(larger);
+            QVERIFY(window.close());
+        }
+        QMap<QString, QString> values = StoredValues();
+        QCOMPARE(values.take(QStringLiteral("WindowSize")),
+                 QStringLiteral("%1,%2").arg(larger.width()).arg(larger.height()));
+        QCOMPARE(values, designValues);
+        {
+            TfrmLumora window({});
+            window.show();
+            QCOMPARE(window.size(), larger);
+            QCOMPARE(window.pos(), QPoint(87, 136));
+        }
+    }
+
+    // A size below the design's gives the design's, one larger than the screen is cut to the screen's room,
+    // and one that is no size is passed over.
+    void AStoredSizeIsKeptWithinTheDesignAndTheScreen_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("screenSized");
+        QTest::newRow("smaller than the design") << "100,100" << false;
+        QTest::newRow("larger than the screen") << "99999,99999" << true;
+        QTest::newRow("not a size") << "wide" << false;
+        QTest::newRow("three numbers") << "700,500,3" << false;
+    }
+    void AStoredSizeIsKeptWithinTheDesignAndTheScreen() {
+        QFETCH(QString, stored);
+        QFETCH(bool, screenSized);
+        TAppFixture fixture;
+        Store({{"WindowSize", stored}});
+        TfrmLumora window({});
+        window.show();
+        const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+        QCOMPARE(window.size(), screenSized ? screen.expandedTo(window.minimumSize()) : window.minimumSize());
+    }
+
+    void AFirstRunShowsTheDesignAndItsCloseWritesAllTwentyEightValuesAndItsSize() {
         TAppFixture fixture;
         {
             TfrmLumora window({});
@@ -131,6 +184,7 @@ class TFormStorageTest : public QObject {
                 {"ePlaceFolder_Text", "Lumora"},
                 {"pnCustomSize_Visible", "False"},
                 {"pnCustomText_Visible", "False"},
+                {"WindowSize", QStringLiteral("%1,%2").arg(window.width()).arg(window.height())},
             };
             QCOMPARE(StoredValues(), expected);
         }
