@@ -1,6 +1,7 @@
 #include "pipeline/formats/heif/HeifColourConversion.h"
 
 #include "pipeline/core/ParallelRows.h"
+#include "pipeline/core/PictureLimits.h"
 
 #include <algorithm>
 
@@ -143,6 +144,17 @@ void CopyYCbCrAsRgb(const THeifYCbCrPlanes& planes, const THeifColourDescription
         CopySamples<uint8_t>(planes, description, left, top, placement, picture);
     else
         CopySamples<uint16_t>(planes, description, left, top, placement, picture);
+}
+
+TBitmap32 ItemPictureFromYCbCr(const THeifItem& item, const THeifYCbCrPlanes& planes,
+                               const THeifColourDescription& description) {
+    const THeifPlacement placement(item, uint32_t(planes.Width), uint32_t(planes.Height));
+    CheckPictureSize(placement.Width(), placement.Height());
+    TBitmap32 picture;
+    // Every pixel is written: what the placement keeps of the planes fills the picture.
+    picture.SetSizeForOverwrite(int(placement.Width()), int(placement.Height()));
+    CopyYCbCrAsRgb(planes, description, 0, 0, placement, picture);
+    return picture;
 }
 
 } // namespace lumora

@@ -41,4 +41,9 @@ bool ConvertsAsLibheif(const THeifColourDescription& description);
 void CopyYCbCrAsRgb(const THeifYCbCrPlanes& planes, const THeifColourDescription& description, int64_t left,
                     int64_t top, const THeifPlacement& placement, TBitmap32& picture);
 
+// A coded item's whole picture as seen, from its decoded planes: cropped, turned and mirrored by the item's
+// properties, held to the picture size limit, then allocated and filled by CopyYCbCrAsRgb.
+TBitmap32 ItemPictureFromYCbCr(const THeifItem& item, const THeifYCbCrPlanes& planes,
+                               const THeifColourDescription& description);
+
 } // namespace lumora

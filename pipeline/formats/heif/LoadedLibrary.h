@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace lumora {
 
@@ -28,6 +29,24 @@ class TLoadedLibrary {
     std::string FFileName;
     std::string FFailure;
     std::unique_ptr<void, TClose> FHandle;
+};
+
+// A library opened at run time with its table of functions, filled by lookUp(library, table), which calls
+// Find for each of them.
+template <typename TTable>
+class TLoadedTable {
+  public:
+    template <typename TLookUp>
+    TLoadedTable(const char* fileName, std::string failure, TLookUp lookUp)
+        : FLibrary(fileName, std::move(failure)) {
+        lookUp(FLibrary, FFunctions);
+    }
+
+    const TTable& Functions() const { return FFunctions; }
+
+  private:
+    TLoadedLibrary FLibrary;
+    TTable FFunctions;
 };
 
 } // namespace lumora
