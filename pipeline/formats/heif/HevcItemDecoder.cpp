@@ -31,7 +31,8 @@ struct TDecoderFree {
 };
 using TDecoderOwner = std::unique_ptr<de265_decoder_context, TDecoderFree>;
 
-// A decoded picture's samples, copied out of the decoder so that the decoder's memory can go first.
+// A decoded picture's samples, copied out of the decoder so that the decoder's memory can go first; 10-bit
+// samples packed.
 class THevcSamples {
   public:
     // The samples of a picture of three planes of one depth; false (nothing kept) for any other.
@@ -44,6 +45,10 @@ class THevcSamples {
 
   private:
     bool FTaken = false;
+    // The usual depth beyond 8 bits, kept packed: the copy then takes less than the decoder's own picture.
+    static constexpr int kPackedDepth = 10;
+
+    bool FPacked = false;
     int FWidth = 0, FHeight = 0, FBits = 8, FShiftX = 0, FShiftY = 0;
     std::unique_ptr<uint8_t[]> FPlanes[3];
     ptrdiff_t FStrides[3] = {};
@@ -68,6 +73,7 @@ bool THevcSamples::Take(const de265_image* image) {
     FHeight = de265.de265_get_image_height(image, 0);
     if (FBits < 8 || FBits > 16 || FWidth <= 0 || FHeight <= 0) return false;
     const size_t sampleBytes = FBits > 8 ? 2 : 1;
+    FPacked = FBits == kPackedDepth;
     for (int c = 0; c < 3; ++c) {
         const int width = de265.de265_get_image_width(image, c), height = de265.de265_get_image_height(image, c);
         if (width != (FWidth + FShiftX * (c > 0)) >> (FShiftX * (c > 0)) ||
@@ -75,12 +81,19 @@ bool THevcSamples::Take(const de265_image* image) {
             return false;
         int stride = 0;
         const uint8_t* source = de265.de265_get_image_plane(image, c, &stride);
-        const size_t rowBytes = size_t(width) * sampleBytes;
-        if (!source || stride < 0 || size_t(stride) < rowBytes) return false;
+        const size_t sourceBytes = size_t(width) * sampleBytes;
+        if (!source || stride < 0 || size_t(stride) < sourceBytes) return false;
+        const size_t rowBytes = FPacked ? PackedTenBitBytes(size_t(width)) : sourceBytes;
         FPlanes[c] = std::make_unique_for_overwrite<uint8_t[]>(rowBytes * size_t(height));
         FStrides[c] = ptrdiff_t(rowBytes);
-        for (int y = 0; y < height; ++y)
-            std::copy_n(source + size_t(stride) * size_t(y), rowBytes, FPlanes[c].get() + rowBytes * size_t(y));
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* from = source + size_t(stride) * size_t(y);
+            uint8_t* to = FPlanes[c].get() + rowBytes * size_t(y);
+            if (FPacked)
+                PackTenBitSamples(reinterpret_cast<const uint16_t*>(from), size_t(width), to);
+            else
+                std::copy_n(from, rowBytes, to);
+        }
     }
     FColours = {uint16_t(de265.de265_get_image_colour_primaries(image)),
                 uint16_t(de265.de265_get_image_matrix_coefficients(image)),
@@ -96,6 +109,7 @@ THeifYCbCrPlanes THevcSamples::Planes() const {
     planes.Bits = FBits;
     planes.ChromaShiftX = FShiftX;
     planes.ChromaShiftY = FShiftY;
+    planes.Packed = FPacked;
     for (int c = 0; c < 3; ++c) {
         planes.Planes[c] = FPlanes[c].get();
         planes.Strides[c] = FStrides[c];
