@@ -8,11 +8,7 @@ const TDe265Library& De265() {
     // The one interface version libde265 has had; its name has kept this number.
     static const TLoadedTable<TDe265Library> library(
         "libde265.so.0", "Cannot decode the HEIF/AVIF picture: libde265 cannot be loaded",
-        [](const TLoadedLibrary& loaded, TDe265Library& functions) {
-#define LUMORA_DE265_LOOKUP(name) loaded.Find(functions.name, #name);
-            LUMORA_DE265_FUNCTIONS(LUMORA_DE265_LOOKUP)
-#undef LUMORA_DE265_LOOKUP
-        });
+        LUMORA_LOOK_UP_FUNCTIONS(LUMORA_DE265_FUNCTIONS));
     return library.Functions();
 }
 

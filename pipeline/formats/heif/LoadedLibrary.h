@@ -32,7 +32,8 @@ class TLoadedLibrary {
 };
 
 // A library opened at run time with its table of functions, filled by lookUp(library, table), which calls
-// Find for each of them.
+// Find for each of them: LUMORA_LOOK_UP_FUNCTIONS(list) is that look-up for the functions an X-macro list
+// names, each member named as its function.
 template <typename TTable>
 class TLoadedTable {
   public:
@@ -50,3 +51,7 @@ class TLoadedTable {
 };
 
 } // namespace lumora
+
+#define LUMORA_LOOK_UP_FUNCTION(name) loaded.Find(functions.name, #name);
+#define LUMORA_LOOK_UP_FUNCTIONS(list)                                                                       \
+    [](const ::lumora::TLoadedLibrary& loaded, auto& functions) { list(LUMORA_LOOK_UP_FUNCTION) }
