@@ -11,8 +11,8 @@ packages=(
   # WebP read frame by frame; turning the EXIF thumbnail of a turned photo
   libwebp-dev libturbojpeg0-dev
   # HEIC/HEIF and AVIF: bookworm's libheif1 links its HEVC (libde265) and AV1 (dav1d, aom) decoders itself;
-  # opaque AVIF pictures are decoded with dav1d directly
-  libheif-dev libheif1 libde265-0 libdav1d-dev libdav1d6 libaom3
+  # opaque HEIC and AVIF pictures are decoded with libde265 and dav1d directly
+  libheif-dev libheif1 libde265-dev libde265-0 libdav1d-dev libdav1d6 libaom3
   # the window's translations (lupdate, lrelease) and Qt's own, for its buttons and dialogs
   qt6-l10n-tools qt6-translations-l10n
   # fonts used by text on pictures

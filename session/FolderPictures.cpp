@@ -19,6 +19,7 @@ namespace {
 
 struct TFolderEntries {
     std::vector<fs::path> Pictures;
+    std::vector<fs::path> NotPictures;
     std::vector<fs::path> Subfolders;
 };
 
@@ -57,13 +58,14 @@ TFolderEntries ReadFolder(const fs::path& folder) {
         // An entry gone or unreadable since the folder was listed is no picture and no subfolder.
         std::error_code gone;
         if (entry->is_regular_file(gone)) {
-            if (HasPictureExtension(name)) found.Pictures.push_back(entry->path());
+            (HasPictureExtension(name) ? found.Pictures : found.NotPictures).push_back(entry->path());
         } else if (entry->is_directory(gone) && !entry->is_symlink(gone)) {
             found.Subfolders.push_back(entry->path());
         }
     }
     if (error) throw std::system_error(error, "cannot read the folder '" + folder.native() + "'");
     SortByName(found.Pictures);
+    SortByName(found.NotPictures);
     SortByName(found.Subfolders);
     return found;
 }
@@ -78,26 +80,32 @@ class TFolderWalker {
         if (::stat(folder.c_str(), &info) == 0 && !FSeen.emplace(info.st_dev, info.st_ino).second) return;
         const TFolderEntries entries = ReadFolder(folder);
         for (const fs::path& picture : entries.Pictures)
-            FPictures.push_back(picture.native());
+            FFound.Pictures.push_back(picture.native());
+        for (const fs::path& other : entries.NotPictures)
+            FFound.NotPictures.push_back(other.native());
         if (!FWalk.Subfolders) return;
         for (const fs::path& subfolder : entries.Subfolders)
             if (subfolder.filename().native() != FWalk.LeftOutName) Take(subfolder);
     }
 
-    std::vector<std::string> Pictures() && { return std::move(FPictures); }
+    TFolderFiles Found() && { return std::move(FFound); }
 
   private:
     const TFolderWalk& FWalk;
     std::set<std::pair<dev_t, ino_t>> FSeen;
-    std::vector<std::string> FPictures;
+    TFolderFiles FFound;
 };
 
 } // namespace
 
-std::vector<std::string> PicturesInFolder(const std::string& folder, const TFolderWalk& walk) {
+TFolderFiles FilesInFolder(const std::string& folder, const TFolderWalk& walk) {
     TFolderWalker walker(walk);
     walker.Take(folder);
-    return std::move(walker).Pictures();
+    return std::move(walker).Found();
+}
+
+std::vector<std::string> PicturesInFolder(const std::string& folder, const TFolderWalk& walk) {
+    return FilesInFolder(folder, walk).Pictures;
 }
 
 } // namespace lumora

@@ -17,14 +17,21 @@ void TPictureSession::OpenList(const QStringList& paths) {
     }
     FFiles.ReplaceWithExistingFiles(paths);
     FCurrent = 0;
+    FHeldPosition.reset();
     FHooks.ListReplaced(paths);
     if (!FFiles.Empty()) StartWork(TWork::Load);
 }
 
-// The position moves only together with a load that really starts.
+// The shown position moves only together with a load that really starts; during a load or rebuild the
+// steps move the held position, and only the last one is loaded.
 void TPictureSession::Step(int step) {
-    const int target = FCurrent + step;
-    if (FRunning != TWork::None || target < 0 || target >= FFiles.Count()) return;
+    if (FRunning == TWork::Batch || FHeldList) return;
+    const int target = Position() + step;
+    if (target < 0 || target >= FFiles.Count()) return;
+    if (FRunning != TWork::None) {
+        FHeldPosition = target;
+        return;
+    }
     FCurrent = target;
     StartWork(TWork::Load);
 }
@@ -64,6 +71,13 @@ void TPictureSession::RunHeldRequest() {
         FHeldList.reset();
         FHeldRebuild = false; // the new list builds its own destination picture
         OpenList(paths);
+        return;
+    }
+    const std::optional<int> position = std::exchange(FHeldPosition, std::nullopt);
+    if (position && *position != FCurrent) {
+        FHeldRebuild = false; // the load builds its own destination picture
+        FCurrent = *position;
+        StartWork(TWork::Load);
     } else if (FHeldRebuild) {
         FHeldRebuild = false;
         Rebuild();

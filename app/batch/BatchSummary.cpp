@@ -18,8 +18,10 @@ QString Pictures(int count) {
 
 } // namespace
 
-void TBatchSummary::AddWritten(bool originalTrashed) {
+void TBatchSummary::AddWritten(const QString& destination, bool originalTrashed) {
     ++Written;
+    if (const QString folder = QFileInfo(destination).path(); !Folders.contains(folder))
+        Folders.append(folder);
     if (originalTrashed) ++Trashed;
 }
 

@@ -7,15 +7,18 @@ class QWidget;
 
 namespace lumora {
 
-// What a batch did with the pictures it met: how many it wrote (and of those, how many replaced an original
-// that went to the Trash), how many it passed over, and each one it did not write with the reason.
+// What a batch did with its pictures: how many it had, how many it wrote (and of those, how many replaced an
+// original that went to the Trash) and into which folders, how many it passed over, and each one it did not
+// write with the reason. Pictures it never reached, after a stop, are none of these.
 struct TBatchSummary {
+    int Total = 0;
     int Written = 0;
     int Trashed = 0;
     int Skipped = 0;
+    QStringList Folders;    // where the pictures written went, each folder once
     QStringList NotWritten; // "name: reason", in the order the batch met them
 
-    void AddWritten(bool originalTrashed);
+    void AddWritten(const QString& destination, bool originalTrashed);
     void AddNotWritten(const QString& path, const QString& reason);
 };
 

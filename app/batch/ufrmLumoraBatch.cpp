@@ -1,7 +1,9 @@
 // Go: the batch over every listed picture, its stop request, and closing while work runs.
 #include "app/batch/ReplaceConfirmation.h"
+#include "app/controls/NoticeLabel.h"
 #include "app/dialogs/ErrorBox.h"
 #include "app/frame/ufrmLumora.h"
+#include "app/panels/NoticeTexts.h"
 #include "app/previews/Image32.h"
 
 #include <QAction>
@@ -54,6 +56,8 @@ bool TfrmLumora::PrepareBatch() {
         sources.push_back(QFile::encodeName(FSession.Files()[i]).toStdString());
     std::optional<std::vector<TDestination>> destinations = ConfirmedDestinations(sources, options);
     if (!destinations) return false;
+    FBatchSummary = {};
+    FBatchSummary.Total = int(sources.size());
     FBatchOptions = std::make_unique<TFixedJobOptions>(options);
     FBatch = std::make_unique<TBatchRunner>(std::move(sources), std::move(*destinations), *FBatchOptions,
                                             TUpToDateResults::Rewrite);
@@ -62,7 +66,6 @@ bool TfrmLumora::PrepareBatch() {
     FBatchShownIndex = FSession.Current();
     FBatch->TakeFirst(size_t(FBatchShownIndex), TBuiltPicture{iDst->SharedBitmap(), FDstBuildOptions},
                       FSourceStamp);
-    FBatchSummary = {};
     return true;
 }
 
@@ -95,6 +98,7 @@ TfrmLumora::ConfirmedDestinations(const std::vector<std::string>& sources, const
 
 void TfrmLumora::thrGoStart() {
     bGo->setText(tr("Stop"));
+    lNotice->SetNotice({}); // the last run's end no longer holds
     DisableNavigation();
     FSession.BuildOptionsTaken(true); // the batch's options are taken
 }
@@ -116,6 +120,8 @@ void TfrmLumora::thrGoTerminate() {
         ShowJobFailure(*FJobFailure);
     else
         UpdateFilesInfo(); // previous and next follow the picture the batch ended on
+    // Every run says how it ended, without a box unless pictures were not written.
+    lNotice->SetNotice(RunEndedNotice(FBatchSummary));
     if (!FBatchSummary.NotWritten.isEmpty()) ShowBatchSummary(this, FBatchSummary);
     FSession.RunHeldRequest();
     // A stop during a load leaves the shown picture without its destination, and a batch shows its

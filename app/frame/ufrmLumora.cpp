@@ -21,6 +21,7 @@ TfrmLumora::TfrmLumora(const QStringList& commandLinePaths, QWidget* parent)
     CreateAccessories();
     CreateOutputOptions();
     CreateWorkers();
+    CreateNavigationKeys();
     CreateBatch();
     MirrorOptionsOnChange();
     ConnectOptionHandlers();

@@ -36,6 +36,7 @@ class QToolButton;
 namespace lumora {
 
 class TClickLabel;
+class TNoticeLabel;
 class TFormStorage;
 class TImage32;
 
@@ -138,6 +139,7 @@ class TfrmLumora final : public QMainWindow {
     // Buttons
     QPushButton* bGo;
     QPushButton* bCancel;
+    TNoticeLabel* lNotice; // how the last run ended, or what the new list left out
 
     // Action list
     QAction* aEnhanceColors;
@@ -289,6 +291,11 @@ class TfrmLumora final : public QMainWindow {
     // The option values as the controls hold them now, read as their stored values are read
     // (ufrmLumoraSettings.cpp); user-interface thread only.
     TJobOptions OptionControls() const;
+
+    // Picture list (ufrmLumoraPictureList.cpp)
+    void CreateNavigationKeys();
+    void StepByKey(int step);
+    void ShowFilesCount();
 
     // Workers (ufrmLumoraWorkers.cpp)
     void CreateWorkers();

@@ -3,6 +3,7 @@
 #include "app/controls/ActionLink.h"
 #include "app/controls/ClickLabel.h"
 #include "app/controls/ListEnterKey.h"
+#include "app/controls/NoticeLabel.h"
 #include "app/frame/DesignLayout.h"
 #include "app/frame/ufrmLumora.h"
 #include "app/previews/Image32.h"
@@ -160,6 +161,9 @@ void TfrmLumora::CreateControls() {
             &TImage32::ToggleActualSize);
     connect(new QShortcut(QKeySequence(Qt::Key_B), this), &QShortcut::activated, iDst,
             &TImage32::ToggleBefore);
+    // Above the two buttons, where the eye is after Go: how the last run ended, what a new list left out.
+    lNotice = Place(new TNoticeLabel(client), "lNotice", 424, 279, 163, 53);
+    lNotice->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
 
     SetTabOrder();
     // The design's size is the smallest and the first; the size of the last run comes with its place.
@@ -398,7 +402,8 @@ void TfrmLumora::CreateActions() {
     aRight->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Right));
     for (QAction* navigation : {aLeft, aRight}) {
         navigation->setEnabled(false);
-        addAction(navigation);
+        // The menu shows the key; the window's own shortcut takes it (CreateNavigationKeys).
+        navigation->setShortcutContext(Qt::WidgetShortcut);
     }
     connect(aLeft, &QAction::triggered, this, &TfrmLumora::sbLeftClick);
     connect(aRight, &QAction::triggered, this, &TfrmLumora::sbRightClick);

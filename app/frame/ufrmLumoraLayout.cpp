@@ -1,6 +1,7 @@
 // How the window's controls follow its size: the option column and the detail panels keep their design
 // places and sizes, the two previews share the room gained (equal widths), and what lies under the previews
 // moves down with the bottom edge, the buttons with the bottom-right corner.
+#include "app/controls/NoticeLabel.h"
 #include "app/frame/ClientGrowth.h"
 #include "app/frame/ufrmLumora.h"
 #include "app/previews/Image32.h"
@@ -23,6 +24,7 @@ void TfrmLumora::FollowClientSize(QWidget* client) {
         {sbLeft, None, Whole, None, None},      {sbRight, Half, Whole, None, None},
         {lFilesInfo, None, Whole, Half, None},  {Panel3, None, Whole, Whole, None},
         {bGo, Whole, Whole, None, None},        {bCancel, Whole, Whole, None, None},
+        {lNotice, None, Whole, Whole, None}, // above the buttons, wider as the window is
     };
     for (QWidget* panel : {pEnhanceColors, pSharpen, pResize, pWatermark, pCreateCopy, pReplace})
         controls.push_back({panel, None, Whole, None, None});

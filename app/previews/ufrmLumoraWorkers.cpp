@@ -144,7 +144,8 @@ void TfrmLumora::RecordOutcome(TWork work, const TPictureOutcome& outcome) {
         if (outcome.Skipped)
             ++FBatchSummary.Skipped;
         else if (outcome.Failure.empty())
-            FBatchSummary.AddWritten(!outcome.Trashed.empty());
+            FBatchSummary.AddWritten(QFile::decodeName(QByteArray::fromStdString(outcome.Destination)),
+                                     !outcome.Trashed.empty());
         else
             FBatchSummary.AddNotWritten(path, QString::fromStdString(outcome.Failure));
         // A picture refused its destination is never read: the previews still show the one before it.

@@ -2,6 +2,7 @@
 // before replacing, closing while work runs, and the bytes written compared with lumora-batch's.
 #include "AppFixture.h"
 #include "app/batch/ReplaceConfirmation.h"
+#include "app/controls/NoticeLabel.h"
 #include "app/dialogs/OutputOptionsDialog.h"
 #include "app/previews/Image32.h"
 #include "pipeline/adjust/LanczosKernel.h"
@@ -282,6 +283,47 @@ class TBatchTest : public QObject {
                  qPrintable(summary));
         QVERIFY2(summary.contains(QStringLiteral("\ngreen.png: Cannot write file")), qPrintable(summary));
         QCOMPARE(window.bGo->text(), QStringLiteral("Go"));
+    }
+
+    // Every run says above Go how it ended, until the next run; only a run that left pictures unwritten adds
+    // a box.
+    void TheNoticeSaysHowEachRunEnded_data() {
+        QTest::addColumn<QString>("run");
+        QTest::addColumn<QString>("notice"); // %1: the pictures' folder
+        QTest::newRow("all written") << "all"
+                                     << "3 pictures written to %1";
+        QTest::newRow("stopped") << "stop"
+                                 << "1 of 3 written to %1, stopped";
+        QTest::newRow("with a failure") << "failure"
+                                        << "2 of 3 written to %1, 1 not written";
+        QTest::newRow("with a skip") << "skip"
+                                     << "2 of 3 written to %1, 1 skipped";
+    }
+    void TheNoticeSaysHowEachRunEnded() {
+        QFETCH(QString, run);
+        QFETCH(QString, notice);
+        TAppFixture fixture;
+        test::TMessageBoxCatcher boxes;
+        TfrmLumora window({});
+        if (run == QStringLiteral("skip")) {
+            QFile existing(CopyName(fixture.Green));
+            QVERIFY(existing.open(QIODevice::WriteOnly));
+            window.AskExistingCopies = [](const QStringList&, int) { return TExistingCopies::Skip; };
+        }
+        const QString second = run == QStringLiteral("failure") ? fixture.NotAPicture : fixture.Green;
+        window.ReplaceFileList({fixture.Red, second, fixture.Blue});
+        QVERIFY(WaitUntilIdle(window));
+
+        window.lNotice->SetNotice(QStringLiteral("the last run's"));
+        window.bGo->click();
+        QVERIFY(window.lNotice->Notice().isEmpty());
+        if (run == QStringLiteral("stop")) window.bGoClick(); // during the first save
+        QVERIFY(WaitUntilIdle(window));
+        QCOMPARE(window.lNotice->Notice(), notice.arg(QFileInfo(fixture.Red).path()));
+        if (run == QStringLiteral("failure"))
+            QVERIFY(QTest::qWaitFor([&] { return !boxes.Texts.isEmpty(); }));
+        else
+            QVERIFY(!QApplication::activeModalWidget());
     }
 
     // Names that would put copies onto the originals, or outside their folder, are refused at Go.

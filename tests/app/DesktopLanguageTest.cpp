@@ -116,7 +116,7 @@ QStringList WalkTheWindow(TAppFixture& fixture, int watermarkKind) {
         many.append(fixture.Path(QStringLiteral("copy%1.jpg").arg(i)));
     texts += TextsOf(*CreateExistingCopiesQuestion(&window, many, 9));
     TBatchSummary summary;
-    summary.AddWritten(true);
+    summary.AddWritten(fixture.Red, true);
     summary.Skipped = 1;
     for (int i = 0; i < 12; ++i)
         summary.AddNotWritten(fixture.Path(QStringLiteral("%1.png").arg(i)), QStringLiteral("x"));

@@ -225,7 +225,7 @@ class TNoLossTest : public QObject {
         QFETCH(QString, text);
         TBatchSummary summary;
         for (int i = 0; i < written; ++i)
-            summary.AddWritten(i < trashed);
+            summary.AddWritten(QStringLiteral("/photos/%1.jpg").arg(i), i < trashed);
         summary.Skipped = skipped;
         summary.AddNotWritten(QStringLiteral("/photos/x.png"), QStringLiteral("bad"));
         QCOMPARE(BatchSummaryText(summary), text);

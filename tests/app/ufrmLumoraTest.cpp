@@ -1,5 +1,6 @@
 // The window with its picture list, workers and previews, driven as a user would.
 #include "AppFixture.h"
+#include "app/controls/NoticeLabel.h"
 #include "app/previews/Image32.h"
 #include "pipeline/adjust/LanczosKernel.h"
 #include "pipeline/adjust/Resampler.h"
@@ -12,6 +13,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QUrl>
 
@@ -94,11 +96,73 @@ class TfrmLumoraTest : public QObject {
         QVERIFY(WaitUntilIdle(window));
         VerifyPosition(window, "2 of 3 pictures", true, true);
 
-        // Key repeats of Ctrl+Right that come while the load runs do not move the position.
+        // The menu's next, like the button, is disabled while the load runs and does nothing then.
         window.aRight->trigger();
         window.aRight->trigger();
         QVERIFY(WaitUntilIdle(window));
         VerifyPosition(window, "3 of 3 pictures", true, false);
+    }
+
+    // Each Ctrl+Left or Ctrl+Right moves one picture, also while a load runs: the count follows each press,
+    // and after the running load only the picture the presses came to is loaded. The keys never reach the
+    // control with the focus, which would pass the focus (or the checked choice) to its neighbour.
+    void CtrlArrowBurstsMoveOnePicturePerPressWhateverHasTheFocus_data() {
+        QTest::addColumn<QString>("focus");   // the object name of the control with the focus
+        QTest::addColumn<QString>("presses"); // R for Ctrl+Right, L for Ctrl+Left, sent without a pause
+        QTest::addColumn<int>("position");    // where the presses end, from the first of five pictures
+        QTest::addColumn<int>("loads");
+        const auto row = [](const char* name, const char* focus, const char* presses, int position,
+                            int loads) {
+            QTest::newRow(name) << QString::fromUtf8(focus) << QString::fromUtf8(presses) << position
+                                << loads;
+        };
+        row("a check box", "cbSharpen", "RRR", 3, 2);
+        row("a radio button, past the end", "rbCreateCopy", "RRRRRRR", 4, 2);
+        row("a list, there and back", "cmbResize", "RRRL", 2, 2);
+        row("back to where it began", "cbResize", "RL", 0, 2);
+        row("back to the picture loading", "cbWatermark", "RRL", 1, 1);
+        row("the Close button, past the start", "bCancel", "LL", 0, 0);
+    }
+    void CtrlArrowBurstsMoveOnePicturePerPressWhateverHasTheFocus() {
+        QFETCH(QString, focus);
+        QFETCH(QString, presses);
+        QFETCH(int, position);
+        QFETCH(int, loads);
+        TAppFixture fixture;
+        const QSize sizes[] = {{40, 20}, {20, 40}, {30, 30}, {50, 10}, {10, 50}};
+        QStringList paths;
+        for (const QSize size : sizes) {
+            QImage picture(size, QImage::Format_RGB32);
+            picture.fill(Qt::gray);
+            paths.append(fixture.Path(QStringLiteral("%1x%2.png").arg(size.width()).arg(size.height())));
+            QVERIFY(picture.save(paths.back()));
+        }
+        TfrmLumora window(paths);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* focused = window.findChild<QWidget*>(focus);
+        QVERIFY(focused);
+        focused->setFocus();
+        QVERIFY(WaitUntilIdle(window));
+        QCOMPARE(QApplication::focusWidget(), focused);
+
+        int loaded = 0;
+        connect(window.iSrc, &TImage32::Changed, &window, [&] { loaded += !window.iSrc->Bitmap().Empty(); });
+        int expected = 0;
+        for (const QChar press : presses) {
+            QTest::keyClick(focused, press == u'R' ? Qt::Key_Right : Qt::Key_Left, Qt::ControlModifier);
+            expected = std::clamp(expected + (press == u'R' ? 1 : -1), 0, int(std::size(sizes)) - 1);
+            QCOMPARE(window.lFilesInfo->text(), QStringLiteral("%1 of 5 pictures").arg(expected + 1));
+        }
+        QVERIFY(WaitUntilIdle(window));
+
+        QCOMPARE(window.CurrentIndex(), position);
+        QCOMPARE(SizeOf(window.iSrc), sizes[position]);
+        QCOMPARE(loaded, loads);
+        VerifyPosition(window, qPrintable(QStringLiteral("%1 of 5 pictures").arg(position + 1)), position > 0,
+                       position < 4);
+        QCOMPARE(QApplication::focusWidget(), focused);
+        QVERIFY(window.rbCreateCopy->isChecked());
     }
 
     void ADropKeepsTheFilesInDropOrder() {
@@ -138,7 +202,7 @@ class TfrmLumoraTest : public QObject {
         QVERIFY(window.iSrc->Message().size() > QStringLiteral("This picture could not be read.\n").size());
         QVERIFY(window.pbSrc->isHidden());
         QVERIFY(window.pbDst->isHidden());
-        QVERIFY(window.bGo->isEnabled()); // Go acts on the list
+        QVERIFY(window.bGo->isEnabled());       // Go acts on the list
         QCOMPARE(window.FileList().Count(), 2); // the entry stays
         VerifyPosition(window, "1 of 2 pictures", false, true);
 
@@ -207,6 +271,48 @@ class TfrmLumoraTest : public QObject {
         QVERIFY(window.iDst->Bitmap().Empty());
         QVERIFY(!window.bGo->isEnabled());
         VerifyPosition(window, "0 of 0 pictures", false, false);
+    }
+
+    // A new list says what it left out and why, above Go, until the next list or run; the count alone would
+    // read "0 of 0 pictures".
+    void ANewListSaysWhatItLeftOut_data() {
+        QTest::addColumn<QStringList>("named"); // relative to the fixture's folder
+        QTest::addColumn<int>("listed");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("a folder of raw files")
+            << QStringList{"raw"} << 0 << "3 files left out: not pictures Lumora reads (.CR2, .NEF)";
+        QTest::newRow("a name that does not exist") << QStringList{"x.jpg"} << 0 << "'x.jpg' does not exist";
+        QTest::newRow("mixed")
+            << QStringList{"x.jpg", "red.png", "raw"} << 1
+            << "'x.jpg' does not exist\n3 files left out: not pictures Lumora reads (.CR2, .NEF)";
+        QTest::newRow("only pictures") << QStringList{"red.png", "green.png"} << 2 << "";
+    }
+    void ANewListSaysWhatItLeftOut() {
+        QFETCH(QStringList, named);
+        QFETCH(int, listed);
+        QFETCH(QString, notice);
+        TAppFixture fixture;
+        const QString raw = fixture.Path(QStringLiteral("raw"));
+        QVERIFY(QDir().mkpath(raw));
+        for (const char* name : {"a.CR2", "b.NEF", "c.cr2"})
+            QVERIFY(QFile::copy(fixture.Red, raw + u'/' + QString::fromUtf8(name)));
+        QStringList paths;
+        for (const QString& name : named)
+            paths.append(fixture.Path(name));
+
+        TfrmLumora window(paths);
+        QVERIFY(WaitUntilIdle(window));
+        QCOMPARE(window.FileList().Count(), listed);
+        QCOMPARE(window.lNotice->Notice(), notice);
+        QCOMPARE(window.lStartHint->isHidden(), listed > 0);
+
+        // It stays while the user looks at the pictures, and the next list says its own.
+        window.aRight->trigger();
+        QVERIFY(WaitUntilIdle(window));
+        QCOMPARE(window.lNotice->Notice(), notice);
+        window.ReplaceFileList({fixture.Path(QStringLiteral("gone.png")), fixture.Blue});
+        QVERIFY(WaitUntilIdle(window));
+        QCOMPARE(window.lNotice->Notice(), QStringLiteral("'gone.png' does not exist"));
     }
 
     // Showing the second copy of a path falls back to the first entry of that path.

@@ -55,13 +55,14 @@ TEST_F(DesktopEntry, IconIsInTheHicolorThemeAtEveryUsualSize) {
     }
 }
 
-// The desktop offers "Open with Lumora" for folders (their pictures are listed) and for the picture types
-// whose files the loader reads: each listed picture type is one the MIME database knows under that very name
-// and has an extension the loader reads, and every image type with such an extension is listed (".vst" is
-// also a Visio template's, not a picture).
-TEST_F(DesktopEntry, OffersToOpenFoldersAndEveryPictureTypeTheLoaderReads) {
-    std::set<std::string> listed = ListValues(ReadDesktopEntry(DesktopEntryPath())["MimeType"]);
-    EXPECT_EQ(listed.erase("inode/directory"), 1u);
+// The desktop offers "Open with Lumora" for the picture types whose files the loader reads: each listed type
+// is one the MIME database knows under that very name and has an extension the loader reads, and every image
+// type with such an extension is listed (".vst" is also a Visio template's, not a picture). Folders are not
+// offered: listed, Lumora would become the program that opens every folder; they still come by a drop, the
+// open dialog and the command line.
+TEST_F(DesktopEntry, OffersToOpenEveryPictureTypeTheLoaderReadsAndNoFolders) {
+    const std::set<std::string> listed = ListValues(ReadDesktopEntry(DesktopEntryPath())["MimeType"]);
+    EXPECT_FALSE(listed.contains("inode/directory"));
     const auto readable = [](const QString& suffix) {
         return lumora::HasPictureDecoder(suffix.toStdString());
     };

@@ -97,6 +97,8 @@ std::vector<uint8_t> HeifOf(const TBitmap32& picture, const THeifContent& conten
     const std::unique_ptr<heif_encoding_options, TEncodingOptionsRelease> options(
         heif_encoding_options_alloc());
     options->image_orientation = heif_orientation(content.Orientation);
+    options->macOS_compatibility_workaround = content.OldReaderWorkarounds;
+    options->macOS_compatibility_workaround_no_nclx_profile = content.OldReaderWorkarounds;
     heif_image_handle* encoded = nullptr;
     Check(heif_context_encode_image(context.get(), writable, found, options.get(), &encoded));
     const THeifImageHandleOwner handle(encoded);

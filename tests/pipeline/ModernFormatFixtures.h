@@ -35,6 +35,10 @@ struct THeifContent {
     int BitDepth = 8;                   // 8, or 10 for a picture coded from 16-bit samples
     bool Lossless = true;               // otherwise quality 90
     std::string Chroma = {};            // the lossy coding's chroma subsampling ("420", "422"); the coder's own
+    // libheif's defaults for old readers: a picture its HEVC coder pads is wrapped in a grid of one tile that
+    // crops it, and an HEVC picture states no nclx colours. Off: one coded item cropped by a clean aperture,
+    // with its colours stated.
+    bool OldReaderWorkarounds = true;
     std::vector<uint8_t> ExifTiff = {}; // the bare TIFF structure; libheif adds the offset in front
     std::vector<uint8_t> Profile = {};
     std::string Xmp = {};

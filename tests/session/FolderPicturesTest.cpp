@@ -67,6 +67,16 @@ TEST(FolderPictures, TakesThePicturesOfTheFolderAndOfTheSubfoldersAsked) {
         EXPECT_EQ(tree.Found(walk), found) << walk.Subfolders << " " << walk.LeftOutName;
 }
 
+// The files that are no pictures are told apart, by the same rule and in the same order; hidden files,
+// broken links and folders are neither.
+TEST(FolderPictures, TellsTheFilesThatAreNoPictures) {
+    const TPictureTree tree;
+    const TFolderFiles files = FilesInFolder(tree.Path());
+    EXPECT_EQ(files.Pictures, PicturesInFolder(tree.Path()));
+    EXPECT_EQ(files.NotPictures, (std::vector<std::string>{tree.Path() + "/dot.", tree.Path() + "/noext",
+                                                           tree.Path() + "/notes.txt"}));
+}
+
 // A name keeps its bytes whatever their encoding, and sorts after the letters; a path ending in "/" gains no
 // second one.
 TEST(FolderPictures, NamesKeepTheirBytes) {
@@ -97,18 +107,40 @@ TEST(FolderPictures, AFolderThatCannotBeReadFailsWithItsName) {
               "cannot read the folder '" + (folder / "a/closed") + "': Permission denied");
     EXPECT_EQ(messageOf(folder / "missing", false),
               "cannot read the folder '" + (folder / "missing") + "': No such file or directory");
+
+    // The window's list takes nothing from it, and keeps why.
+    TFileList list;
+    list.ReplaceWithExistingFiles({QFile::decodeName(QByteArray::fromStdString(folder / "a/closed"))});
+    EXPECT_TRUE(list.Empty());
+    EXPECT_EQ(list.LeftOut().Unreadable,
+              QStringList{QString::fromStdString(messageOf(folder / "a/closed", false))});
+    fs::permissions(folder / "a/closed", fs::perms::owner_all); // so that the folder can be removed
 }
 
-// The window's list takes a folder by the same rule; one it cannot read shows nothing.
-TEST(FolderPictures, TheWindowsListTakesAFolderAlike) {
+// The window's list takes a folder by the same rule, and keeps what it left out and why: the names where
+// nothing is, the files of its folders that no reader takes, and the folders that hold no files. A file
+// named is kept whatever its kind: its load tells what it is.
+TEST(FolderPictures, TheWindowsListTakesAFolderAlikeAndKeepsWhatItLeftOut) {
     const TPictureTree tree;
+    const TTempFolder empty;
     const QString root = QFile::decodeName(QByteArray::fromStdString(tree.Path()));
+    const QString emptyFolder = QFile::decodeName(QByteArray::fromStdString(empty.Path()));
     TFileList list;
-    list.ReplaceWithExistingFiles({root + "/notes.txt", root, root + "/missing"});
+    list.ReplaceWithExistingFiles({root + "/notes.txt", root, root + "/missing", emptyFolder, "/dev/null"});
     QStringList expected{root + "/notes.txt"};
     for (const std::string& picture : PicturesInFolder(tree.Path()))
         expected.append(QFile::decodeName(QByteArray::fromStdString(picture)));
     ASSERT_EQ(list.Count(), expected.size());
     for (int i = 0; i < list.Count(); ++i)
         EXPECT_EQ(list[i], expected[i]);
+
+    const TLeftOut& leftOut = list.LeftOut();
+    EXPECT_EQ(leftOut.Missing, QStringList{root + "/missing"});
+    EXPECT_EQ(leftOut.NotPictures,
+              (QStringList{root + "/dot.", root + "/noext", root + "/notes.txt", "/dev/null"}));
+    EXPECT_EQ(leftOut.EmptyFolders, QStringList{emptyFolder});
+    EXPECT_TRUE(leftOut.Unreadable.isEmpty());
+
+    list.ReplaceWithExistingFiles({root + "/A.png"});
+    EXPECT_TRUE(list.LeftOut().Empty()); // each new list tells only its own
 }

@@ -27,7 +27,8 @@ struct TRecordedSession {
 
 QStringList Pictures(const TTempFolder& folder, std::initializer_list<const char*> names) {
     QStringList paths;
-    for (const char* name : names) paths.append(QString::fromStdString(folder.Write(name, {'x'})));
+    for (const char* name : names)
+        paths.append(QString::fromStdString(folder.Write(name, {'x'})));
     return paths;
 }
 
@@ -63,24 +64,74 @@ TEST(PictureSession, ListsWaitForRunningWorkAndTheNewestWins) {
     EXPECT_EQ(recorded.Started.size(), 2u);
 }
 
-// Previous and next move only together with a load that starts: not past either end, not during work.
-TEST(PictureSession, NavigationIsDroppedDuringWorkAndAtTheEnds) {
+// Each step moves one picture. When no work runs it loads at once; during a load or a rebuild the steps move
+// the position that is loaded when the work ends, and only that one is loaded. Steps past either end, during
+// a batch, or while a new list waits, are dropped.
+TEST(PictureSession, EveryStepMovesOnePictureAndTheLoadsWaitForTheRunningWork) {
     TTempFolder folder;
     TRecordedSession recorded;
     TPictureSession& session = recorded.Session;
-    session.OpenList(Pictures(folder, {"a.png", "b.png"}));
-    session.Step(+1);
-    EXPECT_EQ(session.Current(), 0);
-    recorded.EndWork();
+    session.OpenList(Pictures(folder, {"a.png", "b.png", "c.png", "d.png"}));
+    enum class TDo { Next, Previous, EndWork, Rebuild, Go };
+    struct TCase {
+        TDo Do;
+        int Current, Position;
+        std::vector<TWork> Started;
+    };
+    const TWork L = TWork::Load;
+    const TCase script[] = {
+        {TDo::Next, 0, 1, {L}}, // the list's first load runs
+        {TDo::Next, 0, 2, {L}},
+        {TDo::Previous, 0, 1, {L}},
+        {TDo::Next, 0, 2, {L}},
+        {TDo::Rebuild, 0, 2, {L}},
+        {TDo::EndWork, 2, 2, {L, L}}, // one load, of the last position; the rebuild goes with it
+        {TDo::Next, 2, 3, {L, L}},
+        {TDo::Next, 2, 3, {L, L}}, // past the end
+        {TDo::Previous, 2, 2, {L, L}},
+        {TDo::EndWork, 2, 2, {L, L}}, // back where it was: nothing to load
+        {TDo::Previous, 1, 1, {L, L, L}},
+        {TDo::Previous, 1, 0, {L, L, L}},
+        {TDo::Previous, 1, 0, {L, L, L}}, // past the start
+        {TDo::EndWork, 0, 0, {L, L, L, L}},
+        {TDo::EndWork, 0, 0, {L, L, L, L}},
+        {TDo::Go, 0, 0, {L, L, L, L, TWork::Batch}},
+        {TDo::Next, 0, 0, {L, L, L, L, TWork::Batch}}, // the batch owns the position
+        {TDo::EndWork, 0, 0, {L, L, L, L, TWork::Batch}},
+    };
+    for (size_t i = 0; i < std::size(script); ++i) {
+        switch (script[i].Do) {
+        case TDo::Next:
+            session.Step(+1);
+            break;
+        case TDo::Previous:
+            session.Step(-1);
+            break;
+        case TDo::EndWork:
+            recorded.EndWork();
+            break;
+        case TDo::Rebuild:
+            session.BuildOptionsTaken(true);
+            session.Rebuild();
+            break;
+        case TDo::Go:
+            session.Go([] { return true; });
+            break;
+        }
+        EXPECT_EQ(session.Current(), script[i].Current) << "step " << i;
+        EXPECT_EQ(session.Position(), script[i].Position) << "step " << i;
+        EXPECT_EQ(recorded.Started, script[i].Started) << "step " << i;
+    }
 
-    session.Step(-1);
-    EXPECT_EQ(session.Running(), TWork::None);
+    // While a new list waits, a step of the old one is dropped.
     session.Step(+1);
-    EXPECT_EQ(session.Current(), 1);
+    session.OpenList(Pictures(folder, {"e.png", "f.png"}));
+    session.Step(+1);
+    EXPECT_EQ(session.Position(), 1);
+    EXPECT_EQ(recorded.Started.back(), TWork::Load);
     recorded.EndWork();
-    session.Step(+1);
-    EXPECT_EQ(session.Current(), 1);
-    EXPECT_EQ(recorded.Started, (std::vector<TWork>{TWork::Load, TWork::Load}));
+    EXPECT_EQ(session.CurrentPath(), QString::fromStdString(folder / "e.png"));
+    EXPECT_EQ(session.Position(), 0);
 }
 
 // A change of the options rebuilds at once when idle; during work it waits only when the running build has

@@ -150,11 +150,17 @@ void CheckPixelDataPresent(const TBmpLayout& layout, TPictureBytes& in) {
 }
 
 // Reads the info header at the cursor onwards. pixelsAt is the file header's offset, when there is one.
-TBmpLayout ReadFromInfoHeader(TPictureBytes& in, std::optional<uint64_t> pixelsAt, bool heightCountsMask) {
+TBmpLayout ReadFromInfoHeader(TPictureBytes& in, std::optional<uint64_t> pixelsAt, bool heightCountsMask,
+                              std::optional<TDibSize> sizeWhenNone) {
     TBmpLayout layout;
     const size_t headerAt = in.Position();
     const TDeclared declared = ReadInfoHeader(in, layout);
-    if (heightCountsMask) layout.Height /= 2;
+    if (layout.Width == 0 && layout.Height == 0 && sizeWhenNone) {
+        layout.Width = sizeWhenNone->Width;
+        layout.Height = sizeWhenNone->Height;
+    } else if (heightCountsMask) {
+        layout.Height /= 2;
+    }
     ChooseEncoding(in, declared.Compression, layout);
     CheckPictureSize(layout.Width, layout.Height);
     if (layout.Width == 0 || layout.Height == 0)
@@ -181,12 +187,13 @@ TBmpLayout ReadBmpLayout(std::span<const uint8_t> data) {
     if (in.U8() != 'B' || in.U8() != 'M') in.Fail("the file does not start with \"BM\"");
     in.Skip(8); // file size and reserved words
     const uint32_t pixelsAt = in.U32LE();
-    return ReadFromInfoHeader(in, pixelsAt, false);
+    return ReadFromInfoHeader(in, pixelsAt, false, std::nullopt);
 }
 
-TBmpLayout ReadDibLayout(std::span<const uint8_t> data, const char* formatName, bool heightCountsMask) {
+TBmpLayout ReadDibLayout(std::span<const uint8_t> data, const char* formatName, bool heightCountsMask,
+                         std::optional<TDibSize> sizeWhenNone) {
     TPictureBytes in(data, formatName);
-    return ReadFromInfoHeader(in, std::nullopt, heightCountsMask);
+    return ReadFromInfoHeader(in, std::nullopt, heightCountsMask, sizeWhenNone);
 }
 
 } // namespace lumora

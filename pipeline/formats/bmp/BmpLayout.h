@@ -3,6 +3,7 @@
 #include "pipeline/core/Bitmap32.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -44,8 +45,13 @@ TBmpLayout ReadBmpLayout(std::span<const uint8_t> data);
 
 // The same for a bitmap without its 14-byte file header, as icons hold them: the pixels follow the palette.
 // When heightCountsMask, the declared height counts the colour rows and the mask rows after them together,
-// and the layout describes the colour rows only.
-TBmpLayout ReadDibLayout(std::span<const uint8_t> data, const char* formatName, bool heightCountsMask);
+// and the layout describes the colour rows only. A header that declares 0 x 0 takes sizeWhenNone, when
+// given, for the colour rows (an icon's directory lists every picture's size).
+struct TDibSize {
+    int64_t Width, Height;
+};
+TBmpLayout ReadDibLayout(std::span<const uint8_t> data, const char* formatName, bool heightCountsMask,
+                         std::optional<TDibSize> sizeWhenNone = std::nullopt);
 
 // The bytes one uncompressed row takes, padded to a whole 32-bit word.
 uint64_t BmpRowBytes(int64_t width, uint32_t bitCount);

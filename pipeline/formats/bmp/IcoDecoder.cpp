@@ -22,7 +22,7 @@ constexpr uint32_t kInfoHeaderSize = 40;
 // One picture of the icon, with the size and depth its own data declares where it can be read.
 struct TIconEntry {
     std::span<const uint8_t> Data;
-    int DirectoryHeight = 0; // 256 for a stored 0
+    int DirectoryWidth = 0, DirectoryHeight = 0; // 256 for a stored 0
     uint64_t Pixels = 0;
     uint32_t Depth = 0;
 };
@@ -41,7 +41,8 @@ void ReadDeclaredSize(TIconEntry& entry) {
     const int64_t width = bytes.S32LE();
     const int64_t height = bytes.S32LE();
     bytes.Skip(2);
-    entry.Pixels = uint64_t(std::abs(width)) * uint64_t(std::abs(height) / 2);
+    // A header of 0 x 0 leaves the size to the directory.
+    if (width != 0 || height != 0) entry.Pixels = uint64_t(std::abs(width)) * uint64_t(std::abs(height) / 2);
     entry.Depth = bytes.U16LE();
 }
 
@@ -61,8 +62,9 @@ std::vector<TIconEntry> ReadDirectory(std::span<const uint8_t> data) {
         entry.Depth = bytes.U16LE();
         const uint32_t size = bytes.U32LE();
         const uint32_t offset = bytes.U32LE();
+        entry.DirectoryWidth = width == 0 ? 256 : width;
         entry.DirectoryHeight = height == 0 ? 256 : height;
-        entry.Pixels = uint64_t(width == 0 ? 256 : width) * uint64_t(entry.DirectoryHeight);
+        entry.Pixels = uint64_t(entry.DirectoryWidth) * uint64_t(entry.DirectoryHeight);
         if (offset >= data.size()) continue;
         entry.Data = data.subspan(offset, std::min<size_t>(size, data.size() - offset));
         ReadDeclaredSize(entry);
@@ -101,13 +103,15 @@ void ApplyMask(std::span<const uint8_t> data, const TBmpLayout& layout, TBitmap3
 }
 
 // A bitmap picture: its declared height counts the colour rows and the mask rows together, unless it equals
-// the directory's height. Pictures with an alpha channel carry their own transparency; the mask serves
-// those whose alpha is all zero, and every picture without one.
+// the directory's height; a header that declares 0 x 0 takes the directory's size, and its own depth wins
+// over the directory's. Pictures with an alpha channel carry their own transparency; the mask serves those
+// whose alpha is all zero, and every picture without one.
 QImage DecodeBitmapEntry(const TIconEntry& entry) {
     TPictureBytes bytes(entry.Data, "ICO");
     bytes.Skip(8);
     const int64_t declaredHeight = std::abs(int64_t(bytes.S32LE()));
-    const TBmpLayout layout = ReadDibLayout(entry.Data, "ICO", declaredHeight != entry.DirectoryHeight);
+    const TBmpLayout layout = ReadDibLayout(entry.Data, "ICO", declaredHeight != entry.DirectoryHeight,
+                                            TDibSize{entry.DirectoryWidth, entry.DirectoryHeight});
     TBitmap32 colours = DecodeBmpPixels(entry.Data, layout);
     const bool ownAlpha = (layout.FourthByteIsAlpha || layout.Masks.Alpha != 0) && AnyAlpha(colours);
     if (!ownAlpha) {

@@ -5,7 +5,6 @@
 #include "pipeline/formats/heif/Dav1dLibrary.h"
 #include "pipeline/formats/heif/DecoderWorkingMemory.h"
 #include "pipeline/formats/heif/HeifColourConversion.h"
-#include "pipeline/formats/heif/HeifPlacement.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -144,13 +143,7 @@ std::optional<TBitmap32> DecodeOpaqueAv1Item(const THeifItem& item) {
     const std::optional<THeifYCbCrPlanes> planes = decoded.Planes();
     const THeifColourDescription colours = ItemColourDescription(item).value_or(decoded.StreamColours());
     if (!planes || !ConvertsAsLibheif(colours)) return std::nullopt;
-    const THeifPlacement placement(item, uint32_t(planes->Width), uint32_t(planes->Height));
-    CheckPictureSize(placement.Width(), placement.Height());
-    TBitmap32 picture;
-    // Every pixel is written: what the placement keeps of the frame fills the picture.
-    picture.SetSizeForOverwrite(int(placement.Width()), int(placement.Height()));
-    CopyYCbCrAsRgb(*planes, colours, 0, 0, placement, picture);
-    return picture;
+    return ItemPictureFromYCbCr(item, *planes, colours);
 }
 
 } // namespace lumora

@@ -1,5 +1,7 @@
 #include "pipeline/formats/heif/CodedPictureSize.h"
 
+#include "pipeline/formats/heif/HevcUnits.h"
+
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -56,10 +58,6 @@ void Widen(TCodedSize& size, std::optional<TCodedSize> found) {
 constexpr int kHevcSequenceParameterSet = 33;
 constexpr int kHevcFirstNonPictureUnit = 32; // types below are slices
 
-int HevcUnitType(std::span<const uint8_t> unit) {
-    return unit.empty() ? -1 : unit[0] >> 1 & 0x3F;
-}
-
 // The unit's payload without its emulation prevention bytes (00 00 03 stands for 00 00).
 std::vector<uint8_t> RawPayload(std::span<const uint8_t> unit) {
     std::vector<uint8_t> raw;
@@ -75,6 +73,8 @@ std::vector<uint8_t> RawPayload(std::span<const uint8_t> unit) {
     }
     return raw;
 }
+
+} // namespace
 
 std::optional<TCodedSize> HevcSequenceSize(std::span<const uint8_t> unit) {
     constexpr size_t kUnitHeaderBytes = 2;
@@ -102,6 +102,8 @@ std::optional<TCodedSize> HevcSequenceSize(std::span<const uint8_t> unit) {
     if (!width || !height) return std::nullopt;
     return TCodedSize{*width, *height};
 }
+
+namespace {
 
 // --- AV1 ---
 
@@ -178,30 +180,13 @@ void WidenToAv1Headers(TCodedSize& size, std::span<const uint8_t> obus) {
 
 TCodedSize HevcCodedSize(std::span<const uint8_t> hvcC, std::span<const uint8_t> data) {
     TCodedSize size;
-    constexpr size_t kArraysStart = 23;
-    if (hvcC.size() < kArraysStart) return size;
-    const size_t lengthSize = (hvcC[21] & 3) + 1;
-    size_t position = kArraysStart;
-    for (int array = 0, arrays = hvcC[22]; array < arrays && position + 3 <= hvcC.size(); ++array) {
-        const int units = hvcC[position + 1] << 8 | hvcC[position + 2];
-        position += 3;
-        for (int u = 0; u < units && position + 2 <= hvcC.size(); ++u) {
-            const size_t length = size_t(hvcC[position] << 8 | hvcC[position + 1]);
-            position += 2;
-            if (length > hvcC.size() - position) return size;
-            Widen(size, HevcSequenceSize(hvcC.subspan(position, length)));
-            position += length;
-        }
-    }
-    for (position = 0; position + lengthSize <= data.size();) {
-        size_t length = 0;
-        for (size_t i = 0; i < lengthSize; ++i)
-            length = length << 8 | data[position++];
-        if (length > data.size() - position) break;
-        const std::span<const uint8_t> unit = data.subspan(position, length);
-        if (HevcUnitType(unit) >= 0 && HevcUnitType(unit) < kHevcFirstNonPictureUnit) break;
+    const THevcConfiguration configuration = ReadHevcConfiguration(hvcC);
+    for (const std::span<const uint8_t> unit : configuration.ParameterSets)
         Widen(size, HevcSequenceSize(unit));
-        position += length;
+    THevcUnitReader units(data, configuration.LengthSize);
+    while (const std::optional<std::span<const uint8_t>> unit = units.Next()) {
+        if (HevcUnitType(*unit) >= 0 && HevcUnitType(*unit) < kHevcFirstNonPictureUnit) break;
+        Widen(size, HevcSequenceSize(*unit));
     }
     return size;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace lumora {
@@ -10,6 +11,9 @@ namespace lumora {
 struct TCodedSize {
     uint32_t Width = 0, Height = 0;
 };
+
+// The size an HEVC sequence parameter set unit declares; none for a unit of another type or one cut short.
+std::optional<TCodedSize> HevcSequenceSize(std::span<const uint8_t> unit);
 
 // The largest size among the sequence parameter sets of an HEVC picture: those in its hvcC configuration
 // and those among its NAL units (length-prefixed as hvcC says) before the first slice. 0 x 0 when none can

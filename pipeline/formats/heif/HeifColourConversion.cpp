@@ -1,8 +1,10 @@
 #include "pipeline/formats/heif/HeifColourConversion.h"
 
 #include "pipeline/core/ParallelRows.h"
+#include "pipeline/core/PictureLimits.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace lumora {
 
@@ -83,12 +85,39 @@ class TPixelConversion {
     int FLimitedOffset, FShift;
 };
 
-template <typename TSample>
-const TSample* Row(const THeifYCbCrPlanes& planes, int plane, int64_t y) {
-    return reinterpret_cast<const TSample*>(planes.Planes[plane] + planes.Strides[plane] * y);
+constexpr int kPackedBits = 10, kSamplesPerWord = 3;
+constexpr uint32_t kPackedMask = (1u << kPackedBits) - 1;
+
+const uint8_t* RowStart(const THeifYCbCrPlanes& planes, int plane, int64_t y) {
+    return planes.Planes[plane] + planes.Strides[plane] * y;
 }
 
+// One row of a plane, its samples read by index.
 template <typename TSample>
+class TSampleRow {
+  public:
+    TSampleRow(const THeifYCbCrPlanes& planes, int plane, int64_t y)
+        : FSamples(reinterpret_cast<const TSample*>(RowStart(planes, plane, y))) {}
+    int operator[](int64_t x) const { return FSamples[x]; }
+
+  private:
+    const TSample* FSamples;
+};
+
+class TPackedRow {
+  public:
+    TPackedRow(const THeifYCbCrPlanes& planes, int plane, int64_t y) : FBytes(RowStart(planes, plane, y)) {}
+    int operator[](int64_t x) const {
+        uint32_t word;
+        std::memcpy(&word, FBytes + x / kSamplesPerWord * sizeof word, sizeof word);
+        return int(word >> (kPackedBits * (x % kSamplesPerWord)) & kPackedMask);
+    }
+
+  private:
+    const uint8_t* FBytes;
+};
+
+template <typename TRow>
 void CopySamples(const THeifYCbCrPlanes& planes, const THeifColourDescription& description, int64_t left,
                  int64_t top, const THeifPlacement& placement, TBitmap32& picture) {
     const TPixelConversion convert(description, planes.Bits);
@@ -101,9 +130,7 @@ void CopySamples(const THeifYCbCrPlanes& planes, const THeifColourDescription& d
     const auto copyRows = [&](TRowBand band) {
         for (int64_t y = firstY + band.First; y < firstY + band.End; ++y) {
             const int64_t row = y - top, chromaRow = row >> planes.ChromaShiftY;
-            const TSample* luma = Row<TSample>(planes, 0, row);
-            const TSample* cb = Row<TSample>(planes, 1, chromaRow);
-            const TSample* cr = Row<TSample>(planes, 2, chromaRow);
+            const TRow luma(planes, 0, row), cb(planes, 1, chromaRow), cr(planes, 2, chromaRow);
             TColor32* out = picture.Bits() + placement.Offset(firstX, y);
             for (int64_t x = firstX - left; x < endX - left; ++x, out += step) {
                 const int64_t chroma = x >> planes.ChromaShiftX;
@@ -140,9 +167,35 @@ bool ConvertsAsLibheif(const THeifColourDescription& description) {
 void CopyYCbCrAsRgb(const THeifYCbCrPlanes& planes, const THeifColourDescription& description, int64_t left,
                     int64_t top, const THeifPlacement& placement, TBitmap32& picture) {
     if (planes.Bits == 8)
-        CopySamples<uint8_t>(planes, description, left, top, placement, picture);
+        CopySamples<TSampleRow<uint8_t>>(planes, description, left, top, placement, picture);
+    else if (planes.Packed)
+        CopySamples<TPackedRow>(planes, description, left, top, placement, picture);
     else
-        CopySamples<uint16_t>(planes, description, left, top, placement, picture);
+        CopySamples<TSampleRow<uint16_t>>(planes, description, left, top, placement, picture);
+}
+
+size_t PackedTenBitBytes(size_t count) {
+    return (count + kSamplesPerWord - 1) / kSamplesPerWord * sizeof(uint32_t);
+}
+
+void PackTenBitSamples(const uint16_t* samples, size_t count, uint8_t* packed) {
+    for (size_t first = 0; first < count; first += kSamplesPerWord, packed += sizeof(uint32_t)) {
+        uint32_t word = 0;
+        for (size_t i = 0; i < kSamplesPerWord && first + i < count; ++i)
+            word |= (samples[first + i] & kPackedMask) << (kPackedBits * i);
+        std::memcpy(packed, &word, sizeof word);
+    }
+}
+
+TBitmap32 ItemPictureFromYCbCr(const THeifItem& item, const THeifYCbCrPlanes& planes,
+                               const THeifColourDescription& description) {
+    const THeifPlacement placement(item, uint32_t(planes.Width), uint32_t(planes.Height));
+    CheckPictureSize(placement.Width(), placement.Height());
+    TBitmap32 picture;
+    // Every pixel is written: what the placement keeps of the planes fills the picture.
+    picture.SetSizeForOverwrite(int(placement.Width()), int(placement.Height()));
+    CopyYCbCrAsRgb(planes, description, 0, 0, placement, picture);
+    return picture;
 }
 
 } // namespace lumora

@@ -17,7 +17,14 @@ struct THeifYCbCrPlanes {
     int ChromaShiftX = 0, ChromaShiftY = 0;
     const uint8_t* Planes[3] = {};
     ptrdiff_t Strides[3] = {}; // in bytes
+    // 10-bit samples packed three to a 32-bit word by PackTenBitSamples rather than one to 16 bits.
+    bool Packed = false;
 };
+
+// How many bytes count samples of 10 bits take packed, and their packing: three to a native 32-bit word, in
+// bits 0-9, 10-19 and 20-29, for two thirds of the memory of 16-bit samples.
+size_t PackedTenBitBytes(size_t count);
+void PackTenBitSamples(const uint16_t* samples, size_t count, uint8_t* packed);
 
 // How the samples become colours, as an nclx colour description states it (ISO/IEC 23091-2 code points).
 struct THeifColourDescription {
@@ -40,5 +47,10 @@ bool ConvertsAsLibheif(const THeifColourDescription& description);
 // picture; the planes' top-left corner lies at (left, top) of the canvas.
 void CopyYCbCrAsRgb(const THeifYCbCrPlanes& planes, const THeifColourDescription& description, int64_t left,
                     int64_t top, const THeifPlacement& placement, TBitmap32& picture);
+
+// A coded item's whole picture as seen, from its decoded planes: cropped, turned and mirrored by the item's
+// properties, held to the picture size limit, then allocated and filled by CopyYCbCrAsRgb.
+TBitmap32 ItemPictureFromYCbCr(const THeifItem& item, const THeifYCbCrPlanes& planes,
+                               const THeifColourDescription& description);
 
 } // namespace lumora

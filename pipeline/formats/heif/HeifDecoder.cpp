@@ -8,6 +8,7 @@
 #include "pipeline/formats/heif/HeifFile.h"
 #include "pipeline/formats/heif/HeifGridDecoder.h"
 #include "pipeline/formats/heif/HeifRgbPlanes.h"
+#include "pipeline/formats/heif/HevcItemDecoder.h"
 
 #include <algorithm>
 #include <vector>
@@ -104,6 +105,14 @@ THeifImageHandleOwner LargestThumbnail(const heif_image_handle* primary) {
     return largest;
 }
 
+// A coded picture decoded by its decoder directly, for less memory than libheif takes; none when libheif is
+// left to decode it.
+std::optional<TBitmap32> DecodeOpaqueCodedItem(const THeifItem& item) {
+    if (item.Type == FourCc("av01")) return DecodeOpaqueAv1Item(item);
+    if (item.Type == FourCc("hvc1")) return DecodeOpaqueHevcItem(item);
+    return std::nullopt;
+}
+
 bool IsLandscape(const heif_image_handle* handle) {
     return Heif().heif_image_handle_get_width(handle) >= Heif().heif_image_handle_get_height(handle);
 }
@@ -116,15 +125,14 @@ TBitmap32 DecodeHeif(std::span<const uint8_t> data, TBackground background) {
     // libheif refuses grids whose tiles reach far past the picture (5712 x 4284 in 512-pixel tiles) and
     // holds a grid whole at its depth before converting it; alpha, kept in a picture of its own, is left
     // to libheif.
-    // An opaque AV1 picture is decoded without libheif, which would hold it whole three times over.
+    // An opaque coded picture is decoded without libheif, which would hold it whole three times over.
     const THeifItems& items = file.Items();
     if (!Heif().heif_image_handle_has_alpha_channel(primary)) {
         if (IsGridOfCodedTiles(items, items.PrimaryId)) return DecodeHeifGrid(items, items.PrimaryId);
         const auto item = items.Items.find(items.PrimaryId);
-        if (item != items.Items.end() && item->second.Type == FourCc("av01")) {
+        if (item != items.Items.end()) {
             CheckPictureSize(file.Width(), file.Height());
-            if (std::optional<TBitmap32> picture = DecodeOpaqueAv1Item(item->second))
-                return std::move(*picture);
+            if (std::optional<TBitmap32> picture = DecodeOpaqueCodedItem(item->second)) return std::move(*picture);
         }
     }
     return DecodeHandle(primary, background);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace lumora {
 
@@ -30,4 +31,27 @@ class TLoadedLibrary {
     std::unique_ptr<void, TClose> FHandle;
 };
 
+// A library opened at run time with its table of functions, filled by lookUp(library, table), which calls
+// Find for each of them: LUMORA_LOOK_UP_FUNCTIONS(list) is that look-up for the functions an X-macro list
+// names, each member named as its function.
+template <typename TTable>
+class TLoadedTable {
+  public:
+    template <typename TLookUp>
+    TLoadedTable(const char* fileName, std::string failure, TLookUp lookUp)
+        : FLibrary(fileName, std::move(failure)) {
+        lookUp(FLibrary, FFunctions);
+    }
+
+    const TTable& Functions() const { return FFunctions; }
+
+  private:
+    TLoadedLibrary FLibrary;
+    TTable FFunctions;
+};
+
 } // namespace lumora
+
+#define LUMORA_LOOK_UP_FUNCTION(name) loaded.Find(functions.name, #name);
+#define LUMORA_LOOK_UP_FUNCTIONS(list)                                                                       \
+    [](const ::lumora::TLoadedLibrary& loaded, auto& functions) { list(LUMORA_LOOK_UP_FUNCTION) }

@@ -34,6 +34,7 @@ namespace {
 struct TIconPicture {
     uint8_t Width, Height; // as the directory lists them
     std::vector<uint8_t> Bytes;
+    uint8_t Depth = 32; // as the directory lists it
 };
 
 std::vector<uint8_t> IconOf(const std::vector<TIconPicture>& pictures) {
@@ -41,7 +42,7 @@ std::vector<uint8_t> IconOf(const std::vector<TIconPicture>& pictures) {
     uint32_t at = uint32_t(6 + 16 * pictures.size());
     for (const TIconPicture& p : pictures) {
         const uint32_t size = uint32_t(p.Bytes.size());
-        out.insert(out.end(), {p.Width, p.Height, 0, 0, 1, 0, 32, 0, uint8_t(size), uint8_t(size >> 8), 0, 0,
+        out.insert(out.end(), {p.Width, p.Height, 0, 0, 1, 0, p.Depth, 0, uint8_t(size), uint8_t(size >> 8), 0, 0,
                                uint8_t(at), uint8_t(at >> 8), 0, 0});
         at += size;
     }
@@ -65,7 +66,58 @@ std::vector<uint8_t> BitmapIcon(const std::vector<uint8_t>& maskRows) {
     return DibBytes(fixture);
 }
 
+// The 2 x 2 picture of BitmapIcon at 32 bits with an alpha of zero throughout, so that its mask decides, and
+// the height written as heightField.
+std::vector<uint8_t> DeepBitmapIcon(const std::vector<uint8_t>& maskRows, int32_t heightField) {
+    TBmpFixture fixture;
+    fixture.Width = 2;
+    fixture.Height = 2;
+    fixture.HeightField = uint32_t(heightField);
+    fixture.BitCount = 32;
+    fixture.Pixels = PackedRows({{0x0000FF, 0x5A5A5A}, {0xFF0000, 0x00FF00}}, 32);
+    fixture.Pixels.insert(fixture.Pixels.end(), maskRows.begin(), maskRows.end());
+    return DibBytes(fixture);
+}
+
 } // namespace
+
+// Bitmaps whose headers disagree with the directory, as writers leave them: a header of 0 x 0 takes the
+// directory's size (as Windows' loader and the common readers do), a height not doubled for the mask still
+// has its mask read, and the header's depth wins over the directory's. Every case holds the same 2 x 2
+// picture with its bottom-right pixel masked.
+TEST(IcoDecoder, ReadsBitmapsWhoseHeaderDisagreesWithTheDirectory) {
+    const std::vector<uint8_t> mask{0x40, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> noSize = BitmapIcon(mask);
+    std::fill_n(noSize.begin() + 4, 8, uint8_t(0)); // width and height
+    const struct {
+        const char* Name;
+        TIconPicture Picture;
+    } cases[] = {
+        {"header of 0 x 0", {2, 2, noSize}},
+        {"height not doubled", {2, 2, [&] {
+             std::vector<uint8_t> bytes = BitmapIcon(mask);
+             bytes[8] = 2;
+             return bytes;
+         }()}},
+        {"8 bits, listed as 32", {2, 2, BitmapIcon(mask), 32}},
+        {"32 bits, listed as 8", {2, 2, DeepBitmapIcon(mask, 4), 8}},
+        {"32 bits of 0 x 0, listed as 8", {2, 2, [&] {
+             std::vector<uint8_t> bytes = DeepBitmapIcon(mask, 4);
+             std::fill_n(bytes.begin() + 4, 8, uint8_t(0));
+             return bytes;
+         }(), 8}},
+    };
+    for (const auto& c : cases) {
+        TBitmap32 icon;
+        ASSERT_NO_THROW(icon = DecodeIco(IconOf({c.Picture}))) << c.Name;
+        ASSERT_EQ(icon.Width(), 2) << c.Name;
+        ASSERT_EQ(icon.Height(), 2) << c.Name;
+        EXPECT_EQ(icon.Pixel(0, 0), Color32(255, 0, 0)) << c.Name;
+        EXPECT_EQ(icon.Pixel(1, 0), Color32(0, 255, 0)) << c.Name;
+        EXPECT_EQ(icon.Pixel(0, 1), Color32(0, 0, 255)) << c.Name;
+        EXPECT_EQ(icon.Pixel(1, 1), Color32(255, 255, 255, 0)) << c.Name;
+    }
+}
 
 // The largest picture is read, whether a PNG or a bitmap; a bitmap's AND mask makes its set pixels clear,
 // and a bitmap whose height is not doubled and that holds no mask is read whole.

@@ -185,8 +185,10 @@ TEST(ModernFormats, AnItemLargerThanItsPictureIsRefusedBeforeItIsAllocated) {
               std::string::npos);
 }
 
-// An opaque picture is decoded from libheif's colour planes rather than its interleaved picture, in less
-// memory; the colours are libheif's own, byte for byte, whatever the coding, depth, size and turn.
+// An opaque picture is decoded by its coder's decoder directly, or from libheif's colour planes, rather than
+// through libheif's interleaved picture, in less memory; the colours are libheif's own, byte for byte,
+// whatever the coding, depth, size, crop and turn. HEVC pictures of a size the coder pads come as a grid of
+// one tile by libheif's default, as one item cropped by its clean aperture otherwise.
 TEST(ModernFormats, OpaquePicturesGiveLibheifsPixels) {
     const struct {
         const char* Name;
@@ -199,6 +201,12 @@ TEST(ModernFormats, OpaquePicturesGiveLibheifsPixels) {
         {"HEVC 4:2:0 10 bits", 40, 30, {.BitDepth = 10, .Lossless = false}},
         {"HEVC of odd size", 37, 23, {.Lossless = false}},
         {"HEVC turned and mirrored", 40, 30, {.Orientation = 5, .Lossless = false}},
+        {"HEVC item 4:4:4", 96, 72, {}},
+        {"HEVC item 4:2:0 10 bits", 96, 72, {.BitDepth = 10, .Lossless = false}},
+        {"HEVC item cropped, turned and mirrored", 37, 23,
+         {.Orientation = 5, .Lossless = false, .OldReaderWorkarounds = false}},
+        {"HEVC item 10 bits cropped and turned", 40, 30,
+         {.Orientation = 3, .BitDepth = 10, .Lossless = false, .OldReaderWorkarounds = false}},
         {"AV1 4:4:4", 40, 30, {.Codec = THeifCodec::Av1}},
         {"AV1 4:2:0", 37, 23, {.Codec = THeifCodec::Av1, .Orientation = 6, .Lossless = false}},
     };
