@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <malloc.h>
 #include <optional>
 #include <stdexcept>
 #include <unistd.h>
@@ -30,6 +31,17 @@ namespace {
 // Qt's own diagnostics (about the missing display and the like) are not the user's business here.
 void DropQtDiagnostics(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (type == QtFatalMsg) std::cerr << message.toStdString() << std::endl;
+}
+
+// A progressive JPEG's decoder asks the allocator for its coefficients, 3 bytes a pixel, and clears them. By
+// default each such block is mapped afresh and handed back when freed, so every progressive picture of a batch
+// pays again for memory the system must first clear (and a virtual machine first hand out), and a job on a
+// worker thread does so in an arena of its own. One heap that keeps what is freed lets the next picture reuse
+// it. The results are the same: only where the memory comes from changes.
+void KeepFreedMemoryForTheNextPictures() {
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, -1);
 }
 
 // Qt's fonts need a QGuiApplication, and starting one (with the libraries it opens) costs more than a small
@@ -114,6 +126,7 @@ int RunCommand(int& argc, char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    KeepFreedMemoryForTheNextPictures();
     InstallTemporaryFileCleanup();
     // A batch needs no display; this also lets it run on a server.
     qputenv("QT_QPA_PLATFORM", "offscreen");
