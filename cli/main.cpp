@@ -5,6 +5,7 @@
 #include "cli/PrintableText.h"
 #include "cli/ReportFile.h"
 #include "pipeline/core/PictureLimits.h"
+#include "pipeline/formats/PictureReader.h"
 #include "pipeline/output/DestinationRule.h"
 #include "pipeline/output/TemporaryFileCleanup.h"
 #include "platform/VersionInfo.h"
@@ -12,11 +13,13 @@
 #include "session/Shard.h"
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <malloc.h>
 #include <optional>
 #include <stdexcept>
 #include <unistd.h>
@@ -30,8 +33,28 @@ void DropQtDiagnostics(QtMsgType type, const QMessageLogContext&, const QString&
     if (type == QtFatalMsg) std::cerr << message.toStdString() << std::endl;
 }
 
+// A progressive JPEG's decoder asks the allocator for its coefficients, 3 bytes a pixel, and clears them. By
+// default each such block is mapped afresh and handed back when freed, so every progressive picture of a batch
+// pays again for memory the system must first clear (and a virtual machine first hand out), and a job on a
+// worker thread does so in an arena of its own. One heap that keeps what is freed lets the next picture reuse
+// it. The results are the same: only where the memory comes from changes.
+void KeepFreedMemoryForTheNextPictures() {
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, -1);
+}
+
+// Qt's fonts need a QGuiApplication, and starting one (with the libraries it opens) costs more than a small
+// picture's whole work; so it is started only for a run that may draw text: a watermark, or a metafile's text.
+// Never deleted, nor are the libraries' own objects: tearing Qt down reads the whole font configuration only
+// to drop it, and with the rest takes about 9 ms. Nothing is left to write once the command has run but the
+// standard streams' buffers.
+void StartQtForText(int& argc, char* argv[], const TJobOptions& options, const std::vector<std::string>& pictures) {
+    if (options.Watermark || std::ranges::any_of(pictures, ReadingMayDrawText)) new QGuiApplication(argc, argv);
+}
+
 // Runs the command line and returns the exit status; every file it opened is closed by then.
-int RunCommand(int argc, char* argv[]) {
+int RunCommand(int& argc, char* argv[]) {
     // The arguments' own bytes: Qt's decoded copies would lose a file name that is not UTF-8.
     const TBatchCommand command = ParseBatchCommandLine(std::vector<std::string>(argv, argv + argc));
     if (command.ShowHelp) {
@@ -67,6 +90,7 @@ int RunCommand(int argc, char* argv[]) {
     // A closed standard output is noticed by the reporter; it must not end the process halfway through.
     std::signal(SIGPIPE, SIG_IGN);
     SetMaxPicturePixels(command.MaxPixels);
+    StartQtForText(argc, argv, command.Options, list.Pictures);
     const TFixedJobOptions options(command.Options);
     const auto style = command.Quiet             ? TBatchReporter::TStyle::Quiet
                        : ::isatty(STDOUT_FILENO) ? TBatchReporter::TStyle::Terminal
@@ -102,14 +126,11 @@ int RunCommand(int argc, char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    KeepFreedMemoryForTheNextPictures();
     InstallTemporaryFileCleanup();
     // A batch needs no display; this also lets it run on a server.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(DropQtDiagnostics);
-    // Never deleted, nor are the libraries' own objects: tearing Qt down reads the whole font configuration
-    // only to drop it, and with the rest takes about 9 ms, more than a small picture's whole work. Nothing
-    // is left to write once the command has run but the standard streams' buffers.
-    new QGuiApplication(argc, argv);
     const int status = RunCommand(argc, argv);
     std::cout.flush();
     std::cerr.flush();

@@ -2,14 +2,13 @@
 
 #include "pipeline/PictureJob.h"
 #include "pipeline/adjust/Resampling.h"
-#include "pipeline/core/ParallelRows.h"
 #include "pipeline/core/PixelMemory.h"
-#include "pipeline/core/ProcessorCount.h"
 #include "pipeline/core/WorkerPool.h"
 #include "session/UpToDateResult.h"
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <numeric>
 #include <utility>
 
@@ -19,6 +18,13 @@ namespace {
 
 // A glance builds nothing, so it reads no options.
 const TFixedJobOptions kUnreadOptions{TJobOptions{}};
+
+// A file that cannot be looked at counts as empty: its reading fails soon.
+uintmax_t FileSize(const std::string& path) {
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : size;
+}
 
 } // namespace
 
@@ -50,6 +56,7 @@ void TPictureRunner::TakeFirst(size_t index, const TBuiltPicture& built, const T
     if (index >= FPictures.size()) return;
     FOrder.erase(std::find(FOrder.begin(), FOrder.end(), index));
     FOrder.insert(FOrder.begin(), index);
+    FFirstTaken = true;
     if (FWork == TWork::Save && built.Picture && !built.Picture->Empty() &&
         BuildsAlike(built.Options, FOptions.Current()))
         FGivenResult = TGivenPicture{index, built.Picture, stamp};
@@ -58,36 +65,44 @@ void TPictureRunner::TakeFirst(size_t index, const TBuiltPicture& built, const T
 void TPictureRunner::Run(unsigned jobs, const TPictureListener& listener) {
     const size_t helpers =
         std::clamp<size_t>(std::min<size_t>(jobs, kMaxJobs), 1, std::max<size_t>(FPictures.size(), 1)) - 1;
-    // Pictures side by side share the cores: each splits its rows over its share only, so that jobs times row
-    // threads stay within the cores.
-    const int rowThreads = helpers == 0 ? 0 : std::max(1, ProcessorCount() / int(helpers + 1));
+    // Each picture splits its rows over the pool's free workers only: pictures side by side keep them busy
+    // and so work alone, within the cores, while a job that has run out of pictures helps those still at
+    // work on theirs.
+    FTakeOrder = FOrder;
+    if (FWork == TWork::Save && helpers > 0) TakeLargerFilesFirst();
     {
         // As many pictures at once as asked for: the pool starts threads for the jobs its workers cannot
         // take. Where the system allows no more threads, the ones there are do the work.
         const TWorkerPool::TOffer sideBySide(
             TWorkerPool::Shared(), int(helpers),
-            [this, rowThreads, &listener](int) { Work(rowThreads, listener); },
-            TWorkerPool::TTurnout::AllWanted);
-        Work(rowThreads, listener);
+            [this, &listener](int) { Work(listener); }, TWorkerPool::TTurnout::AllWanted);
+        Work(listener);
     }
     // The memory kept for a batch's next pictures goes back once there are none, while the program waits.
     if (FWork == TWork::Save) FreeKeptPixels();
 }
 
-// Processes pictures until none is left; rowThreads > 0 splits each picture's rows over at most that many
-// threads, 0 as its size suggests.
-void TPictureRunner::Work(int rowThreads, const TPictureListener& listener) {
-    std::optional<TScopedRowThreads> rowLimit;
-    if (rowThreads > 0) rowLimit.emplace(rowThreads);
+// The file's size stands for the picture's work; one taken first stays in front.
+void TPictureRunner::TakeLargerFilesFirst() {
+    std::vector<uintmax_t> sizes(FPictures.size());
+    for (const size_t index : FTakeOrder)
+        sizes[index] = FileSize(FPictures[index]);
+    std::stable_sort(FTakeOrder.begin() + (FFirstTaken ? 1 : 0), FTakeOrder.end(),
+                     [&sizes](size_t a, size_t b) { return sizes[a] > sizes[b]; });
+}
+
+// Processes pictures until none is left.
+void TPictureRunner::Work(const TPictureListener& listener) {
     for (;;) {
         const size_t position = FNext++;
-        if (position >= FOrder.size()) return;
+        if (position >= FTakeOrder.size()) return;
+        const size_t index = FTakeOrder[position];
         // A picture built before the run began is at its save already: a cancel does not drop it.
-        if (FCancelled && !(FGivenResult && FGivenResult->Index == FOrder[position])) return;
-        TPictureOutcome outcome = Process(FOrder[position], listener);
+        if (FCancelled && !(FGivenResult && FGivenResult->Index == index)) return;
+        TPictureOutcome outcome = Process(index, listener);
         const std::lock_guard lock(FMutex);
-        FOutcomes[outcome.Index] = std::move(outcome);
-        FDone[FOrder[position]] = true;
+        FOutcomes[index] = std::move(outcome);
+        FDone[index] = true;
         TellFinishedInOrder(listener);
     }
 }

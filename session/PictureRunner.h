@@ -51,7 +51,8 @@ struct TBuiltPicture {
 
 // What a run hands back while it runs, all to one listener; any part may be left empty. Starting and
 // Finished are called one at a time, never at once: Starting as a picture is taken up to be read, Finished
-// for each picture in the order the pictures were taken up, whatever the order in which they finish. The
+// for each picture in list order (one taken first comes first), whatever the order in which they are taken
+// up or finish. The
 // others are called from the thread that works on the picture, in this order: how far the reading is in
 // percent; the picture as read with the stamp of the version read; Building, just before the options for
 // the build are read; how far the build is; the destination picture built. Pictures handed back are shared:
@@ -70,7 +71,9 @@ struct TPictureListener {
 // The one way a picture is taken from its file (or from a picture already read) to what the user sees or
 // gets: shown, rebuilt or saved. Up to `jobs` pictures are worked on at once, by the calling thread and
 // workers of the shared pool (no more than kMaxJobs, nor than there are pictures; fewer when the system
-// allows no more threads), in list order unless one is taken first. Cancel lets no further picture start and
+// allows no more threads), in list order unless one is taken first. A save of several pictures at once takes
+// the larger files up first: a large picture left for last would keep one job at work while the others
+// wait. Cancel lets no further picture start and
 // drops the ones read but not yet built; those being built or saved finish, and so does a first picture given
 // built. Failures come back in the outcome, never as an error out of Run.
 class TPictureRunner {
@@ -115,7 +118,8 @@ class TPictureRunner {
     TPictureRunner(TWork work, std::vector<std::string> pictures, std::vector<TDestination> destinations,
                    const IJobOptionsSource& options, TUpToDateResults upToDate);
 
-    void Work(int rowThreads, const TPictureListener& listener);
+    void TakeLargerFilesFirst();
+    void Work(const TPictureListener& listener);
     TPictureOutcome Process(size_t index, const TPictureListener& listener);
     bool PassedOver(TPictureOutcome& outcome) const;
     void ReadBuildAndSave(const TPictureListener& listener, TPictureOutcome& outcome);
@@ -131,7 +135,9 @@ class TPictureRunner {
     const IJobOptionsSource& FOptions;
     const std::vector<TDestination> FDestinations; // a save's only
     const TUpToDateResults FUpToDate;
-    std::vector<size_t> FOrder; // the list's positions in the order they are taken up
+    std::vector<size_t> FOrder;     // the list's positions in list order, one taken first in front
+    std::vector<size_t> FTakeOrder; // the same in the order they are taken up, set as the run starts
+    bool FFirstTaken = false;
     std::optional<TGivenPicture> FGivenSource;
     std::optional<TGivenPicture> FGivenResult;
     std::optional<TTargetSize> FResultBound;

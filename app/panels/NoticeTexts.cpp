@@ -1,11 +1,17 @@
 #include "app/panels/NoticeTexts.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
 namespace lumora {
 
 namespace {
+
+// The context of these texts in the translation files.
+struct NoticeTexts {
+    Q_DECLARE_TR_FUNCTIONS(NoticeTexts)
+};
 
 // Beyond this many names or extensions a notice would outgrow its few lines; the rest are counted.
 constexpr qsizetype kNamedInNotice = 3;
@@ -20,8 +26,8 @@ QString FolderText(const QString& folder) {
 
 // Where the pictures written went: their folder, or how many folders.
 QString WrittenWhere(const QStringList& folders) {
-    if (folders.size() == 1) return QStringLiteral(" to %1").arg(FolderText(folders.first()));
-    return QStringLiteral(" to %1 folders").arg(folders.size());
+    if (folders.size() == 1) return NoticeTexts::tr(" to %1").arg(FolderText(folders.first()));
+    return NoticeTexts::tr(" to %1 folders").arg(folders.size());
 }
 
 // The last part of a path, or the whole path when it ends in a separator.
@@ -37,7 +43,7 @@ QString QuotedNames(const QStringList& paths) {
         quoted.append(u'\'' + NameOf(path) + u'\'');
     QString text = quoted.join(QStringLiteral(", "));
     if (paths.size() > kNamedInNotice)
-        text += QStringLiteral(" and %1 more").arg(paths.size() - kNamedInNotice);
+        text += NoticeTexts::tr(" and %1 more").arg(paths.size() - kNamedInNotice);
     return text;
 }
 
@@ -63,19 +69,19 @@ QString Capitalised(QString sentence) {
 } // namespace
 
 QString PicturesText(int count) {
-    return count == 1 ? QStringLiteral("1 picture") : QStringLiteral("%1 pictures").arg(count);
+    return count == 1 ? NoticeTexts::tr("1 picture") : NoticeTexts::tr("%1 pictures").arg(count);
 }
 
 QString RunEndedNotice(const TBatchSummary& summary) {
     const int notWritten = int(summary.NotWritten.size());
     QString text = summary.Written == summary.Total
-                       ? QStringLiteral("%1 written").arg(PicturesText(summary.Written))
-                       : QStringLiteral("%1 of %2 written").arg(summary.Written).arg(summary.Total);
+                       ? NoticeTexts::tr("%1 written").arg(PicturesText(summary.Written))
+                       : NoticeTexts::tr("%1 of %2 written").arg(summary.Written).arg(summary.Total);
     if (summary.Written > 0) text += WrittenWhere(summary.Folders);
-    if (summary.Skipped > 0) text += QStringLiteral(", %1 skipped").arg(summary.Skipped);
-    if (notWritten > 0) text += QStringLiteral(", %1 not written").arg(notWritten);
+    if (summary.Skipped > 0) text += NoticeTexts::tr(", %1 skipped").arg(summary.Skipped);
+    if (notWritten > 0) text += NoticeTexts::tr(", %1 not written").arg(notWritten);
     // Each picture the batch took up is written, skipped or not written; the others it never reached.
-    if (summary.Written + summary.Skipped + notWritten < summary.Total) text += QStringLiteral(", stopped");
+    if (summary.Written + summary.Skipped + notWritten < summary.Total) text += NoticeTexts::tr(", stopped");
     return text;
 }
 
@@ -83,17 +89,17 @@ QString LeftOutNotice(const TLeftOut& leftOut) {
     QStringList lines;
     if (!leftOut.Missing.isEmpty())
         lines.append(QuotedNames(leftOut.Missing) + (leftOut.Missing.size() == 1
-                                                         ? QStringLiteral(" does not exist")
-                                                         : QStringLiteral(" do not exist")));
+                                                         ? NoticeTexts::tr(" does not exist")
+                                                         : NoticeTexts::tr(" do not exist")));
     if (const qsizetype count = leftOut.NotPictures.size(); count > 0)
         lines.append((count == 1
-                          ? QStringLiteral("1 file left out: not a picture Lumora reads")
-                          : QStringLiteral("%1 files left out: not pictures Lumora reads").arg(count)) +
+                          ? NoticeTexts::tr("1 file left out: not a picture Lumora reads")
+                          : NoticeTexts::tr("%1 files left out: not pictures Lumora reads").arg(count)) +
                      ExtensionsText(leftOut.NotPictures));
     if (!leftOut.EmptyFolders.isEmpty())
         lines.append(QuotedNames(leftOut.EmptyFolders) + (leftOut.EmptyFolders.size() == 1
-                                                              ? QStringLiteral(" holds no files")
-                                                              : QStringLiteral(" hold no files")));
+                                                              ? NoticeTexts::tr(" holds no files")
+                                                              : NoticeTexts::tr(" hold no files")));
     for (const QString& reason : leftOut.Unreadable)
         lines.append(Capitalised(reason));
     return lines.join(u'\n');

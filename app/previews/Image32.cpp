@@ -72,17 +72,17 @@ void TImage32::SetMessage(const QString& text) {
 void TImage32::AllowInspection() {
     FInspectable = true;
     const QString how =
-        QStringLiteral("Click or press Z to see the result at 1:1 and drag to move it; click again "
-                       "or press Esc to fit it. B or Before shows the original at the same place.");
+        tr("Click or press Z to see the result at 1:1 and drag to move it; click again "
+           "or press Esc to fit it. B or Before shows the original at the same place.");
     setToolTip(how);
     setAccessibleDescription(how);
     FBeforeButton = new QToolButton(this);
     FBeforeButton->setObjectName(QStringLiteral("bBefore"));
-    FBeforeButton->setText(QStringLiteral("Before"));
+    FBeforeButton->setText(tr("Before"));
     FBeforeButton->setCheckable(true);
     FBeforeButton->setAutoRaise(true);
     FBeforeButton->setFocusPolicy(Qt::NoFocus);
-    FBeforeButton->setToolTip(QStringLiteral("Show the original at the same place and scale (B)"));
+    FBeforeButton->setToolTip(tr("Show the original at the same place and scale (B)"));
     FBeforeButton->adjustSize();
     connect(FBeforeButton, &QToolButton::clicked, this, &TImage32::ToggleBefore);
     InspectionChanged();
@@ -172,7 +172,7 @@ void TImage32::PaintActualSize(QPainter& painter) {
 // Says what is shown when it is not the fitted result.
 void TImage32::PaintBadge(QPainter& painter) {
     QStringList shown;
-    if (ShowsBefore()) shown << QStringLiteral("Before");
+    if (ShowsBefore()) shown << tr("Before");
     if (FActualSize) shown << QStringLiteral("1:1");
     if (shown.isEmpty()) return;
     const QString text = shown.join(u' ');

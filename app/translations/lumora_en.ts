@@ -97,6 +97,73 @@ This batch did not make them. Overwrite them, skip their pictures, or cancel?</t
     </message>
 </context>
 <context>
+    <name>NoticeTexts</name>
+    <message>
+        <source> to %1</source>
+        <translation> to %1</translation>
+    </message>
+    <message>
+        <source> to %1 folders</source>
+        <translation> to %1 folders</translation>
+    </message>
+    <message>
+        <source> and %1 more</source>
+        <translation> and %1 more</translation>
+    </message>
+    <message>
+        <source>1 picture</source>
+        <translation>1 picture</translation>
+    </message>
+    <message>
+        <source>%1 pictures</source>
+        <translation>%1 pictures</translation>
+    </message>
+    <message>
+        <source>%1 written</source>
+        <translation>%1 written</translation>
+    </message>
+    <message>
+        <source>%1 of %2 written</source>
+        <translation>%1 of %2 written</translation>
+    </message>
+    <message>
+        <source>, %1 skipped</source>
+        <translation>, %1 skipped</translation>
+    </message>
+    <message>
+        <source>, %1 not written</source>
+        <translation>, %1 not written</translation>
+    </message>
+    <message>
+        <source>, stopped</source>
+        <translation>, stopped</translation>
+    </message>
+    <message>
+        <source> does not exist</source>
+        <translation> does not exist</translation>
+    </message>
+    <message>
+        <source> do not exist</source>
+        <translation> do not exist</translation>
+    </message>
+    <message>
+        <source>1 file left out: not a picture Lumora reads</source>
+        <translation>1 file left out: not a picture Lumora reads</translation>
+    </message>
+    <message>
+        <source>%1 files left out: not pictures Lumora reads</source>
+        <translation>%1 files left out: not pictures Lumora reads</translation>
+    </message>
+    <message>
+        <source> holds no files</source>
+        <translation> holds no files</translation>
+    </message>
+    <message>
+        <source> hold no files</source>
+        <translation> hold no files</translation>
+    </message>
+</context>
+<context>
     <name>OptionCaption</name>
     <message>
         <source>150x150 (小缩略图)</source>
@@ -307,6 +374,21 @@ This batch did not make them. Overwrite them, skip their pictures, or cancel?</t
     <message>
         <source>Version </source>
         <translation>Version </translation>
+    </message>
+</context>
+<context>
+    <name>lumora::TImage32</name>
+    <message>
+        <source>Click or press Z to see the result at 1:1 and drag to move it; click again or press Esc to fit it. B or Before shows the original at the same place.</source>
+        <translation>Click or press Z to see the result at 1:1 and drag to move it; click again or press Esc to fit it. B or Before shows the original at the same place.</translation>
+    </message>
+    <message>
+        <source>Before</source>
+        <translation>Before</translation>
+    </message>
+    <message>
+        <source>Show the original at the same place and scale (B)</source>
+        <translation>Show the original at the same place and scale (B)</translation>
     </message>
 </context>
 <context>

@@ -97,6 +97,73 @@ This batch did not make them. Overwrite them, skip their pictures, or cancel?</s
     </message>
 </context>
 <context>
+    <name>NoticeTexts</name>
+    <message>
+        <source> to %1</source>
+        <translation>，保存到 %1</translation>
+    </message>
+    <message>
+        <source> to %1 folders</source>
+        <translation>，保存到 %1 个文件夹</translation>
+    </message>
+    <message>
+        <source> and %1 more</source>
+        <translation> 等另外 %1 个</translation>
+    </message>
+    <message>
+        <source>1 picture</source>
+        <translation>1 张图片</translation>
+    </message>
+    <message>
+        <source>%1 pictures</source>
+        <translation>%1 张图片</translation>
+    </message>
+    <message>
+        <source>%1 written</source>
+        <translation>已写入 %1</translation>
+    </message>
+    <message>
+        <source>%1 of %2 written</source>
+        <translation>%2 张中已写入 %1 张</translation>
+    </message>
+    <message>
+        <source>, %1 skipped</source>
+        <translation>，跳过 %1 张</translation>
+    </message>
+    <message>
+        <source>, %1 not written</source>
+        <translation>，%1 张未写入</translation>
+    </message>
+    <message>
+        <source>, stopped</source>
+        <translation>，已停止</translation>
+    </message>
+    <message>
+        <source> does not exist</source>
+        <translation> 不存在</translation>
+    </message>
+    <message>
+        <source> do not exist</source>
+        <translation> 不存在</translation>
+    </message>
+    <message>
+        <source>1 file left out: not a picture Lumora reads</source>
+        <translation>略过 1 个文件：不是 Lumora 能读取的图像</translation>
+    </message>
+    <message>
+        <source>%1 files left out: not pictures Lumora reads</source>
+        <translation>略过 %1 个文件：不是 Lumora 能读取的图像</translation>
+    </message>
+    <message>
+        <source> holds no files</source>
+        <translation> 中没有文件</translation>
+    </message>
+    <message>
+        <source> hold no files</source>
+        <translation> 中没有文件</translation>
+    </message>
+</context>
+<context>
     <name>OptionCaption</name>
     <message>
         <source>150x150 (小缩略图)</source>
@@ -307,6 +374,21 @@ This batch did not make them. Overwrite them, skip their pictures, or cancel?</s
     <message>
         <source>Version </source>
         <translation>版本 </translation>
+    </message>
+</context>
+<context>
+    <name>lumora::TImage32</name>
+    <message>
+        <source>Click or press Z to see the result at 1:1 and drag to move it; click again or press Esc to fit it. B or Before shows the original at the same place.</source>
+        <translation>单击或按 Z 以 1:1 查看结果，拖动可移动；再次单击或按 Esc 恢复适合大小。按 B 或“原图”在同一位置显示原始图像。</translation>
+    </message>
+    <message>
+        <source>Before</source>
+        <translation>原图</translation>
+    </message>
+    <message>
+        <source>Show the original at the same place and scale (B)</source>
+        <translation>在同一位置以同一比例显示原始图像 (B)</translation>
     </message>
 </context>
 <context>

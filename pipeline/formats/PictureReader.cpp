@@ -111,6 +111,12 @@ bool HasPictureDecoder(const std::string& extension) {
     return FindDecoder(extension) != nullptr;
 }
 
+bool ReadingMayDrawText(const std::string& path) {
+    // Metafiles play their text records with Qt's fonts; no signature leads to them, only the name.
+    const std::string extension = AsciiLowerCase(ExtractFileExt(path));
+    return extension == ".wmf" || extension == ".emf";
+}
+
 TBitmap32 DecodePicture(std::span<const uint8_t> data, const std::string& extension,
                         const TProgressHandler& onProgress, TBackground background) {
     const TDecoderEntry* decoder = FindDecoder(extension);

@@ -42,4 +42,8 @@ TBitmap32 DecodePicture(std::span<const uint8_t> data, const std::string& extens
 // Whether the general loader has a decoder for the extension (without its dot, any case).
 bool HasPictureDecoder(const std::string& extension);
 
+// Whether reading the picture at path may draw text, which needs Qt's fonts and so a QGuiApplication; the
+// name tells, whatever the file holds.
+bool ReadingMayDrawText(const std::string& path);
+
 } // namespace lumora

@@ -65,13 +65,13 @@ QStringList Matching(const QStringList& texts, const QRegularExpression& pattern
 
 const QRegularExpression kChinese(QStringLiteral("[\\x{3000}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
 
-// English words on a Chinese desktop: Latin words except the design's own (the name, the shortcut, the file
-// types and the examples of the date lists, the web address, the program's name in the boxes' titles) and the
-// names of the test's files.
+// English words on a Chinese desktop: Latin words except the design's own (the name, the shortcuts and key
+// names, the file types and the examples of the date lists, the web address, the program's name in the boxes'
+// titles) and the names of the test's files.
 QStringList StrayEnglish(const QStringList& texts) {
     static const QRegularExpression designsOwn(QStringLiteral(
         "https://\\S+|/"
-        "\\S+|\\b(red|copy\\d|\\d+)(-lumora)?\\.(png|jpg)|Lumora|lumora|\\.jpg?…?|Ctrl\\+O|Euristic|"
+        "\\S+|\\b(red|copy\\d|\\d+)(-lumora)?\\.(png|jpg)|Lumora|lumora|\\.jpg?…?|Ctrl\\+O|\\bEsc\\b|Euristic|"
         "Web|June?|PM|\\bx\\b|\\*\\.\\w+|Portable Network Graphics"));
     static const QRegularExpression latinWord(QStringLiteral("[A-Za-z]{2,}"));
     QStringList found;

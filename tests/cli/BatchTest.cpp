@@ -147,6 +147,19 @@ TEST(LumoraBatch, WatermarkOptionsDrawOnTheWrittenPicture) {
     EXPECT_GT(brightPixelsIn({"--watermark", "short-date"}, bottomRight), 20) << "bottom right by default";
 }
 
+// A metafile's text needs Qt's fonts, which lumora-batch starts only for runs that may draw text.
+TEST(LumoraBatch, AMetafileWithTextIsWrittenWhenItComesAlone) {
+    TTempFolder folder;
+    for (const auto& [sample, name] : {std::pair{"libreoffice_drawing.wmf", "drawing.wmf"},
+                                       std::pair{"libreoffice_drawing.emf", "DRAWING.EMF"}}) {
+        const std::string path = folder / name;
+        std::filesystem::copy_file(std::string(LUMORA_SAMPLES_DIR) + "/" + sample, path);
+        const TRun run = RunBatch({"--subfolder", "out", Q(path)});
+        EXPECT_EQ(run.ExitCode, 0) << name << ": " << run.Err;
+        EXPECT_TRUE(IsJpegFile(folder / ("out/" + std::filesystem::path(name).stem().string() + ".jpg"))) << name;
+    }
+}
+
 TEST(LumoraBatch, SeveralJobsWriteTheSameBytesAndReportInListOrder) {
     TTempFolder folder;
     QStringList pictures;

@@ -136,6 +136,47 @@ TEST(BatchRunner, WorksOnAsManyPicturesAtOnceAsJobsAskFor) {
     }
 }
 
+// Several jobs take the larger files up first, so that no large picture is left for one job alone at the
+// end; one job keeps to the list. Either way the pictures are told of in list order.
+TEST(BatchRunner, SeveralJobsTakeTheLargerFilesFirstAndTellInListOrder) {
+    for (const unsigned jobs : {1u, 2u}) {
+        TTempFolder folder;
+        std::vector<std::string> pictures;
+        for (const auto& [name, side] : {std::pair{"a.png", 40}, std::pair{"b.png", 10}, std::pair{"c.png", 90},
+                                         std::pair{"d.png", 20}}) {
+            QImage image(side, side, QImage::Format_RGB32);
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x)
+                    image.setPixel(x, y, qRgb(x * 37 % 256, y * 53 % 256, (x * y) % 256));
+            pictures.push_back(folder / name);
+            image.save(QString::fromStdString(pictures.back()), "png");
+        }
+        std::vector<size_t> expected = {0, 1, 2, 3};
+        if (jobs > 1)
+            std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) {
+                return std::filesystem::file_size(pictures[a]) > std::filesystem::file_size(pictures[b]);
+            });
+        const TFixedJobOptions options({});
+        TBatchRunner runner(pictures, options);
+        std::vector<size_t> started, finished;
+        TMeeting firstPictures{int(jobs)};
+        TPictureListener listener;
+        listener.Starting = [&](size_t index, size_t, const std::string&) { started.push_back(index); };
+        // The jobs' first pictures are all taken up before any job takes another.
+        listener.Read = [&](size_t index, const TSharedBitmap&, const TFileStamp&) {
+            if (index == expected[0] || index == expected[jobs - 1]) firstPictures.Arrive();
+        };
+        listener.Finished = [&](const TPictureOutcome& outcome) { finished.push_back(outcome.Index); };
+        runner.Run(jobs, listener);
+        ASSERT_EQ(started.size(), 4u) << jobs;
+        for (size_t first = 0; first < 4; first += jobs) // each round of jobs, in any order within it
+            EXPECT_TRUE(std::is_permutation(started.begin() + first, started.begin() + first + jobs,
+                                            expected.begin() + first))
+                << jobs;
+        EXPECT_EQ(finished, (std::vector<size_t>{0, 1, 2, 3})) << jobs;
+    }
+}
+
 // A cancel lets no further picture start; a picture read but not yet built is dropped, one being built or
 // saved is finished.
 TEST(BatchRunner, CancelStartsNoFurtherPictureAndDropsOneNotYetBuilt) {

@@ -1,0 +1,219 @@
+#!/usr/bin/env bash
+# Timing on photos as cameras, phones and the web write them, with the default options (stretch, fit within
+# 800 x 800 with the Lanczos kernel, sharpen, quality 95), side by side in one run with the floor: libjpeg-turbo's
+# full decode of each photo (djpeg) plus the float-DCT quality-95 encode of its 800-pixel result (cjpeg), two
+# processes a photo. No program that decodes at full size and writes the same result can beat it.
+#
+# The folder's photos are taken as they are, together with copies made here of the layouts a real folder
+# holds besides: progressive (jpegtran -progressive -copy all), with an ICC profile and an XMP packet added
+# (exiftool), turned by their Orientation, a progressive mosaic of the four largest (22 megapixels from
+# the phone photos); and the
+# project's own camera samples at their native sizes (0.03 to 3 megapixels).
+#
+# Prints, medians of N runs:
+#   per photo, each in its own process: the floor, lumora-batch, and their ratio (a small photo's time is
+#     mostly start-up);
+#   the whole folder: the floor file by file, lumora-batch --jobs 1 and --jobs 2, the window's Go (click to
+#     end, previews on) against lumora-batch --jobs 1.
+# With a second build folder (say, of the previous commit) its lumora-batch is timed in the same runs, and
+# every result of both builds, of both job counts and of the window must be byte for byte the same.
+# Needs djpeg, cjpeg, jpegtran (libjpeg-turbo-progs), exiftool (libimage-exiftool-perl) and python3; the
+# window's timing needs bench/WindowGoTimer and QT_QPA_PLATFORM=offscreen or a display.
+# Usage: bench/real_photos.sh [photo-folder] [build-dir] [runs] [before-build-dir]
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+photos=${1:-/work/shared/photos}
+build=${2:-$here/build}
+runs=${3:-5}
+before=${4:-}
+batch="$build/cli/lumora-batch"
+window="$build/bench/WindowGoTimer"
+samples="$here/../shared/samples"
+[ -d "$samples" ] || samples="$here/tests/data"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+
+# --- The corpus ---
+corpus="$work/corpus"
+mkdir "$corpus"
+originals=()
+for photo in "$photos"/*.jpg "$photos"/*.jpeg "$photos"/*.JPG; do
+  [ -f "$photo" ] || continue
+  cp "$photo" "$corpus/"
+  originals+=("$corpus/$(basename "$photo")")
+done
+[ ${#originals[@]} -gt 0 ] || { echo "no JPEG photos in $photos" >&2; exit 2; }
+stem() { local name; name=$(basename "$1"); echo "${name%.*}"; }
+# The n-th original, counting round the list.
+nth() { echo "${originals[$(($1 % ${#originals[@]}))]}"; }
+
+# Every other original again as progressive, as the web and editors write photos.
+for ((i = 0; i < ${#originals[@]}; i += 2)); do
+  jpegtran -progressive -copy all -outfile "$corpus/$(stem "${originals[i]}")-progressive.jpg" "${originals[i]}"
+done
+# Four with a colour profile and an XMP packet; the profile is a real camera file's.
+exiftool -q -q -b -ICC_Profile "$samples/orientation_landscape_2.jpg" >"$work/profile.icc"
+for i in 1 3 5 7; do
+  source=$(nth "$i")
+  exiftool -q -q "-ICC_Profile<=$work/profile.icc" -XMP-dc:Creator="A. Photographer" \
+    -XMP-dc:Description="A photo with a profile" -XMP-xmp:Rating=4 \
+    -o "$corpus/$(stem "$source")-icc-xmp.jpg" "$source"
+done
+# One turned by its Orientation (a photo stored turned may be among the originals already).
+exiftool -q -q -n -Orientation=8 -o "$corpus/$(stem "$(nth 2)")-turned.jpg" "$(nth 2)"
+# A photo of 20 megapixels or more, progressive, as the largest of a real folder are: the four largest
+# originals side by side, two by two, each cut to the smallest of them.
+mapfile -t largest < <(for photo in "${originals[@]}"; do
+  { read -r width; read -r height; } < <(exiftool -s3 -n -ImageWidth -ImageHeight "$photo")
+  echo "$((width * height)) $photo"
+done | sort -rn | head -4 | cut -d' ' -f2-)
+for i in 0 1 2 3; do djpeg -ppm -outfile "$work/quarter$i.ppm" "${largest[i % ${#largest[@]}]}"; done
+python3 - "$work" <<'PY'
+import sys
+work = sys.argv[1]
+quarters = []
+for i in range(4):
+    data = open(f'{work}/quarter{i}.ppm', 'rb').read()
+    magic, size, depth, pixels = data.split(b'\n', 3)
+    w, h = map(int, size.split())
+    quarters.append((w, h, pixels))
+w = min(q[0] for q in quarters); h = min(q[1] for q in quarters)
+row = lambda q, y: q[2][y * q[0] * 3:y * q[0] * 3 + w * 3]
+out = bytearray(b'P6\n%d %d\n255\n' % (2 * w, 2 * h))
+for top, bottom in ((0, 1), (2, 3)):
+    for y in range(h):
+        out += row(quarters[top], y) + row(quarters[bottom], y)
+open(f'{work}/mosaic.ppm', 'wb').write(out)
+PY
+cjpeg -quality 92 -optimize -progressive -outfile "$corpus/mosaic-progressive.jpg" "$work/mosaic.ppm"
+exiftool -q -q -TagsFromFile "${largest[0]}" -EXIF:all -overwrite_original "$corpus/mosaic-progressive.jpg"
+rm -f "$work"/quarter*.ppm "$work/mosaic.ppm"
+# The project's own camera pictures at their native sizes.
+for sample in "$samples"/*.jpg "$samples"/*.jpeg; do
+  [ -f "$sample" ] && cp "$sample" "$corpus/"
+done
+mapfile -t pictures < <(ls "$corpus"/*.jpg "$corpus"/*.jpeg 2>/dev/null | sort)
+
+# --- The 800-pixel results, as pictures for the floor's encoder ---
+"$batch" --jobs 2 --quiet --subfolder out "${pictures[@]}"
+mkdir "$work/small"
+for picture in "${pictures[@]}"; do
+  result="$corpus/out/$(stem "$picture").jpg"
+  [ -f "$result" ] || { echo "lumora-batch wrote no result for $picture" >&2; exit 1; }
+  djpeg -outfile "$work/small/$(stem "$picture").ppm" "$result"
+done
+rm -r "$corpus/out"
+settings=(-quality 95 -baseline -dct float -sample 2x2,1x1,1x1)
+
+# Microseconds of one command, its output dropped.
+us() {
+  local t0=${EPOCHREALTIME/./} t1
+  "$@" >/dev/null 2>&1
+  t1=${EPOCHREALTIME/./}
+  echo $((t1 - t0))
+}
+floor_one() {
+  djpeg "$1" >/dev/null && cjpeg "${settings[@]}" -outfile "$work/floor.jpg" "$work/small/$(stem "$1").ppm"
+}
+floor_all() { for picture in "$@"; do floor_one "$picture"; done; }
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+ms() { awk -v u="$1" 'BEGIN { printf "%.1f", u / 1000 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+fresh() { rm -rf "$corpus/out" "$corpus"/*-lumora.jpg; }
+# Keeps the results of the run just made under $work/results/NAME, for the byte-for-byte check.
+keep() {
+  [ -d "$work/results/$1" ] && return
+  mkdir -p "$work/results/$1"
+  if [ -d "$corpus/out" ]; then
+    cp "$corpus"/out/* "$work/results/$1/"
+  else
+    for result in "$corpus"/*-lumora.jpg; do cp "$result" "$work/results/$1/$(basename "${result%-lumora.jpg}").jpg"; done
+  fi
+}
+
+# --- The runs ---
+declare -A floor_one_us=() alone_us=() alone_before_us=()
+floor=() one=() two=() go=() one_before=() two_before=()
+for _ in $(seq "$runs"); do
+  total=0
+  for picture in "${pictures[@]}"; do
+    t=$(us floor_one "$picture")
+    total=$((total + t))
+    floor_one_us[$picture]+="$t "
+    fresh; alone_us[$picture]+="$(us "$batch" --jobs 1 --subfolder out "$picture") "
+    if [ -n "$before" ]; then
+      fresh; alone_before_us[$picture]+="$(us "$before/cli/lumora-batch" --jobs 1 --subfolder out "$picture") "
+    fi
+  done
+  floor+=("$total")
+  fresh; one+=("$(us "$batch" --jobs 1 --subfolder out "${pictures[@]}")"); keep one
+  # Right after lumora-batch, so that the two meet the machine in the same state.
+  if [ -x "$window" ]; then
+    fresh; go+=("$(("$("$window" "${pictures[@]}" 2>/dev/null | tail -1)" * 1000))"); keep window
+  fi
+  fresh; two+=("$(us "$batch" --jobs 2 --subfolder out "${pictures[@]}")"); keep two
+  if [ -n "$before" ]; then
+    fresh; one_before+=("$(us "$before/cli/lumora-batch" --jobs 1 --subfolder out "${pictures[@]}")"); keep before
+    fresh; two_before+=("$(us "$before/cli/lumora-batch" --jobs 2 --subfolder out "${pictures[@]}")")
+  fi
+done
+fresh
+
+# --- Byte for byte ---
+for name in "$work"/results/*; do
+  [ "$name" = "$work/results/one" ] && continue
+  for result in "$work"/results/one/*; do
+    cmp -s "$result" "$name/$(basename "$result")" ||
+      { echo "$(basename "$result"): the result of $(basename "$name") differs from --jobs 1's" >&2; exit 1; }
+  done
+done
+
+# --- The tables ---
+describe() { # megapixels and layout of a photo
+  local width height process orientation profile toolkit traits
+  { read -r width; read -r height; read -r process; read -r orientation; read -r profile; read -r toolkit; } < <(
+    exiftool -s3 -f -n -ImageWidth -ImageHeight -EncodingProcess -Orientation -ICC_Profile:ProfileVersion \
+      -XMP:XMPToolkit "$1")
+  traits=$([ "$process" = 2 ] && echo progressive || echo baseline)
+  [ "$orientation" = - ] || [ "$orientation" = 1 ] || traits+=",turned"
+  [ "$profile" = - ] || traits+=",ICC"
+  [ "$toolkit" = - ] || traits+=",XMP"
+  echo "$(awk -v p=$((width * height)) 'BEGIN { printf "%.1f", p / 1e6 }') $traits"
+}
+med() { printf '%s\n' $1 | median; }
+echo "Each photo in its own process, medians of $runs runs (ms; the floor is two processes, djpeg + cjpeg)"
+if [ -n "$before" ]; then
+  printf '%-46s %5s  %-22s %8s %8s %6s %8s %6s\n' photo MP layout floor before ratio after ratio
+else
+  printf '%-46s %5s  %-22s %8s %8s %6s\n' photo MP layout floor lumora ratio
+fi
+for picture in "${pictures[@]}"; do
+  read -r mp layout < <(describe "$picture")
+  f=$(med "${floor_one_us[$picture]}") a=$(med "${alone_us[$picture]}")
+  if [ -n "$before" ]; then
+    b=$(med "${alone_before_us[$picture]}")
+    printf '%-46s %5s  %-22s %8s %8s %6s %8s %6s\n' "$(basename "$picture")" "$mp" "$layout" "$(ms "$f")" \
+      "$(ms "$b")" "$(ratio "$b" "$f")" "$(ms "$a")" "$(ratio "$a" "$f")"
+  else
+    printf '%-46s %5s  %-22s %8s %8s %6s\n' "$(basename "$picture")" "$mp" "$layout" "$(ms "$f")" "$(ms "$a")" \
+      "$(ratio "$a" "$f")"
+  fi
+done
+f=$(printf '%s\n' "${floor[@]}" | median)
+echo
+echo "The whole folder of ${#pictures[@]} photos, medians of $runs runs (ms, and times the floor)"
+row() { printf '  %-40s %9s  %s\n' "$1" "$(ms "$2")" "$(ratio "$2" "$f")"; }
+row "floor (djpeg + cjpeg, file by file)" "$f"
+[ -z "$before" ] || row "before: lumora-batch --jobs 1" "$(printf '%s\n' "${one_before[@]}" | median)"
+[ -z "$before" ] || row "before: lumora-batch --jobs 2" "$(printf '%s\n' "${two_before[@]}" | median)"
+o=$(printf '%s\n' "${one[@]}" | median)
+row "lumora-batch --jobs 1" "$o"
+t=$(printf '%s\n' "${two[@]}" | median)
+row "lumora-batch --jobs 2" "$t"
+echo "  two jobs are $(ratio "$o" "$t") times as fast as one"
+if [ ${#go[@]} -gt 0 ]; then
+  g=$(printf '%s\n' "${go[@]}" | median)
+  echo "  the window's Go (click to end)           $(ms "$g")  $(ratio "$g" "$f"); times lumora-batch --jobs 1: $(ratio "$g" "$o")"
+fi
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
