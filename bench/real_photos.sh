@@ -7,8 +7,7 @@
 # The folder's photos are taken as they are, together with copies made here of the layouts a real folder
 # holds besides: progressive (jpegtran -progressive -copy all), with an ICC profile and an XMP packet added
 # (exiftool), turned by their Orientation, a progressive mosaic of the four largest (22 megapixels from
-# the phone photos); and the
-# project's own camera samples at their native sizes (0.03 to 3 megapixels).
+# the phone photos); and the project's own camera samples at their native sizes (0.03 to 3 megapixels).
 #
 # Prints, medians of N runs:
 #   per photo, each in its own process: the floor, lumora-batch, and their ratio (a small photo's time is
@@ -22,7 +21,7 @@
 # Usage: bench/real_photos.sh [photo-folder] [build-dir] [runs] [before-build-dir]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-photos=${1:-/work/shared/photos}
+photos=${1:-$here/../shared/photos}
 build=${2:-$here/build}
 runs=${3:-5}
 before=${4:-}
