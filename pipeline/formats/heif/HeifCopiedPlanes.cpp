@@ -1,5 +1,7 @@
 #include "pipeline/formats/heif/HeifCopiedPlanes.h"
 
+#include "pipeline/formats/heif/DecoderWorkingMemory.h"
+
 #include <algorithm>
 #include <cstddef>
 
@@ -25,6 +27,13 @@ TCopiedYCbCrPlanes::TCopiedYCbCrPlanes(const THeifYCbCrPlanes& source) : FPlanes
         FPlanes.Planes[c] = FSamples[c].get();
         FPlanes.Strides[c] = ptrdiff_t(rowBytes);
     }
+}
+
+TCopiedYCbCrPlanes::~TCopiedYCbCrPlanes() {
+    if (!FSamples[0]) return; // moved from
+    for (std::unique_ptr<uint8_t[]>& samples : FSamples)
+        samples.reset();
+    ReturnDecoderWorkingMemory();
 }
 
 } // namespace lumora
