@@ -272,3 +272,6 @@ print(f'{name:<20} {size:>8} {pixels / 1e6:>12.1f} {kib / 1024:>9.0f} {kib * 102
 done
 echo "A progressive JPEG keeps every coefficient until its last scan: 2 bytes a coefficient, 1.5 coefficients"
 echo "a pixel at 4:2:0, so about 3 bytes a pixel beside the picture's 4."
+echo "A single 10-bit HEIC or AVIF picture is decoded at 16 bits a sample, 4 bytes a pixel at 4:2:2, then copied"
+echo "out packed (2.7 bytes a pixel) and the decoder freed before the picture's 4 are allocated: about 6.7 bytes"
+echo "a pixel at the copy and at the conversion, beside the file's own bytes."

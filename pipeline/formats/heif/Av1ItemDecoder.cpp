@@ -5,6 +5,7 @@
 #include "pipeline/formats/heif/Dav1dLibrary.h"
 #include "pipeline/formats/heif/DecoderWorkingMemory.h"
 #include "pipeline/formats/heif/HeifColourConversion.h"
+#include "pipeline/formats/heif/HeifCopiedPlanes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -135,15 +136,28 @@ THeifColourDescription TAv1Picture::StreamColours() const {
     return {uint16_t(header.pri), uint16_t(header.mtrx), header.color_range != 0};
 }
 
-} // namespace
+// The decoded samples copied out, with the colours they are described by: dav1d's picture is gone once they
+// are returned. None for samples libheif is left to convert.
+struct TAv1Samples {
+    TCopiedYCbCrPlanes Planes;
+    THeifColourDescription Colours;
+};
 
-std::optional<TBitmap32> DecodeOpaqueAv1Item(const THeifItem& item) {
+std::optional<TAv1Samples> DecodeSamples(const THeifItem& item) {
     const TAv1Picture decoded(item);
-    ReturnDecoderWorkingMemory();
     const std::optional<THeifYCbCrPlanes> planes = decoded.Planes();
     const THeifColourDescription colours = ItemColourDescription(item).value_or(decoded.StreamColours());
     if (!planes || !ConvertsAsLibheif(colours)) return std::nullopt;
-    return ItemPictureFromYCbCr(item, *planes, colours);
+    return TAv1Samples{TCopiedYCbCrPlanes(*planes), colours};
+}
+
+} // namespace
+
+std::optional<TBitmap32> DecodeOpaqueAv1Item(const THeifItem& item) {
+    const std::optional<TAv1Samples> samples = DecodeSamples(item);
+    ReturnDecoderWorkingMemory();
+    if (!samples) return std::nullopt;
+    return ItemPictureFromYCbCr(item, samples->Planes.Planes(), samples->Colours);
 }
 
 } // namespace lumora

@@ -7,11 +7,13 @@
 #include "pipeline/formats/heif/De265Library.h"
 #include "pipeline/formats/heif/DecoderWorkingMemory.h"
 #include "pipeline/formats/heif/HeifColourConversion.h"
+#include "pipeline/formats/heif/HeifCopiedPlanes.h"
 #include "pipeline/formats/heif/HevcUnits.h"
 
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,90 +33,54 @@ struct TDecoderFree {
 };
 using TDecoderOwner = std::unique_ptr<de265_decoder_context, TDecoderFree>;
 
-// A decoded picture's samples, copied out of the decoder so that the decoder's memory can go first; 10-bit
-// samples packed.
+// A decoded picture's samples, copied out of the decoder so that the decoder's memory can go first.
 class THevcSamples {
   public:
     // The samples of a picture of three planes of one depth; false (nothing kept) for any other.
     bool Take(const de265_image* image);
-    bool Taken() const { return FTaken; }
+    bool Taken() const { return FSamples.has_value(); }
 
-    THeifYCbCrPlanes Planes() const;
+    const THeifYCbCrPlanes& Planes() const { return FSamples->Planes(); }
     // The colour description its stream states, as libheif takes it.
     const THeifColourDescription& StreamColours() const { return FColours; }
 
   private:
-    bool FTaken = false;
-    // The usual depth beyond 8 bits, kept packed: the copy then takes less than the decoder's own picture.
-    static constexpr int kPackedDepth = 10;
-
-    bool FPacked = false;
-    int FWidth = 0, FHeight = 0, FBits = 8, FShiftX = 0, FShiftY = 0;
-    std::unique_ptr<uint8_t[]> FPlanes[3];
-    ptrdiff_t FStrides[3] = {};
+    std::optional<TCopiedYCbCrPlanes> FSamples;
     THeifColourDescription FColours;
 };
 
 bool THevcSamples::Take(const de265_image* image) {
     const TDe265Library& de265 = De265();
-    FTaken = false;
-    for (std::unique_ptr<uint8_t[]>& plane : FPlanes)
-        plane.reset();
+    FSamples.reset();
+    THeifYCbCrPlanes source;
     switch (de265.de265_get_chroma_format(image)) {
-    case de265_chroma_420: FShiftX = 1, FShiftY = 1; break;
-    case de265_chroma_422: FShiftX = 1, FShiftY = 0; break;
-    case de265_chroma_444: FShiftX = 0, FShiftY = 0; break;
+    case de265_chroma_420: source.ChromaShiftX = 1, source.ChromaShiftY = 1; break;
+    case de265_chroma_422: source.ChromaShiftX = 1; break;
+    case de265_chroma_444: break;
     default: return false;
     }
-    FBits = de265.de265_get_bits_per_pixel(image, 0);
+    source.Bits = de265.de265_get_bits_per_pixel(image, 0);
     for (int c = 1; c < 3; ++c)
-        if (de265.de265_get_bits_per_pixel(image, c) != FBits) return false;
-    FWidth = de265.de265_get_image_width(image, 0);
-    FHeight = de265.de265_get_image_height(image, 0);
-    if (FBits < 8 || FBits > 16 || FWidth <= 0 || FHeight <= 0) return false;
-    const size_t sampleBytes = FBits > 8 ? 2 : 1;
-    FPacked = FBits == kPackedDepth;
+        if (de265.de265_get_bits_per_pixel(image, c) != source.Bits) return false;
+    source.Width = de265.de265_get_image_width(image, 0);
+    source.Height = de265.de265_get_image_height(image, 0);
+    if (source.Bits < 8 || source.Bits > 16 || source.Width <= 0 || source.Height <= 0) return false;
+    const size_t sampleBytes = source.Bits > 8 ? 2 : 1;
     for (int c = 0; c < 3; ++c) {
+        const int shiftX = c > 0 ? source.ChromaShiftX : 0, shiftY = c > 0 ? source.ChromaShiftY : 0;
         const int width = de265.de265_get_image_width(image, c), height = de265.de265_get_image_height(image, c);
-        if (width != (FWidth + FShiftX * (c > 0)) >> (FShiftX * (c > 0)) ||
-            height != (FHeight + FShiftY * (c > 0)) >> (FShiftY * (c > 0)))
+        if (width != (source.Width + shiftX) >> shiftX || height != (source.Height + shiftY) >> shiftY)
             return false;
         int stride = 0;
-        const uint8_t* source = de265.de265_get_image_plane(image, c, &stride);
-        const size_t sourceBytes = size_t(width) * sampleBytes;
-        if (!source || stride < 0 || size_t(stride) < sourceBytes) return false;
-        const size_t rowBytes = FPacked ? PackedTenBitBytes(size_t(width)) : sourceBytes;
-        FPlanes[c] = std::make_unique_for_overwrite<uint8_t[]>(rowBytes * size_t(height));
-        FStrides[c] = ptrdiff_t(rowBytes);
-        for (int y = 0; y < height; ++y) {
-            const uint8_t* from = source + size_t(stride) * size_t(y);
-            uint8_t* to = FPlanes[c].get() + rowBytes * size_t(y);
-            if (FPacked)
-                PackTenBitSamples(reinterpret_cast<const uint16_t*>(from), size_t(width), to);
-            else
-                std::copy_n(from, rowBytes, to);
-        }
+        source.Planes[c] = de265.de265_get_image_plane(image, c, &stride);
+        source.Strides[c] = stride;
+        if (!source.Planes[c] || stride < 0 || size_t(stride) < size_t(width) * sampleBytes) return false;
     }
+    FSamples.emplace(source);
     FColours = {uint16_t(de265.de265_get_image_colour_primaries(image)),
                 uint16_t(de265.de265_get_image_matrix_coefficients(image)),
                 de265.de265_get_image_full_range_flag(image) != 0};
-    FTaken = true;
     return true;
-}
-
-THeifYCbCrPlanes THevcSamples::Planes() const {
-    THeifYCbCrPlanes planes;
-    planes.Width = FWidth;
-    planes.Height = FHeight;
-    planes.Bits = FBits;
-    planes.ChromaShiftX = FShiftX;
-    planes.ChromaShiftY = FShiftY;
-    planes.Packed = FPacked;
-    for (int c = 0; c < 3; ++c) {
-        planes.Planes[c] = FPlanes[c].get();
-        planes.Strides[c] = FStrides[c];
-    }
-    return planes;
 }
 
 const THeifProperty& Configuration(const THeifItem& item) {
