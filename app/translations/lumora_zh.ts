@@ -164,11 +164,11 @@ This batch did not make them. Overwrite them, skip their pictures, or cancel?</s
     </message>
     <message>
         <source>Metadata left out of 1 picture</source>
-        <translation>1 张图片的元数据未能全部保留</translation>
+        <translation>1 张图片未保留部分元数据</translation>
     </message>
     <message>
         <source>Metadata left out of %1 pictures</source>
-        <translation>%1 张图片的元数据未能全部保留</translation>
+        <translation>%1 张图片未保留部分元数据</translation>
     </message>
     <message>
         <source>Metadata left out:</source>
