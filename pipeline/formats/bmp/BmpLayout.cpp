@@ -12,8 +12,8 @@ namespace lumora {
 
 namespace {
 
-constexpr uint32_t kCoreHeader = 12; // OS/2 1.x: 16-bit sides, 3-byte palette entries
-constexpr uint32_t kInfoHeader = 40; // Windows; 52 and 56 add masks, 108 and 124 colour spaces
+constexpr uint32_t kCoreHeader = 12;   // OS/2 1.x: 16-bit sides, 3-byte palette entries
+constexpr uint32_t kInfoHeader = 40;   // Windows; 52 and 56 add masks, 108 and 124 colour spaces
 constexpr uint32_t kLargestOs2Header = 64;
 
 // Compression codes as the headers store them.
