@@ -90,19 +90,9 @@ THeifImageOwner DecodeTile(const THeifItem& tile, const TTileSize& declared) {
     return image;
 }
 
-TBitmap32 DecodeGridPicture(const THeifItems& items, const THeifItem& grid);
-
-// A tile that is a grid itself, decoded whole as seen, as libheif decodes it before pasting it.
-TBitmap32 DecodeNestedGrid(const THeifItems& items, const THeifItem& tile, const TTileSize& declared) {
-    TBitmap32 picture = DecodeGridPicture(items, tile);
-    if (picture.Width() != int64_t(declared.Width) || picture.Height() != int64_t(declared.Height))
-        ThrowDamaged("a grid within its grid makes " + SizeText(uint32_t(picture.Width()), uint32_t(picture.Height())) +
-                     ", not the " + SizeText(declared.Width, declared.Height) + " its grid declares");
-    return picture;
-}
-
 // Decodes the grid's tiles one after another (on several threads when they are coded pictures) and copies
-// each to where the placement of the grid's canvas puts it.
+// each to where the placement of the grid's canvas puts it. A tile that is a grid is decoded so in turn, its
+// own placement nested in this one, as libheif pastes it once decoded.
 void DecodeTilesInto(const THeifItems& items, const THeifItem& grid, const THeifPlacement& placement,
                      TBitmap32& picture, THeifPlanesUse use) {
     const TTileSize tileSize = CheckedTileSize(items, grid);
@@ -113,15 +103,19 @@ void DecodeTilesInto(const THeifItems& items, const THeifItem& grid, const THeif
             const int64_t left = int64_t(index % grid.GridColumns) * tileSize.Width;
             const int64_t top = int64_t(index / grid.GridColumns) * tileSize.Height;
             if (nested) {
-                const TBitmap32 decoded = DecodeNestedGrid(items, tile, tileSize);
-                CopyRgbPlanes(RgbPlanesOf(decoded), left, top, placement, picture, use);
+                const THeifPlacement inner(tile, tile.CanvasWidth, tile.CanvasHeight);
+                if (inner.Width() != int64_t(tileSize.Width) || inner.Height() != int64_t(tileSize.Height))
+                    ThrowDamaged("a grid within its grid makes " +
+                                 SizeText(uint64_t(inner.Width()), uint64_t(inner.Height())) + ", not the " +
+                                 SizeText(tileSize.Width, tileSize.Height) + " its grid declares");
+                DecodeTilesInto(items, tile, placement.Nested(inner, left, top), picture, use);
             } else {
                 const THeifImageOwner decoded = DecodeTile(tile, tileSize);
                 CopyRgbPlanes(RgbPlanesOf(decoded.get()), left, top, placement, picture, use);
             }
         }
     };
-    // A nested grid decodes its own tiles on several threads, and is held whole until it is copied.
+    // The tiles of a nested grid are decoded on several threads in their turn.
     const int tileCount = int(grid.Sources.size());
     const int threads =
         nested ? 1 : RowThreadCount(tileCount, int64_t(grid.CanvasWidth) * int64_t(grid.CanvasHeight));

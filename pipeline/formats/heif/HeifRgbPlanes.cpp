@@ -4,7 +4,6 @@
 #include "pipeline/formats/heif/HeifFile.h"
 
 #include <algorithm>
-#include <bit>
 
 namespace lumora {
 
@@ -25,8 +24,7 @@ void CopySamples(const THeifRgbPlanes& planes, int64_t left, int64_t top, const 
             rows[i] = reinterpret_cast<const TSample*>(planes.Planes[i] +
                                                        size_t(planes.Strides[i]) * size_t(y - top));
         TColor32* out = picture.Bits() + placement.Offset(firstX, y);
-        for (int64_t x = (firstX - left) * planes.Step; x < (endX - left) * planes.Step;
-             x += planes.Step, out += step) {
+        for (int64_t x = firstX - left; x < endX - left; ++x, out += step) {
             if (use == THeifPlanesUse::Alpha)
                 *out = (*out & 0x00FFFFFF) | TColor32(uint8_t(rows[0][x] >> shift)) << 24;
             else
@@ -65,14 +63,6 @@ THeifRgbPlanes RgbPlanesOf(const heif_image* image) {
     if (!readable)
         throw ELumoraError("Cannot decode the HEIF/AVIF picture: its pixels cannot be read as 8-bit colours");
     return planes;
-}
-
-THeifRgbPlanes RgbPlanesOf(const TBitmap32& picture) {
-    static_assert(std::endian::native == std::endian::little, "a colour's bytes are blue, green, red, alpha");
-    const auto* bytes = reinterpret_cast<const uint8_t*>(picture.Bits());
-    const int stride = picture.Width() * int(sizeof(TColor32));
-    return {picture.Width(), picture.Height(), 8, {bytes + 2, bytes + 1, bytes}, {stride, stride, stride},
-            int(sizeof(TColor32))};
 }
 
 void CopyRgbPlanes(const THeifRgbPlanes& planes, int64_t left, int64_t top, const THeifPlacement& placement,

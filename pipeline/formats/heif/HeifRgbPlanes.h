@@ -17,13 +17,9 @@ THeifImageOwner DecodeRgbPlanes(const heif_image_handle* handle);
 struct THeifRgbPlanes {
     int Width, Height, Bits;
     const uint8_t* Planes[3];
-    int Strides[3]; // in bytes
-    int Step = 1;   // in samples, from one pixel to the next
+    int Strides[3];
 };
 THeifRgbPlanes RgbPlanesOf(const heif_image* image);
-
-// The colours of a picture already decoded, as planes.
-THeifRgbPlanes RgbPlanesOf(const TBitmap32& picture);
 
 // What copied planes give the picture: its colours, opaque, or its alpha, from the red plane, the colours
 // kept (libheif takes the alpha of a grid from the red of its tiles).

@@ -277,6 +277,13 @@ TEST(ModernFormatGrids, AlphaGridsAndGridsOfGridsGiveLibheifsPixels) {
          {{1, 2, 64, 128}, {1, 1, 64, 64, {MirrorProperty(0)}}, {1, 1, 64, 64}},
          {.Codec = THeifCodec::Av1, .Lossless = false}},
         {"grid of grids, alpha", {{2, 2, 256, 200}, {2, 2, 128, 100}}, alpha},
+        {"cropped grid of grids",
+         {{2, 1, 300, 110, {CleanApertureProperty({251, 1, 97, 1, -13, 1, 3, 1})}}, {3, 2, 150, 110}},
+         {.Lossless = false}},
+        {"turned grid of cropped grids",
+         {{2, 2, 202, 122, {RotationProperty(1), MirrorProperty(0)}},
+          {3, 2, 150, 110, {CleanApertureProperty({101, 1, 61, 1, 17, 1, -5, 1})}}},
+         {.Lossless = false}},
     };
     for (const auto& c : cases) {
         std::vector<uint8_t> file;
