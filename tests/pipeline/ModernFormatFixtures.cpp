@@ -416,27 +416,37 @@ TCodedPicture CodedPicture(const TBitmap32& tile, const THeifContent& coding) {
                              file.begin() + ptrdiff_t(offset + length));
         }
     }
-    // The coded items (libheif may wrap a picture in a grid that crops it): the one with an auxC property is
-    // the alpha.
-    std::optional<TCodedPicture> picture;
-    std::optional<TCodedTile> alpha;
+    // The coded items; libheif may wrap a picture and its alpha each in a grid that crops it. The alpha is
+    // the item auxiliary to the colours ('auxl'), or the tile of that grid.
+    std::map<uint32_t, uint32_t> firstSource;
+    uint32_t alphaId = 0;
+    const auto references = meta.end() != std::find_if(meta.begin(), meta.end(),
+                                                        [](const auto& box) { return box.first == "iref"; });
+    for (const auto& [type, content] : references ? BoxesIn(Content(meta, "iref"), 4)
+                                                  : std::vector<std::pair<std::string, TBytes>>{}) {
+        at = 0;
+        const uint32_t from = uint32_t(Number(content, at, 2));
+        at += 2; // the count
+        if (type == "auxl") alphaId = from;
+        if (type == "dimg") firstSource[from] = uint32_t(Number(content, at, 2));
+    }
+    if (firstSource.contains(alphaId)) alphaId = firstSource[alphaId];
+    TCodedPicture picture;
+    bool colourFound = false;
     for (const auto& [type, content] : BoxesIn(Content(meta, "iinf"), 6)) {
         at = 4;
         const uint32_t id = uint32_t(Number(content, at, 2));
         const std::string_view itemType(reinterpret_cast<const char*>(content.data()) + 8, 4);
         if (itemType != "hvc1" && itemType != "av01") continue;
-        const TCodedTile& item = items.at(id);
-        const bool auxiliary = std::any_of(item.Properties.begin(), item.Properties.end(), [](const TBytes& p) {
-            return std::string_view(reinterpret_cast<const char*>(p.data()) + 4, 4) == "auxC";
-        });
-        if (auxiliary)
-            alpha = item;
-        else
-            picture = TCodedPicture{item, std::nullopt};
+        if (id == alphaId) {
+            picture.Alpha = items.at(id);
+        } else {
+            picture.Colour = items.at(id);
+            colourFound = true;
+        }
     }
-    if (!picture) throw std::runtime_error("libheif wrote no coded picture");
-    picture->Alpha = alpha;
-    return *picture;
+    if (!colourFound) throw std::runtime_error("libheif wrote no coded picture");
+    return picture;
 }
 
 TBytes Ispe(uint32_t width, uint32_t height) {
