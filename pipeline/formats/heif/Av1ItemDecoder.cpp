@@ -145,6 +145,8 @@ struct TAv1Samples {
 
 std::optional<TAv1Samples> DecodeSamples(const THeifItem& item) {
     const TAv1Picture decoded(item);
+    // The decoder is closed; its working memory goes back before the samples are copied out beside its frame.
+    ReturnDecoderWorkingMemory();
     const std::optional<THeifYCbCrPlanes> planes = decoded.Planes();
     const THeifColourDescription colours = ItemColourDescription(item).value_or(decoded.StreamColours());
     if (!planes || !ConvertsAsLibheif(colours)) return std::nullopt;
