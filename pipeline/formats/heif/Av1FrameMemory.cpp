@@ -1,28 +1,16 @@
 #include "pipeline/formats/heif/Av1FrameMemory.h"
 
+#include "pipeline/formats/heif/MappedMemory.h"
+
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <dav1d/common.h>
-#include <new>
-#include <sys/mman.h>
-#include <unistd.h>
+#include <memory>
 
 namespace lumora {
 
 namespace {
-
-// One mapping for the three planes, each at a page boundary.
-struct TFrameMapping {
-    void* Base = nullptr;
-    size_t Size = 0;
-    size_t PlaneOffsets[3] = {};
-};
-
-size_t PageSize() {
-    static const size_t size = size_t(sysconf(_SC_PAGESIZE));
-    return size;
-}
 
 size_t RoundUp(size_t value, size_t multiple) {
     return (value + multiple - 1) / multiple * multiple;
@@ -48,31 +36,24 @@ int AllocateFrame(Dav1dPicture* picture, void*) {
     const size_t planeBytes[3] = {lumaStride * height, chromaStride * (height >> shiftY),
                                   chromaStride * (height >> shiftY)};
 
-    auto* mapping = new (std::nothrow) TFrameMapping;
-    if (!mapping) return DAV1D_ERR(ENOMEM);
+    size_t planeOffsets[3] = {}, size = 0;
     for (int plane = 0; plane < 3; ++plane) {
-        mapping->PlaneOffsets[plane] = mapping->Size;
+        planeOffsets[plane] = size;
         if (planeBytes[plane])
-            mapping->Size += RoundUp(planeBytes[plane] + DAV1D_PICTURE_ALIGNMENT, PageSize());
+            size += RoundUp(planeBytes[plane] + DAV1D_PICTURE_ALIGNMENT, TMappedMemory::PageSize());
     }
-    mapping->Base = mmap(nullptr, mapping->Size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapping->Base == MAP_FAILED) {
-        delete mapping;
-        return DAV1D_ERR(ENOMEM);
-    }
+    std::unique_ptr<TMappedMemory> memory = TMappedMemory::Map(size);
+    if (!memory) return DAV1D_ERR(ENOMEM);
     for (int plane = 0; plane < 3; ++plane)
-        picture->data[plane] = planeBytes[plane] ? static_cast<uint8_t*>(mapping->Base) + mapping->PlaneOffsets[plane]
-                                                 : nullptr;
+        picture->data[plane] = planeBytes[plane] ? memory->Data() + planeOffsets[plane] : nullptr;
     picture->stride[0] = ptrdiff_t(lumaStride);
     picture->stride[1] = ptrdiff_t(chromaStride);
-    picture->allocator_data = mapping;
+    picture->allocator_data = memory.release();
     return 0;
 }
 
 void ReleaseFrame(Dav1dPicture* picture, void*) {
-    auto* mapping = static_cast<TFrameMapping*>(picture->allocator_data);
-    munmap(mapping->Base, mapping->Size);
-    delete mapping;
+    delete static_cast<TMappedMemory*>(picture->allocator_data);
 }
 
 } // namespace
@@ -83,8 +64,9 @@ Dav1dPicAllocator FrameAllocator() {
 
 void ReleaseFrameRows(const Dav1dPicture& picture, int plane, int rows) {
     if (!picture.data[plane] || rows <= 0) return;
-    const size_t bytes = size_t(picture.stride[plane > 0 ? 1 : 0]) * size_t(rows) / PageSize() * PageSize();
-    if (bytes) madvise(picture.data[plane], bytes, MADV_DONTNEED);
+    static_cast<const TMappedMemory*>(picture.allocator_data)
+        ->Release(static_cast<const uint8_t*>(picture.data[plane]),
+                  size_t(picture.stride[plane > 0 ? 1 : 0]) * size_t(rows));
 }
 
 } // namespace lumora

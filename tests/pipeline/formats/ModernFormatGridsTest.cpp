@@ -31,6 +31,15 @@ bool IsRed(TColor32 c) {
     return RedComponent(c) > 200 && BlueComponent(c) < 60;
 }
 
+// The file decoded tile by tile gives what libheif gives decoding it whole, byte for byte.
+void ExpectLibheifsPixels(const std::vector<uint8_t>& file, const char* name) {
+    TBitmap32 reference;
+    ASSERT_NO_THROW(reference = DecodeHeifWithLibheif(file)) << name;
+    TBitmap32 read;
+    ASSERT_NO_THROW(read = DecodeHeif(file)) << name;
+    EXPECT_TRUE(SamePixels(read, reference)) << name;
+}
+
 // A gradient whose alpha runs across it, fully opaque at the right and transparent at the left.
 TBitmap32 TranslucentGradient(int width, int height) {
     TBitmap32 picture = GradientPicture(width, height);
@@ -198,14 +207,8 @@ TEST(ModernFormatGrids, TileByTileDecodingGivesLibheifsPixels) {
         {"turned, then cropped", lossy, {RotationProperty(3), clap(61, 101, -5, 17, 1)}},
         {"mirrored, cropped, turned", lossy, {MirrorProperty(0), clap(90, 70, 3, 4, 1), RotationProperty(2)}},
     };
-    for (const auto& c : cases) {
-        const std::vector<uint8_t> file = HeifOfGrids(tile, {{3, 2, 180, 110, c.Properties}}, c.Content);
-        TBitmap32 reference;
-        ASSERT_NO_THROW(reference = DecodeHeifWithLibheif(file)) << c.Name;
-        TBitmap32 read;
-        ASSERT_NO_THROW(read = DecodeHeif(file)) << c.Name;
-        EXPECT_TRUE(SamePixels(read, reference)) << c.Name;
-    }
+    for (const auto& c : cases)
+        ExpectLibheifsPixels(HeifOfGrids(tile, {{3, 2, 180, 110, c.Properties}}, c.Content), c.Name);
 }
 
 // The common 12-megapixel photo, which libheif reads whole too.
@@ -285,15 +288,8 @@ TEST(ModernFormatGrids, AlphaGridsAndGridsOfGridsGiveLibheifsPixels) {
           {3, 2, 150, 110, {CleanApertureProperty({101, 1, 61, 1, 17, 1, -5, 1})}}},
          {.Lossless = false}},
     };
-    for (const auto& c : cases) {
-        std::vector<uint8_t> file;
-        ASSERT_NO_THROW(file = HeifOfGrids(tile, c.Grids, c.Content)) << c.Name;
-        TBitmap32 reference;
-        ASSERT_NO_THROW(reference = DecodeHeifWithLibheif(file)) << c.Name;
-        TBitmap32 read;
-        ASSERT_NO_THROW(read = DecodeHeif(file)) << c.Name;
-        EXPECT_TRUE(SamePixels(read, reference)) << c.Name;
-    }
+    for (const auto& c : cases)
+        ExpectLibheifsPixels(HeifOfGrids(tile, c.Grids, c.Content), c.Name);
 }
 
 // A grid's rotation and mirror turn its alpha with its colours. (libheif 1.15 does not: it leaves the alpha
