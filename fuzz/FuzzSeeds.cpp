@@ -208,7 +208,11 @@ std::map<std::string, TSeeds> AllSeeds() {
         grids({{2, 2, 10, 6}}, {.BitDepth = 10}),
         grids(std::vector<THeifGrid>(3, {1, 1, 5, 3})),
         grids({{2, 1, 20, 6}, {2, 2, 10, 6}}),
-        grids({{2, 2, 9, 5, {CleanApertureProperty({7, 1, 4, 1, -1, 2, 1, 1}), RotationProperty(1), MirrorProperty(0)}}}),
+        grids({{2,
+                2,
+                9,
+                5,
+                {CleanApertureProperty({7, 1, 4, 1, -1, 2, 1, 1}), RotationProperty(1), MirrorProperty(0)}}}),
         grids({{2, 2, 12, 6}}), // tiles short of the grid
         grids({{2, 2, 10, 6, {RotationProperty(3)}}}, {.Alpha = true}),
         grids({{2, 1, 10, 3}}, {.Alpha = true, .PremultipliedAlpha = true, .Lossless = false}),

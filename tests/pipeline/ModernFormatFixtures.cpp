@@ -421,9 +421,9 @@ TCodedPicture CodedPicture(const TBitmap32& tile, const THeifContent& coding) {
     std::map<uint32_t, uint32_t> firstSource;
     uint32_t alphaId = 0;
     const auto references = meta.end() != std::find_if(meta.begin(), meta.end(),
-                                                        [](const auto& box) { return box.first == "iref"; });
-    for (const auto& [type, content] : references ? BoxesIn(Content(meta, "iref"), 4)
-                                                  : std::vector<std::pair<std::string, TBytes>>{}) {
+                                                       [](const auto& box) { return box.first == "iref"; });
+    for (const auto& [type, content] :
+         references ? BoxesIn(Content(meta, "iref"), 4) : std::vector<std::pair<std::string, TBytes>>{}) {
         at = 0;
         const uint32_t from = uint32_t(Number(content, at, 2));
         at += 2; // the count

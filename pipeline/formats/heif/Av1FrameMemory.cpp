@@ -17,8 +17,8 @@ size_t RoundUp(size_t value, size_t multiple) {
 }
 
 int AllocateFrame(Dav1dPicture* picture, void*) {
-    // dav1d asks for planes aligned to DAV1D_PICTURE_ALIGNMENT, sides padded to whole 128-pixel blocks, and as
-    // many spare bytes again after each plane; the two chroma planes share one stride.
+    // dav1d asks for planes aligned to DAV1D_PICTURE_ALIGNMENT, sides padded to whole 128-pixel blocks, and
+    // as many spare bytes again after each plane; the two chroma planes share one stride.
     constexpr size_t kBlock = 128;
     const Dav1dPictureParameters& p = picture->p;
     const size_t sampleBytes = p.bpc > 8 ? 2 : 1;

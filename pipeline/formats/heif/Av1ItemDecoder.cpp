@@ -156,8 +156,7 @@ std::optional<TBitmap32> DecodeOpaqueAv1Item(const THeifItem& item) {
     const THeifColourDescription colours = ItemColourDescription(item).value_or(decoded.StreamColours());
     if (!planes || !ConvertsAsLibheif(colours)) return std::nullopt;
     // The frame's rows go as they are converted, so that the picture takes their place.
-    return ItemPictureFromYCbCr(item, *planes, colours,
-                                [&](int64_t rows) { decoded.ReleaseRows(rows); });
+    return ItemPictureFromYCbCr(item, *planes, colours, [&](int64_t rows) { decoded.ReleaseRows(rows); });
 }
 
 } // namespace lumora

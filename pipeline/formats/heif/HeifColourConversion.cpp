@@ -176,7 +176,8 @@ void CopyYCbCrAsRgb(const THeifYCbCrPlanes& planes, const THeifColourDescription
     else if (planes.Packed)
         CopySamples<TPackedRow>(planes, description, left, top, placement, picture, onRowsConverted);
     else
-        CopySamples<TSampleRow<uint16_t>>(planes, description, left, top, placement, picture, onRowsConverted);
+        CopySamples<TSampleRow<uint16_t>>(planes, description, left, top, placement, picture,
+                                          onRowsConverted);
 }
 
 size_t PackedTenBitBytes(size_t count) {
@@ -193,7 +194,8 @@ void PackTenBitSamples(const uint16_t* samples, size_t count, uint8_t* packed) {
 }
 
 TBitmap32 ItemPictureFromYCbCr(const THeifItem& item, const THeifYCbCrPlanes& planes,
-                               const THeifColourDescription& description, const TRowsConverted& onRowsConverted) {
+                               const THeifColourDescription& description,
+                               const TRowsConverted& onRowsConverted) {
     const THeifPlacement placement(item, uint32_t(planes.Width), uint32_t(planes.Height));
     CheckPictureSize(placement.Width(), placement.Height());
     TBitmap32 picture;

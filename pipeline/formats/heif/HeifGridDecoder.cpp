@@ -141,7 +141,8 @@ bool IsGridOfCodedTiles(const THeifItems& items, uint32_t id) {
         return false;
     return std::all_of(grid->second.Sources.begin(), grid->second.Sources.end(), [&](uint32_t source) {
         const auto tile = items.Items.find(source);
-        return tile != items.Items.end() && (IsCodedPicture(tile->second) || IsGridOfCodedTiles(items, source));
+        return tile != items.Items.end() &&
+               (IsCodedPicture(tile->second) || IsGridOfCodedTiles(items, source));
     });
 }
 
@@ -157,8 +158,9 @@ TBitmap32 DecodeHeifGrid(const THeifItems& items, uint32_t gridId, uint32_t alph
     TBitmap32 picture = DecodeGridPicture(items, grid);
     // libheif joins the alpha to the grid's canvas before cropping, turning and mirroring them together.
     if (alphaId)
-        DecodeTilesInto(items, items.Items.at(alphaId), THeifPlacement(grid, grid.CanvasWidth, grid.CanvasHeight),
-                        picture, THeifPlanesUse::Alpha);
+        DecodeTilesInto(items, items.Items.at(alphaId),
+                        THeifPlacement(grid, grid.CanvasWidth, grid.CanvasHeight), picture,
+                        THeifPlanesUse::Alpha);
     return picture;
 }
 

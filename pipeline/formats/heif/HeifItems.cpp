@@ -248,8 +248,8 @@ void ReadCodedSize(THeifItem& item, const TBox& configuration, const std::vector
 bool IsAlphaProperty(const THeifProperty& property) {
     if (property.Type != FourCc("auxC")) return false;
     constexpr size_t kVersionAndFlagsSize = 4;
-    const std::span<const uint8_t> name = property.Content.subspan(
-        std::min(kVersionAndFlagsSize, property.Content.size()));
+    const std::span<const uint8_t> name =
+        property.Content.subspan(std::min(kVersionAndFlagsSize, property.Content.size()));
     const std::string_view text(reinterpret_cast<const char*>(name.data()),
                                 std::find(name.begin(), name.end(), 0) - name.begin());
     return text == "urn:mpeg:hevc:2015:auxid:1" || text == "urn:mpeg:avc:2015:auxid:1" ||

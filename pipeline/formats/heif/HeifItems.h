@@ -26,7 +26,7 @@ struct THeifItem {
     uint32_t CodedWidth = 0;               // the size the headers of a coded item's stream declare, which its
     uint32_t CodedHeight = 0;              // decoder allocates whatever ispe says; 0 x 0 when unknown
     std::vector<uint32_t> Sources;         // the items it is derived from ('dimg'), in order and with repeats
-    std::vector<uint32_t> AuxiliaryFor;    // the items it is an auxiliary picture of ('auxl'): alpha, depth...
+    std::vector<uint32_t> AuxiliaryFor; // the items it is an auxiliary picture of ('auxl'): alpha, depth...
     std::vector<THeifProperty> Properties; // in the order they are associated
     // Its data, extent by extent, as far as it lies within the bytes it points to; DataFound tells whether
     // all of it does (false too without a location).

@@ -9,7 +9,8 @@ namespace lumora {
 std::unique_ptr<TMappedMemory> TMappedMemory::Map(size_t bytes) {
     void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (data == MAP_FAILED) return nullptr;
-    std::unique_ptr<TMappedMemory> memory(new (std::nothrow) TMappedMemory(static_cast<uint8_t*>(data), bytes));
+    std::unique_ptr<TMappedMemory> memory(new (std::nothrow)
+                                              TMappedMemory(static_cast<uint8_t*>(data), bytes));
     if (!memory) munmap(data, bytes);
     return memory;
 }

@@ -45,7 +45,8 @@ TBitmap32 TranslucentGradient(int width, int height) {
     TBitmap32 picture = GradientPicture(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            picture.SetPixel(x, y, (picture.Pixel(x, y) & 0x00FFFFFF) | TColor32(x * 255 / (width - 1)) << 24);
+            picture.SetPixel(x, y,
+                             (picture.Pixel(x, y) & 0x00FFFFFF) | TColor32(x * 255 / (width - 1)) << 24);
     return picture;
 }
 
@@ -273,9 +274,13 @@ TEST(ModernFormatGrids, AlphaGridsAndGridsOfGridsGiveLibheifsPixels) {
         {"HEVC alpha grid, lossless", {{3, 2, 180, 110}}, {.Alpha = true}},
         {"HEVC alpha grid, 10 bits", {{3, 2, 180, 110}}, {.Alpha = true, .BitDepth = 10, .Lossless = false}},
         {"AV1 alpha grid", {{3, 2, 180, 110}}, {.Codec = THeifCodec::Av1, .Alpha = true, .Lossless = false}},
-        {"premultiplied alpha", {{3, 2, 180, 110}}, {.Alpha = true, .PremultipliedAlpha = true, .Lossless = false}},
+        {"premultiplied alpha",
+         {{3, 2, 180, 110}},
+         {.Alpha = true, .PremultipliedAlpha = true, .Lossless = false}},
         {"grid of grids", {{2, 1, 300, 110}, {3, 2, 150, 110}}, {.Lossless = false}},
-        {"grid of turned grids", {{2, 1, 220, 150}, {3, 2, 150, 110, {RotationProperty(3)}}}, {.Lossless = false}},
+        {"grid of turned grids",
+         {{2, 1, 220, 150}, {3, 2, 150, 110, {RotationProperty(3)}}},
+         {.Lossless = false}},
         {"grid of grids of grids",
          {{1, 2, 64, 128}, {1, 1, 64, 64, {MirrorProperty(0)}}, {1, 1, 64, 64}},
          {.Codec = THeifCodec::Av1, .Lossless = false}},
@@ -311,7 +316,8 @@ TEST(ModernFormatGrids, AGridsAlphaIsTurnedAndMirroredWithItsColours) {
     for (const auto& c : cases) {
         TBitmap32 expected = upright;
         TurnUpright(expected, c.Orientation);
-        EXPECT_TRUE(SamePixels(DecodeHeif(HeifOfGrids(tile, {{3, 2, 180, 110, {c.Property}}}, alpha)), expected))
+        EXPECT_TRUE(
+            SamePixels(DecodeHeif(HeifOfGrids(tile, {{3, 2, 180, 110, {c.Property}}}, alpha)), expected))
             << c.Name;
     }
 }
