@@ -6,7 +6,8 @@
 # a pixel, with the process's own baseline (the run of a 16 x 16 JPEG) and without it.
 # Needs python3, GNU time (time), cjpeg (libjpeg-turbo-progs), cwebp and img2webp (webp); heif-enc
 # (libheif-examples) for the HEIC and AVIF lines, which are skipped without it; bench/heif_grid.py makes the
-# grids of phones' photos from one tile heif-enc wrote.
+# grids of phones' photos from one tile heif-enc wrote, with their alpha in a grid of its own, or as a grid of
+# grids.
 # Usage: bench/memory_peaks.sh [build-dir]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -102,8 +103,8 @@ heif_width, heif_height = map(int, sys.argv[3].split('x'))
 def chunk(kind, data):
     return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
 
-def png(width, height, depth, rows):
-    ihdr = struct.pack('>IIBBBBB', width, height, depth, 2, 0, 0, 0)
+def png(width, height, depth, rows, colour=2):
+    ihdr = struct.pack('>IIBBBBB', width, height, depth, colour, 0, 0, 0)
     data = zlib.compress(b''.join(b'\x00' + row for row in rows), 1)
     return b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', ihdr) + chunk(b'IDAT', data) + chunk(b'IEND', b'')
 
@@ -129,6 +130,9 @@ save('heif16.png', png(heif_width, heif_height, 16, rows(heif_width, heif_height
 # Phones write their photos as grids of 512 x 512 tiles: one tile, repeated by heif_grid.py.
 save('tile8.png', png(512, 512, 8, rows(512, 512)))
 save('tile16.png', png(512, 512, 16, rows(512, 512, 2)))
+# The same tile with alpha that runs across it, for the grids that keep their alpha in a grid of its own.
+save('tile8a.png', png(512, 512, 8, [b''.join(row[3 * x:3 * x + 3] + bytes([x // 2]) for x in range(512))
+                                     for row in rows(512, 512)], colour=6))
 
 # BMP rows are bottom-up, blue first, padded to four bytes (6000 * 3 is already a multiple).
 def blue_first(row):
@@ -237,6 +241,12 @@ if command -v heif-enc >/dev/null; then
     python3 "$here/bench/heif_grid.py" "$work/tile8.avif" 6000x4000 "$work/grid8-24mp.avif"
     python3 "$here/bench/heif_grid.py" "$work/tile10.avif" 6000x4000 "$work/grid10-24mp.avif"
     inputs+=(grid8-24mp.heic grid10-24mp.heic grid8-48mp.heic grid8-24mp.avif grid10-24mp.avif)
+    heif-enc -q 80 -p preset=ultrafast "$work/tile8a.png" -o "$work/tile8a.heic" >/dev/null
+    heif-enc -q 80 -p speed=9 -p chroma=420 "$work/tile8a.png" -o "$work/tile8a.avif" >/dev/null
+    python3 "$here/bench/heif_grid.py" "$work/tile8a.heic" 5712x4284 "$work/alphagrid8-24mp.heic"
+    python3 "$here/bench/heif_grid.py" "$work/tile8a.avif" 6000x4000 "$work/alphagrid8-24mp.avif"
+    python3 "$here/bench/heif_grid.py" --nested "$work/tile8.heic" 5712x4284 "$work/nestedgrid8-24mp.heic"
+    inputs+=(alphagrid8-24mp.heic alphagrid8-24mp.avif nestedgrid8-24mp.heic)
 else
     echo "HEIC and AVIF skipped: heif-enc (libheif-examples) is not installed"
 fi
@@ -272,6 +282,9 @@ print(f'{name:<20} {size:>8} {pixels / 1e6:>12.1f} {kib / 1024:>9.0f} {kib * 102
 done
 echo "A progressive JPEG keeps every coefficient until its last scan: 2 bytes a coefficient, 1.5 coefficients"
 echo "a pixel at 4:2:0, so about 3 bytes a pixel beside the picture's 4."
-echo "A single 10-bit HEIC or AVIF picture is decoded at 16 bits a sample, 4 bytes a pixel at 4:2:2, then copied"
-echo "out packed (2.7 bytes a pixel) and the decoder freed before the picture's 4 are allocated: about 6.7 bytes"
-echo "a pixel at the copy and at the conversion, beside the file's own bytes."
+echo "A single 10-bit HEIC picture is decoded at 16 bits a sample, 3 bytes a pixel at 4:2:0, then copied out"
+echo "packed (2 bytes a pixel) and the decoder freed; a single AVIF picture's frame (4 bytes a pixel at 4:2:2 and"
+echo "10 bits) is kept. Either goes back row by row as the picture's 4 take its place. The single pictures' peaks"
+echo "come after decoding, while the picture is saved beside the file's own bytes (1 byte a pixel for these)."
+echo "A lossless WebP is decoded by libwebp into a whole picture of its own (4 bytes a pixel, before its"
+echo "transforms are undone) beside the picture it writes into: about 8 bytes a pixel."

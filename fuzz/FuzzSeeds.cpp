@@ -193,24 +193,33 @@ std::map<std::string, TSeeds> AllSeeds() {
     seeds["ExifReaderFuzzer"] = MetadataSeeds(picture);
     for (std::vector<uint8_t>& seed : XmpSeeds(picture))
         seeds["ExifReaderFuzzer"].push_back(std::move(seed));
-    seeds["HeifDecoderFuzzer"] = {HeifOf(picture, {.Alpha = true}),
-                                  HeifOf(picture, {.Orientation = 5}),
-                                  HeifOf(picture, {.BitDepth = 10}),
-                                  HeifOf(picture, {.Codec = THeifCodec::Av1}),
-                                  HeifOfGrids(picture, {{2, 2, 10, 6}}),
-                                  HeifOfGrids(picture, {{2, 1, 10, 3}}, {.Codec = THeifCodec::Av1}),
-                                  HeifOfGrids(picture, {{2, 2, 10, 6}}, {.BitDepth = 10}),
-                                  HeifOfGrids(picture, std::vector<THeifGrid>(3, {1, 1, 5, 3})),
-                                  HeifOfGrids(picture, {{2, 1, 20, 6}, {2, 2, 10, 6}}),
-                                  HeifOfGrids(picture, {{2,
-                                                         2,
-                                                         9,
-                                                         5,
-                                                         {CleanApertureProperty({7, 1, 4, 1, -1, 2, 1, 1}),
-                                                          RotationProperty(1), MirrorProperty(0)}}}),
-                                  HeifOfGrids(picture, {{2, 2, 12, 6}}), // tiles short of the grid
-                                  WithDeclaredSize(HeifOfGrids(picture, {{2, 2, 10, 6}}), 4, 2),
-                                  WithDeclaredSize(HeifOf(picture), 1, 1)};
+    // Grid tiles coded alone, cropped by their own clean aperture: libheif would wrap each padded tile in a
+    // grid of its own, and the grids above would declare the wrong tile size.
+    const auto grids = [&](const std::vector<THeifGrid>& layout, THeifContent content = {}) {
+        content.OldReaderWorkarounds = false;
+        return HeifOfGrids(picture, layout, content);
+    };
+    seeds["HeifDecoderFuzzer"] = {
+        HeifOf(picture, {.Alpha = true}),
+        HeifOf(picture, {.Orientation = 5}),
+        HeifOf(picture, {.BitDepth = 10}),
+        HeifOf(picture, {.Codec = THeifCodec::Av1}),
+        grids({{2, 2, 10, 6}}),
+        grids({{2, 1, 10, 3}}, {.Codec = THeifCodec::Av1}),
+        grids({{2, 2, 10, 6}}, {.BitDepth = 10}),
+        grids(std::vector<THeifGrid>(3, {1, 1, 5, 3})),
+        grids({{2, 1, 20, 6}, {2, 2, 10, 6}}),
+        grids({{2,
+                2,
+                9,
+                5,
+                {CleanApertureProperty({7, 1, 4, 1, -1, 2, 1, 1}), RotationProperty(1), MirrorProperty(0)}}}),
+        grids({{2, 2, 12, 6}}), // tiles short of the grid
+        grids({{2, 2, 10, 6, {RotationProperty(3)}}}, {.Alpha = true}),
+        grids({{2, 1, 10, 3}}, {.Alpha = true, .PremultipliedAlpha = true, .Lossless = false}),
+        grids({{2, 1, 20, 3, {MirrorProperty(0)}}, {2, 1, 10, 3}}, {.Alpha = true}),
+        WithDeclaredSize(grids({{2, 2, 10, 6}}), 4, 2),
+        WithDeclaredSize(HeifOf(picture), 1, 1)};
 
     // The general loader's first byte picks the extension, in the order its fuzzer lists them.
     const std::vector<std::pair<uint8_t, TSeeds>> byExtension = {

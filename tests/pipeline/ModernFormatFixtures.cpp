@@ -363,21 +363,90 @@ const TBytes& Content(const std::vector<std::pair<std::string, TBytes>>& boxes, 
     throw std::runtime_error("libheif wrote no " + std::string(type) + " box");
 }
 
-// The properties and the coded data of a one-picture file from libheif.
+// A coded item of a file from libheif: its properties (whole boxes: decoder configuration, ispe, colour,
+// auxC) and its data.
 struct TCodedTile {
-    std::vector<TBytes> Properties; // whole boxes: decoder configuration, ispe, colour
+    std::vector<TBytes> Properties;
     TBytes Data;
 };
 
-TCodedTile CodedTile(const TBitmap32& tile, const THeifContent& coding) {
+uint64_t Number(const TBytes& bytes, size_t& at, size_t size) {
+    if (at + size > bytes.size()) throw std::runtime_error("unexpected box layout from libheif");
+    uint64_t value = 0;
+    for (size_t i = 0; i < size; ++i)
+        value = value << 8 | bytes[at++];
+    return value;
+}
+
+// The colour picture of a file from libheif and, when the picture keeps one, its alpha picture.
+struct TCodedPicture {
+    TCodedTile Colour;
+    std::optional<TCodedTile> Alpha;
+};
+
+TCodedPicture CodedPicture(const TBitmap32& tile, const THeifContent& coding) {
     const TBytes file = HeifOf(tile, coding);
-    const auto top = BoxesIn(file);
-    const auto meta = BoxesIn(Content(top, "meta"), 4);
-    const auto ipco = BoxesIn(Content(BoxesIn(Content(meta, "iprp")), "ipco"));
-    TCodedTile coded{{}, Content(top, "mdat")};
-    for (const auto& [type, content] : ipco)
-        coded.Properties.push_back(Box(type, content));
-    return coded;
+    const auto meta = BoxesIn(Content(BoxesIn(file), "meta"), 4);
+    const auto iprp = BoxesIn(Content(meta, "iprp"));
+    const auto ipco = BoxesIn(Content(iprp, "ipco"));
+    std::map<uint32_t, TCodedTile> items;
+
+    // ipma (version 0, narrow indices): each item's properties.
+    const TBytes& ipma = Content(iprp, "ipma");
+    size_t at = 4;
+    for (uint64_t count = Number(ipma, at, 4); count > 0; --count) {
+        TCodedTile& item = items[uint32_t(Number(ipma, at, 2))];
+        for (uint64_t n = Number(ipma, at, 1); n > 0; --n) {
+            const auto& [type, content] = ipco.at((Number(ipma, at, 1) & 0x7F) - 1);
+            item.Properties.push_back(Box(type, content));
+        }
+    }
+    // iloc (version 0 or 1, file offsets): each item's data.
+    const TBytes& iloc = Content(meta, "iloc");
+    const int version = iloc.at(0);
+    const size_t offsetSize = iloc.at(4) >> 4, lengthSize = iloc.at(4) & 15, baseSize = iloc.at(5) >> 4;
+    at = 6;
+    for (uint64_t count = Number(iloc, at, 2); count > 0; --count) {
+        TCodedTile& item = items[uint32_t(Number(iloc, at, 2))];
+        at += version == 1 ? 4 : 2; // construction method, data reference
+        const size_t base = Number(iloc, at, baseSize);
+        for (uint64_t extents = Number(iloc, at, 2); extents > 0; --extents) {
+            const size_t offset = base + Number(iloc, at, offsetSize), length = Number(iloc, at, lengthSize);
+            item.Data.insert(item.Data.end(), file.begin() + ptrdiff_t(offset),
+                             file.begin() + ptrdiff_t(offset + length));
+        }
+    }
+    // The coded items; libheif may wrap a picture and its alpha each in a grid that crops it. The alpha is
+    // the item auxiliary to the colours ('auxl'), or the tile of that grid.
+    std::map<uint32_t, uint32_t> firstSource;
+    uint32_t alphaId = 0;
+    const auto references = meta.end() != std::find_if(meta.begin(), meta.end(),
+                                                       [](const auto& box) { return box.first == "iref"; });
+    for (const auto& [type, content] :
+         references ? BoxesIn(Content(meta, "iref"), 4) : std::vector<std::pair<std::string, TBytes>>{}) {
+        at = 0;
+        const uint32_t from = uint32_t(Number(content, at, 2));
+        at += 2; // the count
+        if (type == "auxl") alphaId = from;
+        if (type == "dimg") firstSource[from] = uint32_t(Number(content, at, 2));
+    }
+    if (firstSource.contains(alphaId)) alphaId = firstSource[alphaId];
+    TCodedPicture picture;
+    bool colourFound = false;
+    for (const auto& [type, content] : BoxesIn(Content(meta, "iinf"), 6)) {
+        at = 4;
+        const uint32_t id = uint32_t(Number(content, at, 2));
+        const std::string_view itemType(reinterpret_cast<const char*>(content.data()) + 8, 4);
+        if (itemType != "hvc1" && itemType != "av01") continue;
+        if (id == alphaId) {
+            picture.Alpha = items.at(id);
+        } else {
+            picture.Colour = items.at(id);
+            colourFound = true;
+        }
+    }
+    if (!colourFound) throw std::runtime_error("libheif wrote no coded picture");
+    return picture;
 }
 
 TBytes Ispe(uint32_t width, uint32_t height) {
@@ -409,13 +478,18 @@ std::vector<uint8_t> MirrorProperty(int axis) {
 
 std::vector<uint8_t> HeifOfGrids(const TBitmap32& tile, const std::vector<THeifGrid>& grids,
                                  const THeifContent& coding) {
-    const THeifCodec codec = coding.Codec;
-    const TCodedTile coded = CodedTile(tile, coding);
-    const std::string_view brand = codec == THeifCodec::Hevc ? "heic" : "avif";
-    const std::string_view tileType = codec == THeifCodec::Hevc ? "hvc1" : "av01";
-    // Item 1 is the tile, item 2 + i the grid i.
-    const auto gridId = [](size_t index) { return uint32_t(index + 2); };
-    const uint32_t itemCount = uint32_t(grids.size() + 1);
+    const TCodedPicture coded = CodedPicture(tile, coding);
+    if (coding.Alpha != coded.Alpha.has_value()) throw std::runtime_error("libheif dropped the alpha");
+    const std::string_view brand = coding.Codec == THeifCodec::Hevc ? "heic" : "avif";
+    const std::string_view tileType = coding.Codec == THeifCodec::Hevc ? "hvc1" : "av01";
+    // Item 1 is the tile and item 2 + i the grid i; with alpha, the alpha tile and its grids follow, laid
+    // out as the colour's.
+    const uint32_t colourItems = uint32_t(grids.size() + 1);
+    const uint32_t itemCount = coded.Alpha ? 2 * colourItems : colourItems;
+    const auto tileId = [&](bool alpha) { return alpha ? colourItems + 1 : 1; };
+    const auto gridId = [&](size_t index, bool alpha) { return uint32_t(index + 1) + tileId(alpha); };
+    const auto topId = [&](bool alpha) { return grids.empty() ? tileId(alpha) : gridId(0, alpha); };
+    const std::vector<bool> layers = coded.Alpha ? std::vector<bool>{false, true} : std::vector<bool>{false};
 
     TBytes ftyp;
     Append(ftyp, brand);
@@ -429,7 +503,7 @@ std::vector<uint8_t> HeifOfGrids(const TBitmap32& tile, const std::vector<THeifG
     handler.resize(handler.size() + 13, 0); // reserved words and an empty name
 
     TBytes pitm;
-    Append(pitm, grids.empty() ? 1 : gridId(0), 2);
+    Append(pitm, topId(false), 2);
 
     TBytes iinf;
     Append(iinf, itemCount, 2);
@@ -437,81 +511,99 @@ std::vector<uint8_t> HeifOfGrids(const TBitmap32& tile, const std::vector<THeifG
         TBytes entry;
         Append(entry, id, 2);
         Append(entry, 0, 2);
-        Append(entry, id == 1 ? tileType : "grid");
+        Append(entry, id == tileId(false) || id == tileId(true) ? tileType : "grid");
         entry.push_back(0);
         Append(iinf, FullBox("infe", 2, 0, entry));
     }
 
+    const auto reference = [](std::string_view type, uint32_t from, const std::vector<uint32_t>& to) {
+        TBytes content;
+        Append(content, from, 2);
+        Append(content, to.size(), 2);
+        for (const uint32_t id : to)
+            Append(content, id, 2);
+        return Box(type, content);
+    };
     TBytes iref, idat;
-    for (size_t i = 0; i < grids.size(); ++i) {
-        const uint32_t below = i + 1 < grids.size() ? gridId(i + 1) : 1;
-        const int count = grids[i].Columns * grids[i].Rows;
-        TBytes dimg;
-        Append(dimg, gridId(i), 2);
-        Append(dimg, uint32_t(count), 2);
-        for (int k = 0; k < count; ++k)
-            Append(dimg, below, 2);
-        Append(iref, Box("dimg", dimg));
-        idat.push_back(0);
-        idat.push_back(1); // 32-bit sizes
-        idat.push_back(uint8_t(grids[i].Rows - 1));
-        idat.push_back(uint8_t(grids[i].Columns - 1));
-        Append(idat, grids[i].Width, 4);
-        Append(idat, grids[i].Height, 4);
+    for (const bool alpha : layers) {
+        for (size_t i = 0; i < grids.size(); ++i) {
+            const uint32_t below = i + 1 < grids.size() ? gridId(i + 1, alpha) : tileId(alpha);
+            Append(iref, reference("dimg", gridId(i, alpha),
+                                   std::vector<uint32_t>(size_t(grids[i].Columns * grids[i].Rows), below)));
+            idat.push_back(0);
+            idat.push_back(1); // 32-bit sizes
+            idat.push_back(uint8_t(grids[i].Rows - 1));
+            idat.push_back(uint8_t(grids[i].Columns - 1));
+            Append(idat, grids[i].Width, 4);
+            Append(idat, grids[i].Height, 4);
+        }
+    }
+    if (coded.Alpha) {
+        Append(iref, reference("auxl", topId(true), {topId(false)}));
+        if (coding.PremultipliedAlpha) Append(iref, reference("prem", topId(false), {topId(true)}));
     }
 
-    // The tile's own properties, then one ispe for each size of grid, then each grid's own properties.
+    // The tiles' own properties, then one ispe for each size of grid, then each grid's own properties; an
+    // alpha grid has its tile's auxC besides its size.
     TBytes ipco;
-    for (const TBytes& property : coded.Properties)
+    size_t propertyCount = 0;
+    std::map<uint32_t, std::vector<size_t>> itemProperties;
+    const auto add = [&](uint32_t id, const TBytes& property) {
         Append(ipco, property);
-    size_t propertyCount = coded.Properties.size();
+        itemProperties[id].push_back(++propertyCount);
+    };
     std::map<std::pair<uint32_t, uint32_t>, size_t> ispeIndex;
-    std::vector<std::vector<size_t>> gridProperties;
-    for (const THeifGrid& grid : grids) {
-        const auto size = std::make_pair(grid.Width, grid.Height);
-        if (!ispeIndex.contains(size)) {
-            Append(ipco, Ispe(grid.Width, grid.Height));
-            ispeIndex[size] = ++propertyCount;
-        }
-        gridProperties.push_back({ispeIndex[size]});
-        for (const TBytes& property : grid.Properties) {
-            Append(ipco, property);
-            gridProperties.back().push_back(++propertyCount);
+    for (const bool alpha : layers) {
+        const TCodedTile& codedTile = alpha ? *coded.Alpha : coded.Colour;
+        for (const TBytes& property : codedTile.Properties)
+            add(tileId(alpha), property);
+        for (size_t i = 0; i < grids.size(); ++i) {
+            const auto size = std::make_pair(grids[i].Width, grids[i].Height);
+            if (!ispeIndex.contains(size)) {
+                Append(ipco, Ispe(grids[i].Width, grids[i].Height));
+                ispeIndex[size] = ++propertyCount;
+            }
+            itemProperties[gridId(i, alpha)].push_back(ispeIndex[size]);
+            for (size_t k = 0; alpha && k < codedTile.Properties.size(); ++k)
+                if (std::string_view(reinterpret_cast<const char*>(codedTile.Properties[k].data()) + 4, 4) ==
+                    "auxC")
+                    itemProperties[gridId(i, alpha)].push_back(itemProperties[tileId(true)][k]);
+            if (!alpha)
+                for (const TBytes& property : grids[i].Properties)
+                    add(gridId(i, alpha), property);
         }
     }
     if (propertyCount > 127) throw std::runtime_error("too many grid properties");
     TBytes ipma;
-    Append(ipma, itemCount, 4);
-    Append(ipma, 1, 2);
-    ipma.push_back(uint8_t(coded.Properties.size()));
-    for (size_t p = 1; p <= coded.Properties.size(); ++p)
-        ipma.push_back(uint8_t(0x80 | p));
-    for (size_t i = 0; i < grids.size(); ++i) {
-        Append(ipma, gridId(i), 2);
-        ipma.push_back(uint8_t(gridProperties[i].size()));
-        for (const size_t index : gridProperties[i])
+    Append(ipma, itemProperties.size(), 4);
+    for (const auto& [id, indices] : itemProperties) {
+        Append(ipma, id, 2);
+        ipma.push_back(uint8_t(indices.size()));
+        for (const size_t index : indices)
             ipma.push_back(uint8_t(0x80 | index));
     }
 
-    // Locations: the tile in the mdat (at an offset known once the meta box is laid out), the grids in idat.
-    const auto meta = [&](uint32_t tileOffset) {
+    // Locations: the tiles in the mdat (at an offset known once the meta box is laid out), the grids in idat.
+    const auto meta = [&](uint32_t mdatStart) {
         TBytes iloc;
         iloc.push_back(0x44); // 4-byte offsets and lengths
         iloc.push_back(0x00); // no base offset, no index
         Append(iloc, itemCount, 2);
-        Append(iloc, 1, 2);
-        Append(iloc, 0, 2); // construction method: file offset
-        Append(iloc, 0, 2);
-        Append(iloc, 1, 2);
-        Append(iloc, tileOffset, 4);
-        Append(iloc, coded.Data.size(), 4);
-        for (size_t i = 0; i < grids.size(); ++i) {
-            Append(iloc, gridId(i), 2);
-            Append(iloc, 1, 2); // construction method: idat
+        const auto location = [&](uint32_t id, int method, uint64_t offset, uint64_t length) {
+            Append(iloc, id, 2);
+            Append(iloc, uint32_t(method), 2);
             Append(iloc, 0, 2);
             Append(iloc, 1, 2);
-            Append(iloc, i * 12, 4);
-            Append(iloc, 12, 4);
+            Append(iloc, offset, 4);
+            Append(iloc, length, 4);
+        };
+        uint64_t gridData = 0;
+        for (const bool alpha : layers) {
+            const TCodedTile& codedTile = alpha ? *coded.Alpha : coded.Colour;
+            location(tileId(alpha), 0, mdatStart + (alpha ? coded.Colour.Data.size() : 0),
+                     codedTile.Data.size());
+            for (size_t i = 0; i < grids.size(); ++i, gridData += 12)
+                location(gridId(i, alpha), 1, gridData, 12); // construction method: idat
         }
         TBytes content = FullBox("hdlr", 0, 0, handler);
         Append(content, FullBox("pitm", 0, 0, pitm));
@@ -527,7 +619,9 @@ std::vector<uint8_t> HeifOfGrids(const TBitmap32& tile, const std::vector<THeifG
     TBytes file = Box("ftyp", ftyp);
     const size_t metaSize = meta(0).size();
     Append(file, meta(uint32_t(file.size() + metaSize + 8)));
-    Append(file, Box("mdat", coded.Data));
+    TBytes mdat = coded.Colour.Data;
+    if (coded.Alpha) Append(mdat, coded.Alpha->Data);
+    Append(file, Box("mdat", mdat));
     return file;
 }
 

@@ -32,6 +32,7 @@ struct THeifContent {
     // turned by it.
     int Orientation = 1;
     bool Alpha = false;                 // keep the picture's alpha (otherwise it is dropped)
+    bool PremultipliedAlpha = false;    // grids only: the alpha marked as premultiplied into the colours
     int BitDepth = 8;                   // 8, or 10 for a picture coded from 16-bit samples
     bool Lossless = true;               // otherwise quality 90
     std::string Chroma = {};            // the lossy coding's chroma subsampling ("420", "422"); the coder's own
@@ -61,8 +62,9 @@ struct THeifGrid {
 };
 
 // A HEIF file whose primary picture is grids[0], each grid made of the next repeated, the last of the tile
-// coded once as HeifOf codes it (from the content's codec, depth and quality), so that a picture of phone
-// size or a chain of thousands of grids stays a small file.
+// coded once as HeifOf codes it (from the content's codec, depth, quality and alpha), so that a picture of
+// phone size or a chain of thousands of grids stays a small file. With alpha, the tile's alpha picture is
+// laid out in grids of the same layouts (without their further properties), the alpha picture of grids[0].
 std::vector<uint8_t> HeifOfGrids(const TBitmap32& tile, const std::vector<THeifGrid>& grids,
                                  const THeifContent& content = {});
 

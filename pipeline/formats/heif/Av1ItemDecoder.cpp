@@ -2,10 +2,10 @@
 
 #include "pipeline/core/LumoraError.h"
 #include "pipeline/core/PictureLimits.h"
+#include "pipeline/formats/heif/Av1FrameMemory.h"
 #include "pipeline/formats/heif/Dav1dLibrary.h"
 #include "pipeline/formats/heif/DecoderWorkingMemory.h"
 #include "pipeline/formats/heif/HeifColourConversion.h"
-#include "pipeline/formats/heif/HeifCopiedPlanes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -69,6 +69,7 @@ TContextOwner OpenDecoder() {
     settings.max_frame_delay = 1;
     settings.all_layers = 0;
     settings.frame_size_limit = unsigned(std::min<uint64_t>(MaxPicturePixels(), std::numeric_limits<unsigned>::max()));
+    settings.allocator = FrameAllocator();
     Dav1dContext* context = nullptr;
     if (Dav1d().dav1d_open(&context, &settings) < 0) throw ELumoraError("Not enough memory to read a HEIF/AVIF picture");
     return TContextOwner(context);
@@ -88,6 +89,8 @@ class TAv1Picture {
     std::optional<THeifYCbCrPlanes> Planes() const;
     // The colour description its sequence header states, as libheif takes it.
     THeifColourDescription StreamColours() const;
+    // Hands back the memory of its first luma rows and of the chroma rows they use alone.
+    void ReleaseRows(int64_t lumaRows) const;
 
   private:
     Dav1dPicture FPicture{};
@@ -131,33 +134,29 @@ std::optional<THeifYCbCrPlanes> TAv1Picture::Planes() const {
     return planes;
 }
 
+void TAv1Picture::ReleaseRows(int64_t lumaRows) const {
+    const int chromaShiftY = FPicture.p.layout == DAV1D_PIXEL_LAYOUT_I420 ? 1 : 0;
+    ReleaseFrameRows(FPicture, 0, int(lumaRows));
+    for (int plane = 1; plane < 3; ++plane)
+        ReleaseFrameRows(FPicture, plane, int(lumaRows >> chromaShiftY));
+}
+
 THeifColourDescription TAv1Picture::StreamColours() const {
     const Dav1dSequenceHeader& header = *FPicture.seq_hdr;
     return {uint16_t(header.pri), uint16_t(header.mtrx), header.color_range != 0};
 }
 
-// The decoded samples copied out, with the colours they are described by: dav1d's picture is gone once they
-// are returned. None for samples libheif is left to convert.
-struct TAv1Samples {
-    TCopiedYCbCrPlanes Planes;
-    THeifColourDescription Colours;
-};
-
-std::optional<TAv1Samples> DecodeSamples(const THeifItem& item) {
-    const TAv1Picture decoded(item);
-    const std::optional<THeifYCbCrPlanes> planes = decoded.Planes();
-    const THeifColourDescription colours = ItemColourDescription(item).value_or(decoded.StreamColours());
-    if (!planes || !ConvertsAsLibheif(colours)) return std::nullopt;
-    return TAv1Samples{TCopiedYCbCrPlanes(*planes), colours};
-}
-
 } // namespace
 
 std::optional<TBitmap32> DecodeOpaqueAv1Item(const THeifItem& item) {
-    const std::optional<TAv1Samples> samples = DecodeSamples(item);
+    const TAv1Picture decoded(item);
+    // The decoder is closed; its working memory goes back before the picture is allocated.
     ReturnDecoderWorkingMemory();
-    if (!samples) return std::nullopt;
-    return ItemPictureFromYCbCr(item, samples->Planes.Planes(), samples->Colours);
+    const std::optional<THeifYCbCrPlanes> planes = decoded.Planes();
+    const THeifColourDescription colours = ItemColourDescription(item).value_or(decoded.StreamColours());
+    if (!planes || !ConvertsAsLibheif(colours)) return std::nullopt;
+    // The frame's rows go as they are converted, so that the picture takes their place.
+    return ItemPictureFromYCbCr(item, *planes, colours, [&](int64_t rows) { decoded.ReleaseRows(rows); });
 }
 
 } // namespace lumora

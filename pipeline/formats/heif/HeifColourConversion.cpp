@@ -119,7 +119,8 @@ class TPackedRow {
 
 template <typename TRow>
 void CopySamples(const THeifYCbCrPlanes& planes, const THeifColourDescription& description, int64_t left,
-                 int64_t top, const THeifPlacement& placement, TBitmap32& picture) {
+                 int64_t top, const THeifPlacement& placement, TBitmap32& picture,
+                 const TRowsConverted& onRowsConverted) {
     const TPixelConversion convert(description, planes.Bits);
     const int64_t firstX = std::max(left, placement.KeptLeft()),
                   endX = std::min(left + planes.Width, placement.KeptRight());
@@ -139,7 +140,10 @@ void CopySamples(const THeifYCbCrPlanes& planes, const THeifColourDescription& d
         }
     };
     const int rows = int(endY - firstY);
-    ForEachRowBand(rows, RowThreadCount(rows, rows * (endX - firstX)), copyRows);
+    // The rows above the first kept one are never read.
+    const auto rowsDone = [&](int done) { onRowsConverted(firstY - top + done); };
+    ForEachRowBand(rows, RowThreadCount(rows, rows * (endX - firstX)), copyRows,
+                   onRowsConverted ? std::function<void(int)>(rowsDone) : std::function<void(int)>());
 }
 
 } // namespace
@@ -165,13 +169,15 @@ bool ConvertsAsLibheif(const THeifColourDescription& description) {
 }
 
 void CopyYCbCrAsRgb(const THeifYCbCrPlanes& planes, const THeifColourDescription& description, int64_t left,
-                    int64_t top, const THeifPlacement& placement, TBitmap32& picture) {
+                    int64_t top, const THeifPlacement& placement, TBitmap32& picture,
+                    const TRowsConverted& onRowsConverted) {
     if (planes.Bits == 8)
-        CopySamples<TSampleRow<uint8_t>>(planes, description, left, top, placement, picture);
+        CopySamples<TSampleRow<uint8_t>>(planes, description, left, top, placement, picture, onRowsConverted);
     else if (planes.Packed)
-        CopySamples<TPackedRow>(planes, description, left, top, placement, picture);
+        CopySamples<TPackedRow>(planes, description, left, top, placement, picture, onRowsConverted);
     else
-        CopySamples<TSampleRow<uint16_t>>(planes, description, left, top, placement, picture);
+        CopySamples<TSampleRow<uint16_t>>(planes, description, left, top, placement, picture,
+                                          onRowsConverted);
 }
 
 size_t PackedTenBitBytes(size_t count) {
@@ -188,13 +194,14 @@ void PackTenBitSamples(const uint16_t* samples, size_t count, uint8_t* packed) {
 }
 
 TBitmap32 ItemPictureFromYCbCr(const THeifItem& item, const THeifYCbCrPlanes& planes,
-                               const THeifColourDescription& description) {
+                               const THeifColourDescription& description,
+                               const TRowsConverted& onRowsConverted) {
     const THeifPlacement placement(item, uint32_t(planes.Width), uint32_t(planes.Height));
     CheckPictureSize(placement.Width(), placement.Height());
     TBitmap32 picture;
     // Every pixel is written: what the placement keeps of the planes fills the picture.
     picture.SetSizeForOverwrite(int(placement.Width()), int(placement.Height()));
-    CopyYCbCrAsRgb(planes, description, 0, 0, placement, picture);
+    CopyYCbCrAsRgb(planes, description, 0, 0, placement, picture, onRowsConverted);
     return picture;
 }
 

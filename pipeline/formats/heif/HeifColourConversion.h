@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace lumora {
@@ -41,16 +42,22 @@ std::optional<THeifColourDescription> ItemColourDescription(const THeifItem& ite
 // the two derived from the primaries (12, 13), which libheif is left to convert.
 bool ConvertsAsLibheif(const THeifColourDescription& description);
 
+// Told, on the calling thread, how many leading luma rows of the planes are no longer read (their chroma
+// rows with them), each time that number grows, so that their memory can go.
+using TRowsConverted = std::function<void(int64_t rows)>;
+
 // Converts the planes to red, green and blue as libheif converts them (chroma taken from the nearest sample
 // above and to the left, libheif's coefficients and rounding in single precision), brought to 8 bits by
 // keeping the top bits as libheif does, and writes each pixel, opaque, where the placement puts it in the
 // picture; the planes' top-left corner lies at (left, top) of the canvas.
 void CopyYCbCrAsRgb(const THeifYCbCrPlanes& planes, const THeifColourDescription& description, int64_t left,
-                    int64_t top, const THeifPlacement& placement, TBitmap32& picture);
+                    int64_t top, const THeifPlacement& placement, TBitmap32& picture,
+                    const TRowsConverted& onRowsConverted = {});
 
 // A coded item's whole picture as seen, from its decoded planes: cropped, turned and mirrored by the item's
 // properties, held to the picture size limit, then allocated and filled by CopyYCbCrAsRgb.
 TBitmap32 ItemPictureFromYCbCr(const THeifItem& item, const THeifYCbCrPlanes& planes,
-                               const THeifColourDescription& description);
+                               const THeifColourDescription& description,
+                               const TRowsConverted& onRowsConverted = {});
 
 } // namespace lumora

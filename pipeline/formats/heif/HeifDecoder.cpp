@@ -55,17 +55,21 @@ TBitmap32 CopyRgbaPlane(const heif_image* image) {
     return bitmap;
 }
 
-// A picture with alpha: interleaved by libheif, alpha drawn over the background.
-TBitmap32 DecodeWithAlpha(const heif_image_handle* handle, TBackground background) {
-    const THeifImageOwner image = DecodeToEightBitRgba(handle);
-    ReturnDecoderWorkingMemory();
-    TBitmap32 bitmap = CopyRgbaPlane(image.get());
+// The picture's colours and alpha drawn over the background.
+TBitmap32 DrawnOverBackground(TBitmap32 bitmap, const heif_image_handle* handle, TBackground background) {
     // Premultiplied colours are already the picture drawn over black.
     if (Heif().heif_image_handle_is_premultiplied_alpha(handle))
         DrawPremultipliedOverBackground(bitmap, background);
     else
         DrawOverBackground(bitmap, background);
     return bitmap;
+}
+
+// A picture with alpha: interleaved by libheif, alpha drawn over the background.
+TBitmap32 DecodeWithAlpha(const heif_image_handle* handle, TBackground background) {
+    const THeifImageOwner image = DecodeToEightBitRgba(handle);
+    ReturnDecoderWorkingMemory();
+    return DrawnOverBackground(CopyRgbaPlane(image.get()), handle, background);
 }
 
 // An opaque picture from its colour planes, which take less memory than libheif's interleaved picture
@@ -123,12 +127,18 @@ TBitmap32 DecodeHeif(std::span<const uint8_t> data, TBackground background) {
     const THeifFile file(data);
     const heif_image_handle* primary = file.PrimaryPicture();
     // libheif refuses grids whose tiles reach far past the picture (5712 x 4284 in 512-pixel tiles) and
-    // holds a grid whole at its depth before converting it; alpha, kept in a picture of its own, is left
-    // to libheif.
+    // holds a grid whole at its depth before converting it; their alpha, a grid laid out as theirs, is
+    // decoded the same way.
     // An opaque coded picture is decoded without libheif, which would hold it whole three times over.
     const THeifItems& items = file.Items();
-    if (!Heif().heif_image_handle_has_alpha_channel(primary)) {
-        if (IsGridOfCodedTiles(items, items.PrimaryId)) return DecodeHeifGrid(items, items.PrimaryId);
+    // The alpha is found from the file's items: libheif finds none beside a turned grid.
+    if (IsGridOfCodedTiles(items, items.PrimaryId)) {
+        const uint32_t alpha = AlphaItemOf(items, items.PrimaryId);
+        if (IsGridAlphaOfGrid(items, alpha, items.PrimaryId))
+            return DrawnOverBackground(DecodeHeifGrid(items, items.PrimaryId, alpha), primary, background);
+        if (!alpha && !Heif().heif_image_handle_has_alpha_channel(primary))
+            return DecodeHeifGrid(items, items.PrimaryId);
+    } else if (!Heif().heif_image_handle_has_alpha_channel(primary)) {
         const auto item = items.Items.find(items.PrimaryId);
         if (item != items.Items.end()) {
             CheckPictureSize(file.Width(), file.Height());

@@ -13,9 +13,10 @@ namespace lumora {
 // deeper samples scaled down as libheif scales them. The file's crop, rotation and mirror are applied, so
 // the pixels come out as they are meant to be seen. A picture with alpha is drawn over the background, as a
 // PNG is.
-// The size as seen is checked against the picture size limit before anything is decoded. An opaque grid of
-// coded tiles, as phones write their photos, is decoded tile by tile (DecodeHeifGrid); other pictures by
-// libheif whole.
+// The size as seen is checked against the picture size limit before anything is decoded. A grid of coded
+// tiles, as phones write their photos, or of such grids, with its alpha in a grid laid out as its own, is
+// decoded tile by tile (DecodeHeifGrid); a single opaque coded picture by its decoder directly; other
+// pictures by libheif whole.
 TBitmap32 DecodeHeif(std::span<const uint8_t> data, TBackground background = TBackground::Black);
 
 // The primary picture decoded by libheif whole, grids included, within the limits libheif keeps: what

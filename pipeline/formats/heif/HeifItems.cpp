@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 
 namespace lumora {
 
@@ -177,16 +178,17 @@ void ReadDerivations(std::span<const uint8_t> iref, THeifItems& items) {
     TFieldReader reader(iref);
     const int version = int(reader.ReadVersionAndFlags().value_or(0) >> 24);
     for (const TBox& reference : BoxesIn(reader.Rest())) {
-        if (reference.Type != FourCc("dimg")) continue;
+        if (reference.Type != FourCc("dimg") && reference.Type != FourCc("auxl")) continue;
         TFieldReader fields(reference.Content);
         const std::optional<uint64_t> from = fields.ReadId(version);
         const std::optional<uint64_t> count = fields.Read(2);
         if (!from || !count) continue;
-        std::vector<uint32_t>& sources = items.Items[uint32_t(*from)].Sources;
+        THeifItem& item = items.Items[uint32_t(*from)];
+        std::vector<uint32_t>& to = reference.Type == FourCc("dimg") ? item.Sources : item.AuxiliaryFor;
         for (uint64_t i = 0; i < *count; ++i) {
-            const std::optional<uint64_t> to = fields.ReadId(version);
-            if (!to) break;
-            sources.push_back(uint32_t(*to));
+            const std::optional<uint64_t> id = fields.ReadId(version);
+            if (!id) break;
+            to.push_back(uint32_t(*id));
         }
     }
 }
@@ -243,7 +245,30 @@ void ReadCodedSize(THeifItem& item, const TBox& configuration, const std::vector
     item.CodedHeight = size.Height;
 }
 
+bool IsAlphaProperty(const THeifProperty& property) {
+    if (property.Type != FourCc("auxC")) return false;
+    constexpr size_t kVersionAndFlagsSize = 4;
+    const std::span<const uint8_t> name =
+        property.Content.subspan(std::min(kVersionAndFlagsSize, property.Content.size()));
+    const std::string_view text(reinterpret_cast<const char*>(name.data()),
+                                std::find(name.begin(), name.end(), 0) - name.begin());
+    return text == "urn:mpeg:hevc:2015:auxid:1" || text == "urn:mpeg:avc:2015:auxid:1" ||
+           text == "urn:mpeg:mpegB:cicp:systems:auxiliary:alpha";
+}
+
 } // namespace
+
+uint32_t AlphaItemOf(const THeifItems& items, uint32_t id) {
+    uint32_t found = 0;
+    for (const auto& [candidate, item] : items.Items) {
+        if (item.AuxiliaryFor != std::vector<uint32_t>{id} ||
+            std::none_of(item.Properties.begin(), item.Properties.end(), IsAlphaProperty))
+            continue;
+        if (found) return 0;
+        found = candidate;
+    }
+    return found;
+}
 
 THeifItems ReadHeifItems(std::span<const uint8_t> file) {
     THeifItems items;

@@ -26,6 +26,7 @@ struct THeifItem {
     uint32_t CodedWidth = 0;               // the size the headers of a coded item's stream declare, which its
     uint32_t CodedHeight = 0;              // decoder allocates whatever ispe says; 0 x 0 when unknown
     std::vector<uint32_t> Sources;         // the items it is derived from ('dimg'), in order and with repeats
+    std::vector<uint32_t> AuxiliaryFor; // the items it is an auxiliary picture of ('auxl'): alpha, depth...
     std::vector<THeifProperty> Properties; // in the order they are associated
     // Its data, extent by extent, as far as it lies within the bytes it points to; DataFound tells whether
     // all of it does (false too without a location).
@@ -43,6 +44,10 @@ struct THeifItems {
 
 // The bytes must outlive the items, which point into them.
 THeifItems ReadHeifItems(std::span<const uint8_t> file);
+
+// The item that holds the alpha of item `id`: auxiliary to it alone, with an auxC property naming alpha in
+// one of the ways HEIF and AVIF write it. 0 when there is none, or more than one.
+uint32_t AlphaItemOf(const THeifItems& items, uint32_t id);
 
 // The four characters of an item or box type as one big-endian number.
 constexpr uint32_t FourCc(const char (&name)[5]) {

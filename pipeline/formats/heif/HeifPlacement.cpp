@@ -86,19 +86,49 @@ void THeifPlacement::Crop(std::span<const uint8_t> clap) {
     const int64_t bottom = std::min(FHeight - 1, (aperture.Height - 1 + top).Rounded());
     if (left >= right || top >= bottom) ThrowBadCrop();
 
-    // The canvas pixels of the two corners kept; the mapping's matrix is a rotation or reflection, so its
-    // inverse is its transpose.
-    const auto canvasX = [&](int64_t x, int64_t y) {
-        return FX.FromX * (x - FX.Constant) + FY.FromX * (y - FY.Constant);
-    };
-    const auto canvasY = [&](int64_t x, int64_t y) {
-        return FX.FromY * (x - FX.Constant) + FY.FromY * (y - FY.Constant);
-    };
-    FKeptLeft = std::min(canvasX(left, top), canvasX(right, bottom));
-    FKeptRight = std::max(canvasX(left, top), canvasX(right, bottom)) + 1;
-    FKeptTop = std::min(canvasY(left, top), canvasY(right, bottom));
-    FKeptBottom = std::max(canvasY(left, top), canvasY(right, bottom)) + 1;
+    // The canvas pixels of the two corners kept.
+    FKeptLeft = std::min(CanvasX(left, top), CanvasX(right, bottom));
+    FKeptRight = std::max(CanvasX(left, top), CanvasX(right, bottom)) + 1;
+    FKeptTop = std::min(CanvasY(left, top), CanvasY(right, bottom));
+    FKeptBottom = std::max(CanvasY(left, top), CanvasY(right, bottom)) + 1;
     Remap({1, 0, -left}, {0, 1, -top}, right - left + 1, bottom - top + 1);
+}
+
+int64_t THeifPlacement::CanvasX(int64_t x, int64_t y) const {
+    return FX.FromX * (x - FX.Constant) + FY.FromX * (y - FY.Constant);
+}
+
+int64_t THeifPlacement::CanvasY(int64_t x, int64_t y) const {
+    return FX.FromY * (x - FX.Constant) + FY.FromY * (y - FY.Constant);
+}
+
+THeifPlacement THeifPlacement::Nested(const THeifPlacement& inner, int64_t left, int64_t top) const {
+    THeifPlacement nested = *this;
+    // This placement of the inner picture as seen, moved to the tile: the inner canvas composed with both.
+    const auto compose = [&](const TAxis& axis) {
+        return TAxis{axis.FromX * inner.FX.FromX + axis.FromY * inner.FY.FromX,
+                     axis.FromX * inner.FX.FromY + axis.FromY * inner.FY.FromY,
+                     axis.FromX * (inner.FX.Constant + left) + axis.FromY * (inner.FY.Constant + top) +
+                         axis.Constant};
+    };
+    nested.FX = compose(FX);
+    nested.FY = compose(FY);
+    // What this placement keeps of the tile, in the inner picture as seen, then on the inner canvas.
+    const int64_t seenLeft = std::max<int64_t>(0, FKeptLeft - left);
+    const int64_t seenTop = std::max<int64_t>(0, FKeptTop - top);
+    const int64_t seenRight = std::min(inner.FWidth, FKeptRight - left);
+    const int64_t seenBottom = std::min(inner.FHeight, FKeptBottom - top);
+    if (seenLeft >= seenRight || seenTop >= seenBottom) {
+        nested.FKeptLeft = nested.FKeptRight = nested.FKeptTop = nested.FKeptBottom = 0;
+        return nested;
+    }
+    const int64_t x0 = inner.CanvasX(seenLeft, seenTop), x1 = inner.CanvasX(seenRight - 1, seenBottom - 1);
+    const int64_t y0 = inner.CanvasY(seenLeft, seenTop), y1 = inner.CanvasY(seenRight - 1, seenBottom - 1);
+    nested.FKeptLeft = std::min(x0, x1);
+    nested.FKeptRight = std::max(x0, x1) + 1;
+    nested.FKeptTop = std::min(y0, y1);
+    nested.FKeptBottom = std::max(y0, y1) + 1;
+    return nested;
 }
 
 void THeifPlacement::RotateCounterClockwise(int quarterTurns) {

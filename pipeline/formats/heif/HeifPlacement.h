@@ -16,6 +16,11 @@ class THeifPlacement {
     // computed.
     THeifPlacement(const THeifItem& item, uint32_t canvasWidth, uint32_t canvasHeight);
 
+    // The placement of a canvas nested in this one, as a tile whose top-left corner lies at (left, top) of
+    // this canvas, its own pixels placed in the tile as `inner` places them: where each lands in this
+    // picture as seen. It keeps what both keep.
+    THeifPlacement Nested(const THeifPlacement& inner, int64_t left, int64_t top) const;
+
     // The size of the picture as seen.
     int64_t Width() const { return FWidth; }
     int64_t Height() const { return FHeight; }
@@ -40,6 +45,10 @@ class THeifPlacement {
         int64_t FromX, FromY, Constant;
     };
 
+    // The canvas pixel placed at (x, y) as seen; the mapping's matrix is a rotation or reflection, so its
+    // inverse is its transpose.
+    int64_t CanvasX(int64_t x, int64_t y) const;
+    int64_t CanvasY(int64_t x, int64_t y) const;
     void Crop(std::span<const uint8_t> clap);
     void RotateCounterClockwise(int quarterTurns);
     void Mirror(int axis);

@@ -11,7 +11,7 @@ namespace {
 
 template <typename TSample>
 void CopySamples(const THeifRgbPlanes& planes, int64_t left, int64_t top, const THeifPlacement& placement,
-                 TBitmap32& picture) {
+                 TBitmap32& picture, THeifPlanesUse use) {
     const int shift = planes.Bits - 8;
     const int64_t firstX = std::max(left, placement.KeptLeft()),
                   endX = std::min(left + planes.Width, placement.KeptRight());
@@ -24,9 +24,13 @@ void CopySamples(const THeifRgbPlanes& planes, int64_t left, int64_t top, const 
             rows[i] = reinterpret_cast<const TSample*>(planes.Planes[i] +
                                                        size_t(planes.Strides[i]) * size_t(y - top));
         TColor32* out = picture.Bits() + placement.Offset(firstX, y);
-        for (int64_t x = firstX - left; x < endX - left; ++x, out += step)
-            *out = Color32(uint8_t(rows[0][x] >> shift), uint8_t(rows[1][x] >> shift),
-                           uint8_t(rows[2][x] >> shift));
+        for (int64_t x = firstX - left; x < endX - left; ++x, out += step) {
+            if (use == THeifPlanesUse::Alpha)
+                *out = (*out & 0x00FFFFFF) | TColor32(uint8_t(rows[0][x] >> shift)) << 24;
+            else
+                *out = Color32(uint8_t(rows[0][x] >> shift), uint8_t(rows[1][x] >> shift),
+                               uint8_t(rows[2][x] >> shift));
+        }
     }
 }
 
@@ -62,11 +66,11 @@ THeifRgbPlanes RgbPlanesOf(const heif_image* image) {
 }
 
 void CopyRgbPlanes(const THeifRgbPlanes& planes, int64_t left, int64_t top, const THeifPlacement& placement,
-                   TBitmap32& picture) {
+                   TBitmap32& picture, THeifPlanesUse use) {
     if (planes.Bits == 8)
-        CopySamples<uint8_t>(planes, left, top, placement, picture);
+        CopySamples<uint8_t>(planes, left, top, placement, picture, use);
     else
-        CopySamples<uint16_t>(planes, left, top, placement, picture);
+        CopySamples<uint16_t>(planes, left, top, placement, picture, use);
 }
 
 } // namespace lumora

@@ -21,10 +21,14 @@ struct THeifRgbPlanes {
 };
 THeifRgbPlanes RgbPlanesOf(const heif_image* image);
 
+// What copied planes give the picture: its colours, opaque, or its alpha, from the red plane, the colours
+// kept (libheif takes the alpha of a grid from the red of its tiles).
+enum class THeifPlanesUse { Colours, Alpha };
+
 // Copies the planes, whose top-left corner lies at (left, top) of the canvas, to where the placement puts
-// each kept pixel in the picture, opaque. Deeper samples keep their top 8 bits, as libheif brings a picture
-// down to 8 bits.
+// each kept pixel in the picture. Deeper samples keep their top 8 bits, as libheif brings a picture down to
+// 8 bits.
 void CopyRgbPlanes(const THeifRgbPlanes& planes, int64_t left, int64_t top, const THeifPlacement& placement,
-                   TBitmap32& picture);
+                   TBitmap32& picture, THeifPlanesUse use = THeifPlanesUse::Colours);
 
 } // namespace lumora

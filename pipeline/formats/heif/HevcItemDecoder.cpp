@@ -41,6 +41,7 @@ class THevcSamples {
     bool Taken() const { return FSamples.has_value(); }
 
     const THeifYCbCrPlanes& Planes() const { return FSamples->Planes(); }
+    void ReleaseRows(int64_t lumaRows) const { FSamples->ReleaseRows(lumaRows); }
     // The colour description its stream states, as libheif takes it.
     const THeifColourDescription& StreamColours() const { return FColours; }
 
@@ -145,7 +146,9 @@ std::optional<TBitmap32> DecodeOpaqueHevcItem(const THeifItem& item) {
     if (!samples.Taken()) return std::nullopt;
     const THeifColourDescription colours = ItemColourDescription(item).value_or(samples.StreamColours());
     if (!ConvertsAsLibheif(colours)) return std::nullopt;
-    return ItemPictureFromYCbCr(item, samples.Planes(), colours);
+    // The copied rows go as they are converted, so that the picture takes their place.
+    return ItemPictureFromYCbCr(item, samples.Planes(), colours,
+                                [&](int64_t rows) { samples.ReleaseRows(rows); });
 }
 
 } // namespace lumora

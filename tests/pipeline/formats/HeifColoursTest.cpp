@@ -1,4 +1,5 @@
 // HEIC and AVIF pictures decoded without libheif, converted from their samples as libheif converts them.
+#include "pipeline/core/ParallelRows.h"
 #include "pipeline/formats/heif/HeifDecoder.h"
 #include "tests/pipeline/ErrorText.h"
 #include "tests/pipeline/ModernFormatComparison.h"
@@ -93,5 +94,30 @@ TEST(HeifColours, AStreamThatCannotBeDecodedIsRefused) {
         const std::string message = ErrorText([&] { DecodeHeif(c.File); });
         EXPECT_NE(message.find(std::string("Cannot decode the HEIF/AVIF picture: ") + c.Expected), std::string::npos)
             << c.Name << ": " << message;
+    }
+}
+
+// The decoded samples (dav1d's frame, or the copy of libde265's) are handed back page by page as their rows
+// are converted: on pictures many pages high, split over several threads, upright or turned, every row is
+// still converted from its own samples.
+TEST(HeifColours, SamplesHandedBackAsTheyAreConvertedGiveLibheifsColours) {
+    const TScopedRowThreads threads(3);
+    const TBitmap32 picture = GradientPicture(301, 517);
+    const struct {
+        const char* Name;
+        THeifContent Content;
+    } codings[] = {
+        {"AV1 4:2:0", {.Codec = THeifCodec::Av1, .Lossless = false}},
+        {"AV1 4:2:0 turned", {.Codec = THeifCodec::Av1, .Orientation = 6, .Lossless = false}},
+        {"AV1 4:2:2 10 bits", {.Codec = THeifCodec::Av1, .BitDepth = 10, .Lossless = false, .Chroma = "422"}},
+        {"AV1 4:2:2 10 bits turned a half",
+         {.Codec = THeifCodec::Av1, .Orientation = 3, .BitDepth = 10, .Lossless = false, .Chroma = "422"}},
+        {"HEVC 4:2:0", {.Lossless = false, .OldReaderWorkarounds = false}},
+        {"HEVC 4:2:0 10 bits turned",
+         {.Orientation = 8, .BitDepth = 10, .Lossless = false, .OldReaderWorkarounds = false}},
+    };
+    for (const auto& coding : codings) {
+        const std::vector<uint8_t> file = HeifOf(picture, coding.Content);
+        EXPECT_TRUE(SamePixels(DecodeHeif(file), DecodeHeifWithLibheif(file))) << coding.Name;
     }
 }

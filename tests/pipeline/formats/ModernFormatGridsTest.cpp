@@ -1,4 +1,5 @@
 // HEIC and AVIF grid pictures: tiles decoded one at a time into the picture as seen.
+#include "pipeline/core/Orientation.h"
 #include "pipeline/formats/PictureReader.h"
 #include "pipeline/formats/heif/HeifDecoder.h"
 #include "tests/pipeline/ErrorText.h"
@@ -28,6 +29,25 @@ TBitmap32 HalvesTile() {
 
 bool IsRed(TColor32 c) {
     return RedComponent(c) > 200 && BlueComponent(c) < 60;
+}
+
+// The file decoded tile by tile gives what libheif gives decoding it whole, byte for byte.
+void ExpectLibheifsPixels(const std::vector<uint8_t>& file, const char* name) {
+    TBitmap32 reference;
+    ASSERT_NO_THROW(reference = DecodeHeifWithLibheif(file)) << name;
+    TBitmap32 read;
+    ASSERT_NO_THROW(read = DecodeHeif(file)) << name;
+    EXPECT_TRUE(SamePixels(read, reference)) << name;
+}
+
+// A gradient whose alpha runs across it, fully opaque at the right and transparent at the left.
+TBitmap32 TranslucentGradient(int width, int height) {
+    TBitmap32 picture = GradientPicture(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.SetPixel(x, y,
+                             (picture.Pixel(x, y) & 0x00FFFFFF) | TColor32(x * 255 / (width - 1)) << 24);
+    return picture;
 }
 
 } // namespace
@@ -60,6 +80,41 @@ TEST(ModernFormatGrids, GridPicturesOfPhoneSizeAreReadWholeAtTheirSize) {
             for (const int y : {0, 1000, int(c.Grid.Height) - 1})
                 EXPECT_EQ(IsRed(read.Pixel(x, y)), x % kTileSide < kTileSide / 2)
                     << c.Name << " at " << x << "," << y;
+    }
+}
+
+// libheif refuses derived pictures of this size whole; an alpha grid and a grid of grids are decoded tile by
+// tile like any grid. The tiles' right halves are transparent here, so they show the background.
+TEST(ModernFormatGrids, LargeAlphaGridsAndGridsOfGridsAreReadWhole) {
+    TBitmap32 tile = HalvesTile();
+    for (int y = 0; y < kTileSide; ++y)
+        for (int x = kTileSide / 2; x < kTileSide; ++x)
+            tile.SetPixel(x, y, tile.Pixel(x, y) & 0x00FFFFFF);
+    const struct {
+        const char* Name;
+        std::vector<THeifGrid> Grids;
+        bool Alpha;
+        int TileRepeat; // how far apart the columns of tiles start again
+    } cases[] = {
+        {"alpha grid", {{12, 9, 5712, 4284}}, true, 5712},
+        {"grid of grids", {{2, 1, 5712, 4284}, {6, 9, 2856, 4284}}, false, 2856},
+        {"grid of grids with alpha", {{2, 1, 5712, 4284}, {6, 9, 2856, 4284}}, true, 2856},
+    };
+    for (const auto& c : cases) {
+        TBitmap32 read;
+        ASSERT_NO_THROW(read = DecodePicture(HeifOfGrids(tile, c.Grids, {.Alpha = c.Alpha}), "heic", {}))
+            << c.Name;
+        ASSERT_EQ(read.Width(), 5712) << c.Name;
+        ASSERT_EQ(read.Height(), 4284) << c.Name;
+        for (const int x : {0, 255, 256, 511, 512, 2855, 2856, 3000, 5711})
+            for (const int y : {0, 1000, 4283}) {
+                const bool left = x % c.TileRepeat % kTileSide < kTileSide / 2;
+                const TColor32 pixel = read.Pixel(x, y);
+                EXPECT_EQ(IsRed(pixel), left) << c.Name << " at " << x << "," << y;
+                if (c.Alpha && !left) {
+                    EXPECT_EQ(pixel, Color32(0, 0, 0)) << c.Name << " at " << x << "," << y;
+                }
+            }
     }
 }
 
@@ -153,14 +208,8 @@ TEST(ModernFormatGrids, TileByTileDecodingGivesLibheifsPixels) {
         {"turned, then cropped", lossy, {RotationProperty(3), clap(61, 101, -5, 17, 1)}},
         {"mirrored, cropped, turned", lossy, {MirrorProperty(0), clap(90, 70, 3, 4, 1), RotationProperty(2)}},
     };
-    for (const auto& c : cases) {
-        const std::vector<uint8_t> file = HeifOfGrids(tile, {{3, 2, 180, 110, c.Properties}}, c.Content);
-        TBitmap32 reference;
-        ASSERT_NO_THROW(reference = DecodeHeifWithLibheif(file)) << c.Name;
-        TBitmap32 read;
-        ASSERT_NO_THROW(read = DecodeHeif(file)) << c.Name;
-        EXPECT_TRUE(SamePixels(read, reference)) << c.Name;
-    }
+    for (const auto& c : cases)
+        ExpectLibheifsPixels(HeifOfGrids(tile, {{3, 2, 180, 110, c.Properties}}, c.Content), c.Name);
 }
 
 // The common 12-megapixel photo, which libheif reads whole too.
@@ -208,5 +257,67 @@ TEST(ModernFormatGrids, DamagedGridsFailWithAClearMessage) {
         EXPECT_NE(message.find("Cannot decode the HEIF/AVIF picture: "), std::string::npos)
             << c.Name << ": " << message;
         EXPECT_NE(message.find(c.Expected), std::string::npos) << c.Name << ": " << message;
+    }
+}
+
+// A grid with alpha keeps its alpha in a grid of its own, and a grid may be made of grids; both are decoded
+// tile by tile, the alpha joined before the crop, rotation and mirror, as libheif joins it.
+TEST(ModernFormatGrids, AlphaGridsAndGridsOfGridsGiveLibheifsPixels) {
+    const TBitmap32 tile = TranslucentGradient(64, 64);
+    const THeifContent alpha{.Alpha = true, .Lossless = false};
+    const struct {
+        const char* Name;
+        std::vector<THeifGrid> Grids;
+        THeifContent Content;
+    } cases[] = {
+        {"HEVC alpha grid", {{3, 2, 180, 110}}, alpha},
+        {"HEVC alpha grid, lossless", {{3, 2, 180, 110}}, {.Alpha = true}},
+        {"HEVC alpha grid, 10 bits", {{3, 2, 180, 110}}, {.Alpha = true, .BitDepth = 10, .Lossless = false}},
+        {"AV1 alpha grid", {{3, 2, 180, 110}}, {.Codec = THeifCodec::Av1, .Alpha = true, .Lossless = false}},
+        {"premultiplied alpha",
+         {{3, 2, 180, 110}},
+         {.Alpha = true, .PremultipliedAlpha = true, .Lossless = false}},
+        {"grid of grids", {{2, 1, 300, 110}, {3, 2, 150, 110}}, {.Lossless = false}},
+        {"grid of turned grids",
+         {{2, 1, 220, 150}, {3, 2, 150, 110, {RotationProperty(3)}}},
+         {.Lossless = false}},
+        {"grid of grids of grids",
+         {{1, 2, 64, 128}, {1, 1, 64, 64, {MirrorProperty(0)}}, {1, 1, 64, 64}},
+         {.Codec = THeifCodec::Av1, .Lossless = false}},
+        {"grid of grids, alpha", {{2, 2, 256, 200}, {2, 2, 128, 100}}, alpha},
+        {"cropped grid of grids",
+         {{2, 1, 300, 110, {CleanApertureProperty({251, 1, 97, 1, -13, 1, 3, 1})}}, {3, 2, 150, 110}},
+         {.Lossless = false}},
+        {"turned grid of cropped grids",
+         {{2, 2, 202, 122, {RotationProperty(1), MirrorProperty(0)}},
+          {3, 2, 150, 110, {CleanApertureProperty({101, 1, 61, 1, 17, 1, -5, 1})}}},
+         {.Lossless = false}},
+    };
+    for (const auto& c : cases)
+        ExpectLibheifsPixels(HeifOfGrids(tile, c.Grids, c.Content), c.Name);
+}
+
+// A grid's rotation and mirror turn its alpha with its colours. (libheif 1.15 does not: it leaves the alpha
+// of a mirrored grid unmirrored, and finds no alpha in a turned one.)
+TEST(ModernFormatGrids, AGridsAlphaIsTurnedAndMirroredWithItsColours) {
+    const TBitmap32 tile = TranslucentGradient(64, 64);
+    const THeifContent alpha{.Alpha = true, .Lossless = false};
+    const TBitmap32 upright = DecodeHeifWithLibheif(HeifOfGrids(tile, {{3, 2, 180, 110}}, alpha));
+    const struct {
+        const char* Name;
+        std::vector<uint8_t> Property;
+        uint32_t Orientation; // the EXIF orientation that turns the picture the same way
+    } cases[] = {
+        {"mirrored about axis 1", MirrorProperty(1), 2},
+        {"mirrored about axis 0", MirrorProperty(0), 4},
+        {"turned a quarter", RotationProperty(1), 8},
+        {"turned a half", RotationProperty(2), 3},
+    };
+    for (const auto& c : cases) {
+        TBitmap32 expected = upright;
+        TurnUpright(expected, c.Orientation);
+        EXPECT_TRUE(
+            SamePixels(DecodeHeif(HeifOfGrids(tile, {{3, 2, 180, 110, {c.Property}}}, alpha)), expected))
+            << c.Name;
     }
 }
