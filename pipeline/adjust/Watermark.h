@@ -19,7 +19,7 @@ inline constexpr int kDesignWatermarkPoints = 14;
 // side, at least one point; the design's 14 points when the share is 0.
 int WatermarkPointSize(int width, int height, double share);
 
-// The text is measured and drawn with Qt's fonts, by the drawing module (WatermarkText); both fail with
+// The text is measured and drawn with Qt's fonts, by the drawing module (WatermarkDrawing); both fail with
 // ELumoraError when the module is missing.
 
 // The top-left corner of the text's cell for a place along the top or the bottom edge (left, centre, right),

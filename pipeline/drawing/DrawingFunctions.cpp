@@ -2,7 +2,7 @@
 #include "pipeline/drawing/IconDrawing.h"
 #include "pipeline/drawing/QtImageDecoder.h"
 #include "pipeline/drawing/QtPictureCopyRules.h"
-#include "pipeline/drawing/WatermarkText.h"
+#include "pipeline/drawing/WatermarkDrawing.h"
 #include "pipeline/drawing/metafile/EmfDecoder.h"
 #include "pipeline/drawing/metafile/WmfDecoder.h"
 #include "pipeline/formats/DrawingModule.h"

@@ -23,7 +23,7 @@ QImage ImageOf(const TWidePicture& picture) {
 
 } // namespace
 
-TBitmap32 DrawIcon(const TIconPicture& icon) {
+TBitmap32 DrawIcon(const TIconPixels& icon) {
     const QImage image = std::visit([](const auto& picture) { return ImageOf(picture); }, icon);
     return DrawOverWhiteAndRed(image.width(), image.height(),
                                [&image](QPainter& painter) { painter.drawImage(0, 0, image); });

@@ -6,6 +6,6 @@
 namespace lumora {
 
 // The icon's picture drawn as Qt draws it, a 16-bit one at its own precision, and copied by the icon rule.
-TBitmap32 DrawIcon(const TIconPicture& icon);
+TBitmap32 DrawIcon(const TIconPixels& icon);
 
 } // namespace lumora

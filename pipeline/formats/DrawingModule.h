@@ -12,9 +12,9 @@
 namespace lumora {
 
 // What needs Qt's GUI library (its readers, its painting, its fonts) lives in lumora's drawing module, a
-// shared library of its own: linked in, that library and the forty it needs would load at every start of
-// lumora-batch, whose pictures seldom need it. The module is built with the program and only ever loaded by
-// it, so the two share these C++ types.
+// shared library of its own: linked in, that library and the GL, font and window-system libraries it needs
+// would load at every start of lumora-batch, whose pictures seldom need it. The module is built with the
+// program and only ever loaded by it, so the two share these C++ types.
 struct TDrawingFunctions {
     // Starts Qt's GUI application, whose fonts a watermark and a metafile's text need; on the main thread,
     // before any picture is read.
@@ -23,7 +23,7 @@ struct TDrawingFunctions {
     TBitmap32 (*DecodeWithQtReader)(std::span<const uint8_t> data, const char* format);
     TBitmap32 (*DecodeWmf)(std::span<const uint8_t> data);
     TBitmap32 (*DecodeEmf)(std::span<const uint8_t> data);
-    TBitmap32 (*DrawIcon)(const TIconPicture& icon);
+    TBitmap32 (*DrawIcon)(const TIconPixels& icon);
     QPoint (*WatermarkTextPos)(const TBitmap32& bitmap, const std::string& text, TWatermarkPlace place);
     void (*DrawWatermarkText)(TBitmap32& bitmap, const std::string& text, QPoint point);
 };

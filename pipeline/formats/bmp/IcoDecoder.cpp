@@ -123,7 +123,7 @@ TBitmap32 DecodeBitmapEntry(const TIconEntry& entry) {
 
 } // namespace
 
-TIconPicture ReadIconPicture(std::span<const uint8_t> data) {
+TIconPixels ReadIconPixels(std::span<const uint8_t> data) {
     const std::vector<TIconEntry> entries = ReadDirectory(data);
     const TIconEntry& best = BestEntry(entries);
     // A PNG icon goes to our own PNG reader, which checks its chunks and keeps libpng's words to itself.
@@ -132,7 +132,7 @@ TIconPicture ReadIconPicture(std::span<const uint8_t> data) {
 }
 
 TBitmap32 DecodeIco(std::span<const uint8_t> data) {
-    const TIconPicture picture = ReadIconPicture(data);
+    const TIconPixels picture = ReadIconPixels(data);
     return DrawingModule("Reading ICO pictures").DrawIcon(picture);
 }
 

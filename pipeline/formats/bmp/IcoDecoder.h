@@ -11,8 +11,8 @@ namespace lumora {
 
 // The picture that shows the icon best, as its data holds it: a bitmap's colours with the transparency of
 // its alpha or its mask, or a PNG picture at its own depth.
-using TIconPicture = std::variant<TBitmap32, TWidePicture>;
-TIconPicture ReadIconPicture(std::span<const uint8_t> data);
+using TIconPixels = std::variant<TBitmap32, TWidePicture>;
+TIconPixels ReadIconPixels(std::span<const uint8_t> data);
 
 // Windows icon: its best picture drawn by the drawing module and copied by the icon rule, so transparent
 // pixels come out white with alpha 0.

@@ -1,6 +1,6 @@
 #include "pipeline/adjust/Watermark.h"
 
-#include "pipeline/drawing/WatermarkText.h"
+#include "pipeline/drawing/WatermarkDrawing.h"
 
 #include <QFontMetrics>
 #include <gtest/gtest.h>

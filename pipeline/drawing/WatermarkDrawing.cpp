@@ -1,4 +1,4 @@
-#include "pipeline/drawing/WatermarkText.h"
+#include "pipeline/drawing/WatermarkDrawing.h"
 
 #include "pipeline/adjust/Watermark.h"
 
