@@ -63,7 +63,7 @@ for program in "$batch" ${before:+"$before"}; do
   echo
   echo "$program: $(ldd "$program" | wc -l) libraries (ldd lines)"
   LD_DEBUG=statistics "$program" "$photo" 2>&1 >/dev/null | grep -E 'total startup time|number of relocations:|relocations from cache' |
-    sed 's/^ *[0-9]*: *//' | sort -u
+    sed 's/^ *[0-9]*:[[:space:]]*//' | sort -u
   if command -v strace >/dev/null; then
     strace -f -c -o "$work/strace" "$program" "$photo" >/dev/null 2>&1
     awk '/^[ 0-9.]+[0-9]+ +[a-z_]/ {n[$NF] = $4} / total$/ {print "system calls: " $4}
