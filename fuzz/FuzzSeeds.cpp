@@ -182,6 +182,7 @@ std::map<std::string, TSeeds> AllSeeds() {
     seeds["TargaDecoderFuzzer"].push_back(TargaBytes(
         picture, 9, 16, false,
         {.MapEntryBits = 16, .MapFirstIndex = 3, .UnusedMapEntries = 260, .IdLength = 4, .Footer = true}));
+    seeds["TargaDecoderFuzzer"].push_back(TargaBytes(picture, 1, 16, true, {.MapEntryBits = 8}));
     for (int channels = 1; channels <= 4; ++channels)
         for (bool runLength : {false, true})
             seeds["SgiDecoderFuzzer"].push_back(SgiBytes(picture, channels, runLength ? 2 : 1, runLength));

@@ -16,6 +16,11 @@ QString Pictures(int count) {
                       : QCoreApplication::translate("BatchSummary", "%1 pictures").arg(count);
 }
 
+// "name: text", the picture named as the user knows it from the list.
+QString NamedLine(const QString& path, const QString& text) {
+    return QFileInfo(path).fileName() + QStringLiteral(": ") + text;
+}
+
 } // namespace
 
 void TBatchSummary::AddWritten(const QString& destination, bool originalTrashed) {
@@ -26,7 +31,13 @@ void TBatchSummary::AddWritten(const QString& destination, bool originalTrashed)
 }
 
 void TBatchSummary::AddNotWritten(const QString& path, const QString& reason) {
-    NotWritten.append(QFileInfo(path).fileName() + QStringLiteral(": ") + reason);
+    NotWritten.append(NamedLine(path, reason));
+}
+
+void TBatchSummary::AddMetadataLeftOut(const QString& path, const QStringList& what) {
+    ++MetadataShort;
+    for (const QString& sentence : what)
+        MetadataLeftOut.append(NamedLine(path, sentence));
 }
 
 QString BatchSummaryText(const TBatchSummary& summary) {

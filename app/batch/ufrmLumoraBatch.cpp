@@ -121,7 +121,7 @@ void TfrmLumora::thrGoTerminate() {
     else
         UpdateFilesInfo(); // previous and next follow the picture the batch ended on
     // Every run says how it ended, without a box unless pictures were not written.
-    lNotice->SetNotice(RunEndedNotice(FBatchSummary));
+    lNotice->SetNotice(RunEndedNotice(FBatchSummary), MetadataLeftOutDetails(FBatchSummary));
     if (!FBatchSummary.NotWritten.isEmpty()) ShowBatchSummary(this, FBatchSummary);
     FSession.RunHeldRequest();
     // A stop during a load leaves the shown picture without its destination, and a batch shows its

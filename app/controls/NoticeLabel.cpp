@@ -7,8 +7,10 @@ TNoticeLabel::TNoticeLabel(QWidget* parent) : QLabel(parent) {
     setWordWrap(true);
 }
 
-void TNoticeLabel::SetNotice(const QString& text) {
+void TNoticeLabel::SetNotice(const QString& text, const QString& details) {
     FNotice = text;
+    FDetails = details;
+    setAccessibleDescription(details);
     Fit();
 }
 
@@ -28,7 +30,10 @@ void TNoticeLabel::Fit() {
     const QString shown = lines.join(u'\n');
     setText(shown);
     const bool whole = shown == FNotice && heightForWidth(width()) <= height();
-    setToolTip(whole ? QString() : FNotice);
+    QStringList tip;
+    if (!whole) tip.append(FNotice);
+    if (!FDetails.isEmpty()) tip.append(FDetails);
+    setToolTip(tip.join(QStringLiteral("\n\n")));
 }
 
 } // namespace lumora

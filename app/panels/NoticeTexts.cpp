@@ -15,6 +15,8 @@ struct NoticeTexts {
 
 // Beyond this many names or extensions a notice would outgrow its few lines; the rest are counted.
 constexpr qsizetype kNamedInNotice = 3;
+// Beyond this many lines a notice's detail would outgrow the screen; the rest are counted.
+constexpr qsizetype kLinesInDetails = 10;
 
 // A folder as a user reads it, the home folder as "~".
 QString FolderText(const QString& folder) {
@@ -82,6 +84,22 @@ QString RunEndedNotice(const TBatchSummary& summary) {
     if (notWritten > 0) text += NoticeTexts::tr(", %1 not written").arg(notWritten);
     // Each picture the batch took up is written, skipped or not written; the others it never reached.
     if (summary.Written + summary.Skipped + notWritten < summary.Total) text += NoticeTexts::tr(", stopped");
+    if (summary.MetadataShort > 0)
+        text +=
+            u'\n' + (summary.MetadataShort == 1
+                         ? NoticeTexts::tr("Metadata left out of 1 picture")
+                         : NoticeTexts::tr("Metadata left out of %1 pictures").arg(summary.MetadataShort));
+    return text;
+}
+
+QString MetadataLeftOutDetails(const TBatchSummary& summary) {
+    const QStringList& lines = summary.MetadataLeftOut;
+    if (lines.isEmpty()) return {};
+    QString text = NoticeTexts::tr("Metadata left out:");
+    for (const QString& line : lines.first(std::min(kLinesInDetails, lines.size())))
+        text += u'\n' + line;
+    if (lines.size() > kLinesInDetails)
+        text += QStringLiteral("\n…") + NoticeTexts::tr(" and %1 more").arg(lines.size() - kLinesInDetails);
     return text;
 }
 

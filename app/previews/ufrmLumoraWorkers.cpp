@@ -17,6 +17,17 @@ namespace {
 // fitted.
 constexpr int kWholeResult = std::numeric_limits<int>::max();
 
+// A picture the batch wrote, with what of its metadata it could not carry.
+void RecordWritten(TBatchSummary& summary, const QString& path, const TPictureOutcome& outcome) {
+    summary.AddWritten(QFile::decodeName(QByteArray::fromStdString(outcome.Destination)),
+                       !outcome.Trashed.empty());
+    if (outcome.MetadataLeftOut.empty()) return;
+    QStringList what;
+    for (const std::string& sentence : outcome.MetadataLeftOut)
+        what.append(QString::fromStdString(sentence));
+    summary.AddMetadataLeftOut(path, what);
+}
+
 } // namespace
 
 void TfrmLumora::CreateWorkers() {
@@ -144,8 +155,7 @@ void TfrmLumora::RecordOutcome(TWork work, const TPictureOutcome& outcome) {
         if (outcome.Skipped)
             ++FBatchSummary.Skipped;
         else if (outcome.Failure.empty())
-            FBatchSummary.AddWritten(QFile::decodeName(QByteArray::fromStdString(outcome.Destination)),
-                                     !outcome.Trashed.empty());
+            RecordWritten(FBatchSummary, path, outcome);
         else
             FBatchSummary.AddNotWritten(path, QString::fromStdString(outcome.Failure));
         // A picture refused its destination is never read: the previews still show the one before it.

@@ -162,6 +162,18 @@ This batch did not make them. Overwrite them, skip their pictures, or cancel?</t
         <source> hold no files</source>
         <translation> hold no files</translation>
     </message>
+    <message>
+        <source>Metadata left out of 1 picture</source>
+        <translation>Metadata left out of 1 picture</translation>
+    </message>
+    <message>
+        <source>Metadata left out of %1 pictures</source>
+        <translation>Metadata left out of %1 pictures</translation>
+    </message>
+    <message>
+        <source>Metadata left out:</source>
+        <translation>Metadata left out:</translation>
+    </message>
 </context>
 <context>
     <name>OptionCaption</name>

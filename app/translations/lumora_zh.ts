@@ -162,6 +162,18 @@ This batch did not make them. Overwrite them, skip their pictures, or cancel?</s
         <source> hold no files</source>
         <translation> 中没有文件</translation>
     </message>
+    <message>
+        <source>Metadata left out of 1 picture</source>
+        <translation>1 张图片未保留部分元数据</translation>
+    </message>
+    <message>
+        <source>Metadata left out of %1 pictures</source>
+        <translation>%1 张图片未保留部分元数据</translation>
+    </message>
+    <message>
+        <source>Metadata left out:</source>
+        <translation>未能保留的元数据：</translation>
+    </message>
 </context>
 <context>
     <name>OptionCaption</name>

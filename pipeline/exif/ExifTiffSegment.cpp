@@ -3,6 +3,7 @@
 #include "pipeline/exif/ExifBlock.h"
 #include "pipeline/exif/ExifSegments.h"
 #include "pipeline/exif/JpegMarkers.h"
+#include "pipeline/exif/SourceMetadata.h"
 
 #include <array>
 
@@ -33,6 +34,12 @@ size_t UncarriedExifSize(std::span<const uint8_t> tiff) {
     tiff = WithoutExifHeader(tiff);
     if (kExifHeader.size() + tiff.size() <= kMaxSegmentPayload || !WalkExifDirectories(tiff)) return 0;
     return tiff.size();
+}
+
+void TakeBareExif(std::span<const uint8_t> tiff, TSourceMetadata& metadata) {
+    metadata.Exif = ExifSegmentOfTiff(tiff);
+    metadata.UncarriedExifSize = UncarriedExifSize(tiff);
+    metadata.Orientation = OrientationOfBareExif(tiff);
 }
 
 } // namespace lumora

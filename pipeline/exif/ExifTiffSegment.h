@@ -7,6 +7,8 @@
 
 namespace lumora {
 
+struct TSourceMetadata;
+
 // Containers other than JPEG (HEIF, WebP) store EXIF as a bare TIFF structure, some writers with the
 // "Exif", NUL, NUL header of a JPEG segment in front. This gives the JPEG APP1 segment that carries it,
 // stored as TExifSegments keeps one (length bytes and payload), so the result takes it as it takes a JPEG's.
@@ -18,5 +20,9 @@ size_t UncarriedExifSize(std::span<const uint8_t> tiff);
 
 // The Orientation value of such a structure (1 when it has none or cannot be read).
 uint32_t OrientationOfBareExif(std::span<const uint8_t> tiff);
+
+// All three into a source's metadata, for a container whose EXIF also says how its pixels are turned (WebP,
+// PNG): the segment a result carries, or the size of one too large to be carried, and the orientation.
+void TakeBareExif(std::span<const uint8_t> tiff, TSourceMetadata& metadata);
 
 } // namespace lumora

@@ -62,7 +62,7 @@ TSourceMetadata ReadPngMetadata(std::span<const uint8_t> png) {
     ForEachPngChunk(png, [&](std::string_view type, std::span<const uint8_t> chunk) {
         if (type == "eXIf" && !exifSeen) {
             exifSeen = true;
-            metadata.Orientation = OrientationOfBareExif(chunk);
+            TakeBareExif(chunk, metadata);
         } else if (type == "iCCP" && !profileSeen) {
             profileSeen = true;
             metadata.IccProfile = ProfileOfChunk(chunk);

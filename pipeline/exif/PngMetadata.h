@@ -7,8 +7,9 @@
 
 namespace lumora {
 
-// A PNG's metadata: the orientation from its eXIf chunk, the profile of its iCCP chunk and the XMP packet
-// of its iTXt chunk with the keyword "XML:com.adobe.xmp". The first chunk of each kind counts.
+// A PNG's metadata: the orientation of its eXIf chunk and that chunk as an APP1 segment, the profile of its
+// iCCP chunk and the XMP packet of its iTXt chunk with the keyword "XML:com.adobe.xmp". The first chunk of
+// each kind counts.
 TSourceMetadata ReadPngMetadata(std::span<const uint8_t> png);
 
 } // namespace lumora

@@ -12,9 +12,7 @@ TSourceMetadata ReadWebpMetadata(std::span<const uint8_t> webp) {
     ForEachWebpChunk(webp, [&](std::string_view type, std::span<const uint8_t> chunk) {
         if (type == "EXIF" && !exifSeen) {
             exifSeen = true;
-            metadata.Exif = ExifSegmentOfTiff(chunk);
-            metadata.UncarriedExifSize = UncarriedExifSize(chunk);
-            metadata.Orientation = OrientationOfBareExif(chunk);
+            TakeBareExif(chunk, metadata);
         } else if (type == "ICCP" && !profileSeen) {
             profileSeen = true;
             if (chunk.size() <= kMaxIccProfileSize && IsWholeIccProfile(chunk))

@@ -29,9 +29,11 @@ TColor32 Colour16(uint16_t v) {
     return Color32(Expand5To8((v >> 10) & 31), Expand5To8((v >> 5) & 31), Expand5To8(v & 31));
 }
 
-// Colour-map entries and true-colour pixels share one layout per depth.
+// Colour-map entries and true-colour pixels share one layout per depth; a map's entries of 8 bits are grey.
 TColor32 ReadColour(std::span<const uint8_t> b, int bits) {
     switch (bits) {
+    case 8:
+        return Color32(b[0], b[0], b[0]);
     case 15:
     case 16:
         return Colour16(uint16_t(b[0] | (b[1] << 8)));
@@ -84,7 +86,7 @@ TTargaHeader ReadHeader(TPictureBytes& in, std::vector<TColor32>& palette, int& 
         // True-colour and grey pictures may carry a map they do not use, of any entry size: step over it.
         in.Skip(size_t(paletteLength) * entryBytes);
     } else if (colourMapType == 1) {
-        if (!IsColourDepth(paletteBits))
+        if (paletteBits != 8 && !IsColourDepth(paletteBits))
             in.Fail("colour map entries of " + std::to_string(paletteBits) + " bits are not known");
         palette.reserve(size_t(paletteLength));
         for (int i = 0; i < paletteLength; ++i) {

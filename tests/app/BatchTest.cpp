@@ -11,6 +11,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -48,6 +49,33 @@ void WhenShown(TImage32* preview, const TfrmLumora& window, const QString& count
         if (window.thrGo->Running() && !preview->Bitmap().Empty() && window.lFilesInfo->text() == countLabel)
             action();
     });
+}
+
+// A WebP of the picture whose EXIF is larger than a JPEG segment holds: a valid directory, then 70000 bytes
+// of a maker note's worth. Its result is written without that EXIF.
+QString WebpWithLargeExif(const TAppFixture& fixture, const QString& name) {
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray simple;
+    QBuffer buffer(&simple);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "webp")) return {};
+    const auto le32 = [](uint32_t value) {
+        return QByteArray(1, char(value)) + char(value >> 8) + char(value >> 16) + char(value >> 24);
+    };
+    const auto le24 = [&](uint32_t value) { return le32(value).left(3); };
+    // Little-endian TIFF: IFD0 at 8 with one entry (Orientation, SHORT, 1), no next directory.
+    QByteArray exif = QByteArray::fromHex("49492a00080000000100120103000100000001000000000000");
+    exif.resize(70000, 'U');
+    QByteArray body = QByteArrayLiteral("WEBP");
+    body += "VP8X" + le32(10) + le32(0x08) + le24(7) + le24(5); // flags: EXIF; the canvas less one
+    body += simple.mid(12); // the VP8 or VP8L chunk after the simple file's RIFF header
+    body += "EXIF" + le32(uint32_t(exif.size())) + exif;
+    const QString path = fixture.Path(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    file.write("RIFF" + le32(uint32_t(body.size())) + body);
+    return path;
 }
 
 } // namespace
@@ -298,6 +326,8 @@ class TBatchTest : public QObject {
                                         << "2 of 3 written to %1, 1 not written";
         QTest::newRow("with a skip") << "skip"
                                      << "2 of 3 written to %1, 1 skipped";
+        QTest::newRow("with metadata left out") << "metadata"
+                                                << "3 pictures written to %1\nMetadata left out of 1 picture";
     }
     void TheNoticeSaysHowEachRunEnded() {
         QFETCH(QString, run);
@@ -310,7 +340,10 @@ class TBatchTest : public QObject {
             QVERIFY(existing.open(QIODevice::WriteOnly));
             window.AskExistingCopies = [](const QStringList&, int) { return TExistingCopies::Skip; };
         }
-        const QString second = run == QStringLiteral("failure") ? fixture.NotAPicture : fixture.Green;
+        const QString second = run == QStringLiteral("failure")    ? fixture.NotAPicture
+                               : run == QStringLiteral("metadata") ? WebpWithLargeExif(fixture, "maker.webp")
+                                                                   : fixture.Green;
+        QVERIFY(!second.isEmpty());
         window.ReplaceFileList({fixture.Red, second, fixture.Blue});
         QVERIFY(WaitUntilIdle(window));
 
@@ -320,6 +353,15 @@ class TBatchTest : public QObject {
         if (run == QStringLiteral("stop")) window.bGoClick(); // during the first save
         QVERIFY(WaitUntilIdle(window));
         QCOMPARE(window.lNotice->Notice(), notice.arg(QFileInfo(fixture.Red).path()));
+        // Which picture and why are the notice's details, to be read in its tooltip or by a screen reader.
+        const QString details =
+            run == QStringLiteral("metadata")
+                ? QStringLiteral("Metadata left out:\nmaker.webp: its EXIF block (70000 bytes) "
+                                 "is larger than a JPEG segment holds; it was left out")
+                : QString();
+        QCOMPARE(window.lNotice->Details(), details);
+        QCOMPARE(window.lNotice->accessibleDescription(), details);
+        QVERIFY(window.lNotice->toolTip().endsWith(details));
         if (run == QStringLiteral("failure"))
             QVERIFY(QTest::qWaitFor([&] { return !boxes.Texts.isEmpty(); }));
         else

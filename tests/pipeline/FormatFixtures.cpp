@@ -41,6 +41,7 @@ std::vector<TColor32> DistinctColours(const TBitmap32& picture) {
 
 // True-colour pixels and colour-map entries share one layout per depth.
 std::vector<uint8_t> TargaColour(TColor32 c, int bits) {
+    if (bits == 8) return {GreenComponent(c)}; // a grey map's entry
     if (bits == 15 || bits == 16) {
         const uint32_t v =
             ((RedComponent(c) >> 3) << 10) | ((GreenComponent(c) >> 3) << 5) | (BlueComponent(c) >> 3);

@@ -13,7 +13,7 @@ namespace lumora::test {
 
 // What a Targa may carry around its pixels, as the writers in the wild lay it out.
 struct TTargaLayout {
-    int MapEntryBits = 24;    // 15, 16, 24 or 32
+    int MapEntryBits = 24;    // 8 (grey, from the green channel), 15, 16, 24 or 32
     int MapFirstIndex = 0;    // the index of the map's first entry: pixels store it plus the entry
     int UnusedMapEntries = 0; // entries before the picture's colours, to make maps longer than 256 entries
     int IdLength = 0;         // an image ID field between the header and the map

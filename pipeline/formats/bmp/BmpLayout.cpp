@@ -155,11 +155,12 @@ TBmpLayout ReadFromInfoHeader(TPictureBytes& in, std::optional<uint64_t> pixelsA
     TBmpLayout layout;
     const size_t headerAt = in.Position();
     const TDeclared declared = ReadInfoHeader(in, layout);
-    if (layout.Width == 0 && layout.Height == 0 && sizeWhenNone) {
+    if (heightCountsMask) layout.Height /= 2;
+    // A header of 0 x 0, or one whose height cannot hold a colour row beside the mask's (a height of 1),
+    // declares no picture: an icon's directory still says which.
+    if ((layout.Width == 0 || layout.Height == 0) && sizeWhenNone) {
         layout.Width = sizeWhenNone->Width;
         layout.Height = sizeWhenNone->Height;
-    } else if (heightCountsMask) {
-        layout.Height /= 2;
     }
     ChooseEncoding(in, declared.Compression, layout);
     CheckPictureSize(layout.Width, layout.Height);

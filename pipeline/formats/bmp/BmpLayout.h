@@ -27,7 +27,7 @@ struct TBmpMasks {
 struct TBmpLayout {
     uint32_t HeaderSize = 0; // 12 for OS/2 1.x; 16 to 64 for OS/2 2.x; 40, 52, 56, 108 or 124 for Windows
     int64_t Width = 0;
-    int64_t Height = 0;      // always positive; TopDown says in which order the rows come
+    int64_t Height = 0; // always positive; TopDown says in which order the rows come
     bool TopDown = false;
     uint32_t BitCount = 0;
     TBmpEncoding Encoding = TBmpEncoding::Uncompressed;
@@ -45,8 +45,9 @@ TBmpLayout ReadBmpLayout(std::span<const uint8_t> data);
 
 // The same for a bitmap without its 14-byte file header, as icons hold them: the pixels follow the palette.
 // When heightCountsMask, the declared height counts the colour rows and the mask rows after them together,
-// and the layout describes the colour rows only. A header that declares 0 x 0 takes sizeWhenNone, when
-// given, for the colour rows (an icon's directory lists every picture's size).
+// and the layout describes the colour rows only. A header that declares no colour rows (0 x 0, a width of 0,
+// or a height of 1 beside the mask) takes sizeWhenNone, when given, for the colour rows (an icon's directory
+// lists every picture's size).
 struct TDibSize {
     int64_t Width, Height;
 };

@@ -39,8 +39,9 @@ void ReadDeclaredSize(TIconEntry& entry) {
     const int64_t width = bytes.S32LE();
     const int64_t height = bytes.S32LE();
     bytes.Skip(2);
-    // A header of 0 x 0 leaves the size to the directory.
-    if (width != 0 || height != 0) entry.Pixels = uint64_t(std::abs(width)) * uint64_t(std::abs(height) / 2);
+    // A header that declares no colour rows (0 x 0, or a height of 1) leaves the size to the directory.
+    if (width != 0 && std::abs(height) / 2 != 0)
+        entry.Pixels = uint64_t(std::abs(width)) * uint64_t(std::abs(height) / 2);
     entry.Depth = bytes.U16LE();
 }
 
@@ -89,7 +90,8 @@ bool AnyAlpha(const TBitmap32& bitmap) {
 // The AND mask follows the colour rows, one bit a pixel, in the same row order: a set bit is transparent.
 // An icon whose data stops before its mask is shown whole, as Windows shows it.
 void ApplyMask(std::span<const uint8_t> data, const TBmpLayout& layout, TBitmap32& bitmap) {
-    const uint64_t maskAt = layout.PixelsAt + BmpRowBytes(layout.Width, layout.BitCount) * uint64_t(layout.Height);
+    const uint64_t maskAt =
+        layout.PixelsAt + BmpRowBytes(layout.Width, layout.BitCount) * uint64_t(layout.Height);
     const uint64_t rowBytes = BmpRowBytes(layout.Width, 1);
     if (maskAt + rowBytes * uint64_t(layout.Height) > data.size()) return;
     for (int64_t stored = 0; stored < layout.Height; ++stored) {

@@ -411,7 +411,6 @@ TEST(StripGps, LeavesNoPlaceBehindFromEveryFormatAndKeepsTheRest) {
     struct TCase {
         std::string Name;
         std::vector<uint8_t> Source;
-        bool WithExif;             // a PNG's eXIf chunk is not carried
         std::string Headline = {}; // from extended XMP
     };
     const std::vector<uint8_t> exifSegment = JpegSegment(0xE1, ExifPayload(exif));
@@ -422,13 +421,13 @@ TEST(StripGps, LeavesNoPlaceBehindFromEveryFormatAndKeepsTheRest) {
                                                         " xmpNote:HasExtendedXMP=\"" +
                                                         guid + "\"")),
                           parts[1], parts[0]}),
-         true, "Eiffel"},
-        {"drone.jpg", JpegOf(picture, {exifSegment, XmpApp1Segment(packet)}), true},
-        {"drone.heic", HeifOf(picture, {.ExifTiff = exif, .Xmp = packet}), true},
-        {"drone.webp", WebpOf(picture, {RiffChunk("EXIF", exif), RiffChunk("XMP ", packetBytes)}), true},
+         "Eiffel"},
+        {"drone.jpg", JpegOf(picture, {exifSegment, XmpApp1Segment(packet)})},
+        {"drone.heic", HeifOf(picture, {.ExifTiff = exif, .Xmp = packet})},
+        {"drone.webp", WebpOf(picture, {RiffChunk("EXIF", exif), RiffChunk("XMP ", packetBytes)})},
         {"drone.png",
-         PngOf(picture, {PngChunk("iTXt", Joined({Bytes("XML:com.adobe.xmp\0\0\0\0\0"sv), packetBytes}))}),
-         false},
+         PngOf(picture, {PngChunk("eXIf", exif),
+                         PngChunk("iTXt", Joined({Bytes("XML:com.adobe.xmp\0\0\0\0\0"sv), packetBytes}))})},
     };
     const std::string locationTags = " -a -G1 -s '-*gps*' '-*latitude*' '-*longitude*' '-*altitude*' '";
     TJobOptions values = PixelsKept();
@@ -441,9 +440,7 @@ TEST(StripGps, LeavesNoPlaceBehindFromEveryFormatAndKeepsTheRest) {
             ASSERT_NE(before.find(tag), std::string::npos) << c.Name << " has no " << tag << ":\n" << before;
         ASSERT_TRUE(c.Headline.empty() || before.find("GPSDestLatitude") != std::string::npos) << before;
         for (const char* tag : {"GPSLatitudeRef", "GPSLongitudeRef"})
-            ASSERT_TRUE(!c.WithExif || before.find(tag) != std::string::npos)
-                << c.Name << " has no " << tag << ":\n"
-                << before;
+            ASSERT_NE(before.find(tag), std::string::npos) << c.Name << " has no " << tag << ":\n" << before;
 
         std::string written;
         Processed(folder, c.Name, c.Source, &written, values);
@@ -452,7 +449,7 @@ TEST(StripGps, LeavesNoPlaceBehindFromEveryFormatAndKeepsTheRest) {
         EXPECT_EQ(after["XMP-xmp:Rating"].toInt(), 4) << c.Name;
         EXPECT_EQ(after["XMP-drone-dji:GimbalYawDegree"].toDouble(), -90.0) << c.Name;
         EXPECT_EQ(after["XMP-photoshop:Headline"].toString().toStdString(), c.Headline) << c.Name;
-        EXPECT_EQ(after["IFD0:Make"].toString(), c.WithExif ? "Drone" : "") << c.Name;
+        EXPECT_EQ(after["IFD0:Make"].toString(), "Drone") << c.Name;
         // The block is small, so it lacks tags a camera must write; it has no fault beyond that.
         const QStringList warnings =
             QString::fromStdString(
@@ -477,7 +474,7 @@ TEST(MisnamedSource, IsTurnedAndCarriedAsTheFormatItsBytesAre) {
         std::vector<uint8_t> Source;
         std::string OwnName;
         std::vector<std::string> OtherNames;
-        bool CarriesExif = true; // PNG and TIFF give their orientation only
+        bool CarriesExif = true; // TIFF gives its orientation only
     };
     const TCase cases[] = {
         {JpegOf(sideways, {JpegSegment(0xE1, ExifPayload(exif)), IccChunkSegment(1, 1, profile),
@@ -488,8 +485,7 @@ TEST(MisnamedSource, IsTurnedAndCarriedAsTheFormatItsBytesAre) {
         {PngOf(sideways, {PngChunk("eXIf", exif),
                           PngChunk("iCCP", Joined({Bytes("P3\0\0"sv), ZlibBytes(profile)})), xmpText}),
          "screen.png",
-         {"screen.jpg", "screen.JPE", "screen.heic"},
-         false},
+         {"screen.jpg", "screen.JPE", "screen.heic"}},
         {HeifOf(sideways, {.Orientation = 6, .ExifTiff = exif, .Profile = profile, .Xmp = packet}),
          "phone.heic",
          {"phone.jpg", "phone.png"}},

@@ -34,7 +34,7 @@ namespace {
 struct TIconPicture {
     uint8_t Width, Height; // as the directory lists them
     std::vector<uint8_t> Bytes;
-    uint8_t Depth = 32; // as the directory lists it
+    uint16_t Depth = 32; // as the directory lists it
 };
 
 std::vector<uint8_t> IconOf(const std::vector<TIconPicture>& pictures) {
@@ -42,8 +42,8 @@ std::vector<uint8_t> IconOf(const std::vector<TIconPicture>& pictures) {
     uint32_t at = uint32_t(6 + 16 * pictures.size());
     for (const TIconPicture& p : pictures) {
         const uint32_t size = uint32_t(p.Bytes.size());
-        out.insert(out.end(), {p.Width, p.Height, 0, 0, 1, 0, p.Depth, 0, uint8_t(size), uint8_t(size >> 8), 0, 0,
-                               uint8_t(at), uint8_t(at >> 8), 0, 0});
+        out.insert(out.end(), {p.Width, p.Height, 0, 0, 1, 0, uint8_t(p.Depth), uint8_t(p.Depth >> 8),
+                               uint8_t(size), uint8_t(size >> 8), 0, 0, uint8_t(at), uint8_t(at >> 8), 0, 0});
         at += size;
     }
     for (const TIconPicture& p : pictures)
@@ -81,10 +81,11 @@ std::vector<uint8_t> DeepBitmapIcon(const std::vector<uint8_t>& maskRows, int32_
 
 } // namespace
 
-// Bitmaps whose headers disagree with the directory, as writers leave them: a header of 0 x 0 takes the
-// directory's size (as Windows' loader and the common readers do), a height not doubled for the mask still
-// has its mask read, and the header's depth wins over the directory's. Every case holds the same 2 x 2
-// picture with its bottom-right pixel masked.
+// Bitmaps whose headers disagree with the directory, as writers leave them: a header of 0 x 0, or with a
+// height of 1 that leaves no colour row beside the mask's, takes the directory's size (as Windows' loader and
+// the common readers do), a height not doubled for the mask still has its mask read, and the header's depth
+// wins over the directory's, even one no bitmap has. Every case holds the same 2 x 2 picture with its
+// bottom-right pixel masked.
 TEST(IcoDecoder, ReadsBitmapsWhoseHeaderDisagreesWithTheDirectory) {
     const std::vector<uint8_t> mask{0x40, 0, 0, 0, 0, 0, 0, 0};
     std::vector<uint8_t> noSize = BitmapIcon(mask);
@@ -94,18 +95,25 @@ TEST(IcoDecoder, ReadsBitmapsWhoseHeaderDisagreesWithTheDirectory) {
         TIconPicture Picture;
     } cases[] = {
         {"header of 0 x 0", {2, 2, noSize}},
-        {"height not doubled", {2, 2, [&] {
-             std::vector<uint8_t> bytes = BitmapIcon(mask);
-             bytes[8] = 2;
-             return bytes;
-         }()}},
+        {"height not doubled",
+         {2, 2,
+          [&] {
+              std::vector<uint8_t> bytes = BitmapIcon(mask);
+              bytes[8] = 2;
+              return bytes;
+          }()}},
+        {"height of 1", {2, 2, DeepBitmapIcon(mask, 1)}},
         {"8 bits, listed as 32", {2, 2, BitmapIcon(mask), 32}},
+        {"8 bits, listed as 300", {2, 2, BitmapIcon(mask), 300}},
         {"32 bits, listed as 8", {2, 2, DeepBitmapIcon(mask, 4), 8}},
-        {"32 bits of 0 x 0, listed as 8", {2, 2, [&] {
-             std::vector<uint8_t> bytes = DeepBitmapIcon(mask, 4);
-             std::fill_n(bytes.begin() + 4, 8, uint8_t(0));
-             return bytes;
-         }(), 8}},
+        {"32 bits of 0 x 0, listed as 8",
+         {2, 2,
+          [&] {
+              std::vector<uint8_t> bytes = DeepBitmapIcon(mask, 4);
+              std::fill_n(bytes.begin() + 4, 8, uint8_t(0));
+              return bytes;
+          }(),
+          8}},
     };
     for (const auto& c : cases) {
         TBitmap32 icon;
@@ -116,6 +124,44 @@ TEST(IcoDecoder, ReadsBitmapsWhoseHeaderDisagreesWithTheDirectory) {
         EXPECT_EQ(icon.Pixel(1, 0), Color32(0, 255, 0)) << c.Name;
         EXPECT_EQ(icon.Pixel(0, 1), Color32(0, 0, 255)) << c.Name;
         EXPECT_EQ(icon.Pixel(1, 1), Color32(255, 255, 255, 0)) << c.Name;
+    }
+}
+
+// A 32-bit bitmap with an alpha of its own keeps it whatever its mask says and whatever the directory lists:
+// one listed as 8 bits whose mask would clear every pixel, and a 1 x 1 one whose header height of 1 does not
+// count its mask's row, come out opaque.
+TEST(IcoDecoder, ABitmapsOwnAlphaWinsOverItsMask) {
+    TBmpFixture listedAs8;
+    listedAs8.Width = listedAs8.Height = 2;
+    listedAs8.HeightField = 4;
+    listedAs8.BitCount = 32;
+    listedAs8.Pixels = PackedRows({{0xFF0000FF, 0xFF5A5A5A}, {0xFFFF0000, 0xFF00FF00}}, 32);
+    const std::vector<uint8_t> clearEverything{0xC0, 0, 0, 0, 0xC0, 0, 0, 0};
+    listedAs8.Pixels.insert(listedAs8.Pixels.end(), clearEverything.begin(), clearEverything.end());
+    TBmpFixture oneByOne;
+    oneByOne.Width = oneByOne.Height = 1;
+    oneByOne.HeightField = 1;
+    oneByOne.BitCount = 32;
+    oneByOne.Pixels = {0, 0, 0xFF, 0xFF, 0, 0, 0, 0}; // red, then its mask row
+    TIconPicture listedPicture{2, 2, DibBytes(listedAs8), 8};
+    TIconPicture oneByOnePicture{1, 1, DibBytes(oneByOne)};
+    const struct {
+        const char* Name;
+        const TIconPicture& Picture;
+        std::vector<TColor32> Pixels; // top row first
+    } cases[] = {
+        {"32 bits listed as 8",
+         listedPicture,
+         {Color32(255, 0, 0), Color32(0, 255, 0), Color32(0, 0, 255), Color32(90, 90, 90)}},
+        {"1 x 1 of height 1", oneByOnePicture, {Color32(255, 0, 0)}},
+    };
+    for (const auto& c : cases) {
+        TBitmap32 icon;
+        ASSERT_NO_THROW(icon = DecodeIco(IconOf({c.Picture}))) << c.Name;
+        ASSERT_EQ(size_t(icon.Width()) * size_t(icon.Height()), c.Pixels.size()) << c.Name;
+        for (int i = 0; i < int(c.Pixels.size()); ++i)
+            EXPECT_EQ(icon.Pixel(i % icon.Width(), i / icon.Width()), c.Pixels[size_t(i)])
+                << c.Name << " " << i;
     }
 }
 

@@ -37,6 +37,7 @@ TColor32 Opaque555(TColor32 c) {
 
 // Colour-mapped pixels come out opaque whatever the depth of the map.
 TColor32 ExpectedFromMap(TColor32 c, int entryBits) {
+    if (entryBits == 8) return Color32(GreenComponent(c), GreenComponent(c), GreenComponent(c));
     return entryBits <= 16 ? Opaque555(c) : c | 0xFF000000u;
 }
 
@@ -80,9 +81,10 @@ TEST(TargaDecoder, ReadsEveryImageTypeDepthAndRowOrder) {
     }
 }
 
-// Colour-mapped files as the public suites hold them: every map depth, a map that starts past index 0,
-// maps longer than 256 entries behind 16-bit indices, an image ID before the map, runs across rows,
-// both row orders and an extension area with its footer after the pixels.
+// Colour-mapped files as the public suites hold them: every map depth (a grey map of 8-bit entries behind
+// 16-bit indices among them), a map that starts past index 0, maps longer than 256 entries behind 16-bit
+// indices, an image ID before the map, runs across rows, both row orders and an extension area with its
+// footer after the pixels.
 TEST(TargaDecoder, ReadsEveryColourMapLayout) {
     const TBitmap32 picture = TargaPicture();
     struct TCase {
@@ -94,6 +96,8 @@ TEST(TargaDecoder, ReadsEveryColourMapLayout) {
         {1, 8, false, {.MapEntryBits = 15}},
         {1, 8, true, {.MapEntryBits = 16}},
         {9, 8, false, {.MapEntryBits = 32}},
+        {1, 16, true, {.MapEntryBits = 8}},
+        {9, 8, false, {.MapEntryBits = 8, .MapFirstIndex = 5}},
         {1, 8, true, {.MapFirstIndex = 100}},
         {9, 8, false, {.MapFirstIndex = 246}},
         {1, 16, true, {.UnusedMapEntries = 300}},
@@ -199,6 +203,11 @@ TEST(TargaDecoder, BadFilesFailWithAClearMessage) {
     huge[12] = huge[13] = huge[14] = huge[15] = 0xFF;
     std::vector<uint8_t> sizeLies = raw;
     sizeLies[13] = 0x10; // 4100 pixels wide, 12 pixels of data
+    // A grey map behind 16-bit indices, its pixels missing: the header and map are whole, the picture not.
+    std::vector<uint8_t> greyMapNoPixels = TargaBytes(picture, 1, 16, true, {.MapEntryBits = 8});
+    greyMapNoPixels.resize(18 + 10);
+    std::vector<uint8_t> oddMapEntries = TargaBytes(picture, 1, 8, true);
+    oddMapEntries[7] = 12;
 
     const std::string prefix = "Cannot decode the Targa picture: ";
     EXPECT_EQ(ErrorOf({}),
@@ -216,4 +225,6 @@ TEST(TargaDecoder, BadFilesFailWithAClearMessage) {
     EXPECT_EQ(ErrorOf(unknownType), prefix + "image type 5 is not a picture this reader knows");
     EXPECT_NE(ErrorOf(huge).find("MaxPicturePixels"), std::string::npos);
     EXPECT_EQ(ErrorOf(sizeLies), prefix + "the file is too short for its 4100 x 3 pixels");
+    EXPECT_EQ(ErrorOf(greyMapNoPixels), prefix + "the file is too short for its 4 x 3 pixels");
+    EXPECT_EQ(ErrorOf(oddMapEntries), prefix + "colour map entries of 12 bits are not known");
 }
