@@ -10,9 +10,14 @@
 # maps (ldd), the dynamic loader's relocations and time (LD_DEBUG=statistics) and its system calls (strace -c).
 # Needs djpeg and cjpeg (libjpeg-turbo-progs); strace when installed.
 #
-# Measured on the two-core build machine, load about 3 from other builds, 21 runs, 0.3 MP photos: with Qt Gui
-# linked, 55 ldd lines and about 36 ms a photo (1.5-1.7x the floor); with the drawing module, 28 lines and
-# about 20 ms (0.9-1.0x the floor).
+# Measured on the two-core build machine while other builds ran (load 3 to 4.5), 31 runs, 0.3 MP photos,
+# before and after the drawing module, in the same run: the floor 42-47 ms; lumora-batch linking Qt Gui 83-92
+# ms (1.96x the floor), 55 ldd lines, 9032 relocations, 618 system calls; with the drawing module 60-70 ms
+# (1.38-1.48x), 28 ldd lines, 4676 relocations, 353 system calls. `--version` alone, medians of 41 runs
+# taken in turn: 33.0 ms before, 20.6 ms after, where a program that links Qt Core alone takes 17.0 ms and
+# one that links the image libraries too 20.1 ms (perf stat: 683 page faults before, 364 after, 296 for Qt
+# Core alone). What is left is Qt Core's own start and the image libraries' (libtiff brings six), most of it
+# the loader's relocations and first touches of pages.
 # Usage: bench/startup.sh [build-dir] [runs] [before-lumora-batch] [photo...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
