@@ -5,6 +5,7 @@
 #include "cli/PrintableText.h"
 #include "cli/ReportFile.h"
 #include "pipeline/core/PictureLimits.h"
+#include "pipeline/formats/DrawingModule.h"
 #include "pipeline/formats/PictureReader.h"
 #include "pipeline/output/DestinationRule.h"
 #include "pipeline/output/TemporaryFileCleanup.h"
@@ -12,7 +13,8 @@
 #include "session/BatchRunner.h"
 #include "session/Shard.h"
 
-#include <QGuiApplication>
+#include <QString>
+#include <QtGlobal>
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -44,13 +46,12 @@ void KeepFreedMemoryForTheNextPictures() {
     mallopt(M_TRIM_THRESHOLD, -1);
 }
 
-// Qt's fonts need a QGuiApplication, and starting one (with the libraries it opens) costs more than a small
-// picture's whole work; so it is started only for a run that may draw text: a watermark, or a metafile's text.
-// Never deleted, nor are the libraries' own objects: tearing Qt down reads the whole font configuration only
-// to drop it, and with the rest takes about 9 ms. Nothing is left to write once the command has run but the
-// standard streams' buffers.
+// Qt's fonts need a QGuiApplication, and loading the drawing module and starting one (with the libraries
+// they open) costs more than a small picture's whole work; so they are started only for a run that may draw
+// text: a watermark, or a metafile's text. Nothing is left to write once the command has run but the
+// standard streams' buffers, so what they set up is never torn down.
 void StartQtForText(int& argc, char* argv[], const TJobOptions& options, const std::vector<std::string>& pictures) {
-    if (options.Watermark || std::ranges::any_of(pictures, ReadingMayDrawText)) new QGuiApplication(argc, argv);
+    if (options.Watermark || std::ranges::any_of(pictures, ReadingMayDrawText)) StartTextDrawing(argc, argv);
 }
 
 // Runs the command line and returns the exit status; every file it opened is closed by then.

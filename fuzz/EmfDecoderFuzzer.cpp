@@ -1,5 +1,5 @@
 #include "fuzz/FuzzEnvironment.h"
-#include "pipeline/formats/metafile/EmfDecoder.h"
+#include "pipeline/drawing/metafile/EmfDecoder.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     lumora::fuzz::PrepareFuzzEnvironment();

@@ -3,15 +3,14 @@
 #include "pipeline/core/Bitmap32.h"
 #include "pipeline/core/OptionValues.h"
 
-#include <QFont>
 #include <QPoint>
 #include <string>
 
 namespace lumora {
 
-// The bitmap's text font as the renderer takes it: the point size at 96 dots per inch (14 points give a
-// 19-pixel character height), so every picture gets the same text whatever the screen.
-QFont WatermarkFont(const TFont& font);
+// Text sizes are in points at 96 dots per inch, so every picture gets the same text whatever the screen.
+inline constexpr int kPointsPerInch = 72;
+inline constexpr int kLogicalDotsPerInch = 96;
 
 // The design's watermark font size in points.
 inline constexpr int kDesignWatermarkPoints = 14;
@@ -19,6 +18,9 @@ inline constexpr int kDesignWatermarkPoints = 14;
 // The watermark's point size on a picture of that size: its character height the share (%) of the shorter
 // side, at least one point; the design's 14 points when the share is 0.
 int WatermarkPointSize(int width, int height, double share);
+
+// The text is measured and drawn with Qt's fonts, by the drawing module (WatermarkDrawing); both fail with
+// ELumoraError when the module is missing.
 
 // The top-left corner of the text's cell for a place along the top or the bottom edge (left, centre, right),
 // with a side margin of half the font's point size; (0, 0) for an unknown place.

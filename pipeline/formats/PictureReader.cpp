@@ -4,17 +4,14 @@
 #include "pipeline/core/FileHead.h"
 #include "pipeline/core/LumoraError.h"
 #include "pipeline/formats/AutodeskCelDecoder.h"
-#include "pipeline/formats/PictureCopyRules.h"
+#include "pipeline/formats/DrawingModule.h"
 #include "pipeline/formats/PictureSignature.h"
-#include "pipeline/formats/QtImageDecoder.h"
 #include "pipeline/formats/SgiDecoder.h"
 #include "pipeline/formats/TargaDecoder.h"
 #include "pipeline/formats/bmp/BmpDecoder.h"
 #include "pipeline/formats/bmp/IcoDecoder.h"
 #include "pipeline/formats/heif/HeifDecoder.h"
 #include "pipeline/formats/jpeg/JpegDecoder.h"
-#include "pipeline/formats/metafile/EmfDecoder.h"
-#include "pipeline/formats/metafile/WmfDecoder.h"
 #include "pipeline/formats/png/PngDecoder.h"
 #include "pipeline/formats/tiff/TiffLoader.h"
 #include "pipeline/formats/web/GifDecoder.h"
@@ -45,16 +42,16 @@ TBitmap32 ReadBmp(std::span<const uint8_t> data, const TProgressHandler&, TBackg
 }
 TBitmap32 ReadTiffWithQt(std::span<const uint8_t> data, const TProgressHandler&, TBackground) {
     SilenceLibtiffOutput();
-    return CopyDecodedBitmap(DecodeWithQt(data, "tiff"));
+    return DrawingModule("Reading TIFF pictures with Qt's reader").DecodeWithQtReader(data, "tiff");
 }
 TBitmap32 ReadIco(std::span<const uint8_t> data, const TProgressHandler&, TBackground) {
     return DecodeIco(data);
 }
 TBitmap32 ReadWmf(std::span<const uint8_t> data, const TProgressHandler&, TBackground) {
-    return DecodeWmf(data);
+    return DrawingModule("Reading WMF pictures").DecodeWmf(data);
 }
 TBitmap32 ReadEmf(std::span<const uint8_t> data, const TProgressHandler&, TBackground) {
-    return DecodeEmf(data);
+    return DrawingModule("Reading EMF pictures").DecodeEmf(data);
 }
 TBitmap32 ReadTarga(std::span<const uint8_t> data, const TProgressHandler&, TBackground) {
     return DecodeTarga(data);

@@ -18,13 +18,13 @@ struct TRun {
     std::string Out, Err;
 };
 
-// Runs lumora-batch to its end, in folder when one is given. A run that does not end within the time is
-// killed and fails the expectation of any exit status (-1).
-inline TRun RunBatch(const QStringList& arguments, const std::string& folder = {},
-                     int milliseconds = 120000) {
+// Runs the program, a copy of lumora-batch, to its end, in folder when one is given. A run that does not end
+// within the time is killed and fails the expectation of any exit status (-1).
+inline TRun RunBatchAt(const QString& program, const QStringList& arguments, const std::string& folder = {},
+                       int milliseconds = 120000) {
     QProcess process;
     if (!folder.empty()) process.setWorkingDirectory(QString::fromStdString(folder));
-    process.start(LUMORA_BATCH_EXE, arguments);
+    process.start(program, arguments);
     if (!process.waitForFinished(milliseconds)) {
         process.kill();
         process.waitForFinished();
@@ -32,6 +32,12 @@ inline TRun RunBatch(const QStringList& arguments, const std::string& folder = {
     }
     return {process.exitCode(), process.readAllStandardOutput().toStdString(),
             process.readAllStandardError().toStdString()};
+}
+
+// Runs the build's lumora-batch so.
+inline TRun RunBatch(const QStringList& arguments, const std::string& folder = {},
+                     int milliseconds = 120000) {
+    return RunBatchAt(LUMORA_BATCH_EXE, arguments, folder, milliseconds);
 }
 
 inline std::string MakePng(const TTempFolder& folder, const std::string& name) {

@@ -160,6 +160,44 @@ TEST(LumoraBatch, AMetafileWithTextIsWrittenWhenItComesAlone) {
     }
 }
 
+// What needs Qt Gui lies in the drawing module, which a copy of lumora-batch finds beside itself or in the
+// installed library folder. Without it only the pictures and options that need it fail, each saying what is
+// missing where, and the rest of the batch is done.
+TEST(LumoraBatch, OnlyWhatNeedsTheDrawingModuleFailsWithoutIt) {
+    namespace fs = std::filesystem;
+    TTempFolder folder;
+    const fs::path programs = fs::path(folder / "bin");
+    fs::create_directories(programs);
+    const QString program = Q((programs / "lumora-batch").string());
+    fs::copy_file(LUMORA_BATCH_EXE, program.toStdString());
+    const std::string photo = MakePng(folder, "photo.png");
+    const std::string metafile = folder / "ant.wmf";
+    fs::copy_file(std::string(LUMORA_SAMPLES_DIR) + "/ant.wmf", metafile);
+    const fs::path module = LUMORA_DRAWING_MODULE_FILE;
+    const std::string besideProgram = (programs / module.filename()).string();
+
+    const TRun without = RunBatchAt(program, {"--no-resize", Q(photo), Q(metafile)});
+    EXPECT_EQ(without.ExitCode, 1);
+    EXPECT_TRUE(IsJpegFile(folder / "photo-lumora.jpg"));
+    EXPECT_FALSE(fs::exists(folder / "ant-lumora.jpg"));
+    EXPECT_NE(without.Err.find(metafile + ": Reading WMF pictures needs lumora's drawing module, not found at " +
+                               besideProgram),
+              std::string::npos)
+        << without.Err;
+    const TRun watermark = RunBatchAt(program, {"--watermark-text", "Hi", Q(photo)});
+    EXPECT_EQ(watermark.ExitCode, 1);
+    EXPECT_NE(watermark.Err.find(photo + ": The watermark needs lumora's drawing module"), std::string::npos)
+        << watermark.Err;
+
+    const fs::path installed =
+        (programs / LUMORA_DRAWING_MODULE_FROM_PROGRAMS / module.filename()).lexically_normal();
+    fs::create_directories(installed.parent_path());
+    fs::copy_file(module, installed);
+    const TRun with = RunBatchAt(program, {"--watermark-text", "Hi", Q(photo), Q(metafile)});
+    EXPECT_EQ(with.ExitCode, 0) << with.Err;
+    EXPECT_TRUE(IsJpegFile(folder / "ant-lumora.jpg"));
+}
+
 TEST(LumoraBatch, SeveralJobsWriteTheSameBytesAndReportInListOrder) {
     TTempFolder folder;
     QStringList pictures;

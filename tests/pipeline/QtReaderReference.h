@@ -2,8 +2,9 @@
 
 // Decoders that replaced Qt's reader are held to the pixels it gave: the reference path, and the comparison.
 #include "pipeline/core/Bitmap32.h"
+#include "pipeline/drawing/QtImageDecoder.h"
+#include "pipeline/drawing/QtPictureCopyRules.h"
 #include "pipeline/formats/PictureCopyRules.h"
-#include "pipeline/formats/QtImageDecoder.h"
 #include "tests/pipeline/ModernFormatComparison.h"
 
 #include <gtest/gtest.h>

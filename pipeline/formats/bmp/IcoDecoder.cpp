@@ -1,13 +1,11 @@
 #include "pipeline/formats/bmp/IcoDecoder.h"
 
+#include "pipeline/formats/DrawingModule.h"
 #include "pipeline/formats/PictureBytes.h"
-#include "pipeline/formats/PictureCopyRules.h"
 #include "pipeline/formats/bmp/BmpDecoder.h"
 #include "pipeline/formats/bmp/BmpLayout.h"
 #include "pipeline/formats/png/PngChunks.h"
-#include "pipeline/formats/png/PngDecoder.h"
 
-#include <QPainter>
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -108,7 +106,7 @@ void ApplyMask(std::span<const uint8_t> data, const TBmpLayout& layout, TBitmap3
 // the directory's height; a header that declares 0 x 0 takes the directory's size, and its own depth wins
 // over the directory's. Pictures with an alpha channel carry their own transparency; the mask serves those
 // whose alpha is all zero, and every picture without one.
-QImage DecodeBitmapEntry(const TIconEntry& entry) {
+TBitmap32 DecodeBitmapEntry(const TIconEntry& entry) {
     TPictureBytes bytes(entry.Data, "ICO");
     bytes.Skip(8);
     const int64_t declaredHeight = std::abs(int64_t(bytes.S32LE()));
@@ -122,24 +120,22 @@ QImage DecodeBitmapEntry(const TIconEntry& entry) {
             pixel[i] |= 0xFF000000u;
         ApplyMask(entry.Data, layout, colours);
     }
-    return QImage(reinterpret_cast<const uchar*>(colours.Bits()), colours.Width(), colours.Height(),
-                  qsizetype(colours.Width()) * 4, QImage::Format_ARGB32)
-        .copy();
-}
-
-TBitmap32 DrawIcon(const QImage& icon) {
-    return DrawOverWhiteAndRed(icon.width(), icon.height(),
-                               [&icon](QPainter& painter) { painter.drawImage(0, 0, icon); });
+    return colours;
 }
 
 } // namespace
 
-TBitmap32 DecodeIco(std::span<const uint8_t> data) {
+TIconPixels ReadIconPixels(std::span<const uint8_t> data) {
     const std::vector<TIconEntry> entries = ReadDirectory(data);
     const TIconEntry& best = BestEntry(entries);
     // A PNG icon goes to our own PNG reader, which checks its chunks and keeps libpng's words to itself.
-    if (HasPngSignature(best.Data)) return DrawIcon(DecodePngAsQtReadsIt(best.Data));
-    return DrawIcon(DecodeBitmapEntry(best));
+    if (HasPngSignature(best.Data)) return DecodePngAsQtReadsIt(best.Data);
+    return DecodeBitmapEntry(best);
+}
+
+TBitmap32 DecodeIco(std::span<const uint8_t> data) {
+    const TIconPixels picture = ReadIconPixels(data);
+    return DrawingModule("Reading ICO pictures").DrawIcon(picture);
 }
 
 } // namespace lumora

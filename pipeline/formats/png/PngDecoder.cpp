@@ -6,6 +6,7 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <png.h>
 #include <string>
@@ -195,21 +196,23 @@ TBitmap32 DecodePngOverBackground(std::span<const uint8_t> data, TBackground bac
     return ReadBitmap(png, background);
 }
 
-QImage DecodePngAsQtReadsIt(std::span<const uint8_t> data) {
+std::variant<TBitmap32, TWidePicture> DecodePngAsQtReadsIt(std::span<const uint8_t> data) {
     TOpenPng png(data, TWideWhen::SixteenBit);
-    if (!png.Wide) {
-        const TBitmap32 picture = ReadBitmap(png, std::nullopt);
-        return QImage(reinterpret_cast<const uchar*>(picture.Bits()), picture.Width(), picture.Height(),
-                      qsizetype(picture.Width()) * 4, QImage::Format_ARGB32)
-            .copy();
+    if (!png.Wide) return ReadBitmap(png, std::nullopt);
+    TWidePicture picture{.Width = int(png.Header.Width),
+                         .Height = int(png.Header.Height),
+                         .Alpha = HasAlpha(png.Context.Png, png.Context.Info),
+                         .Samples = {}};
+    const size_t samples = size_t(picture.Width) * 4;
+    try {
+        picture.Samples.resize(samples * size_t(picture.Height));
+    } catch (const std::bad_alloc&) {
+        throw ELumoraError("Not enough memory to read a PNG picture");
     }
-    const bool alpha = HasAlpha(png.Context.Png, png.Context.Info);
-    QImage image(int(png.Header.Width), int(png.Header.Height),
-                 alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64);
-    if (image.isNull()) throw ELumoraError("Not enough memory to read a PNG picture");
-    if (!ReadRows(&png.Context, image.height(), png.Passes, [&](int y) { return image.scanLine(y); }))
+    if (!ReadRows(&png.Context, picture.Height, png.Passes,
+                  [&](int y) { return picture.Samples.data() + samples * size_t(y); }))
         ThrowPngError(png.Context);
-    return image;
+    return picture;
 }
 
 } // namespace lumora

@@ -3,9 +3,10 @@
 #include "pipeline/core/Bitmap32.h"
 #include "pipeline/core/OptionValues.h"
 
-#include <QImage>
 #include <cstdint>
 #include <span>
+#include <variant>
+#include <vector>
 
 namespace lumora {
 
@@ -18,8 +19,16 @@ TBitmap32 DecodePng(std::span<const uint8_t> data);
 // row at a time.
 TBitmap32 DecodePngOverBackground(std::span<const uint8_t> data, TBackground background = TBackground::Black);
 
-// The picture in the format Qt's reader gives: 16-bit samples stay 16-bit (for drawing that needs their
-// precision, such as an icon's), anything else as 8-bit colours with alpha.
-QImage DecodePngAsQtReadsIt(std::span<const uint8_t> data);
+// A picture at 16 bits a sample: red, green, blue and alpha (65535 where the file has no alpha) of each pixel in
+// this machine's order, rows top-down: the layout of Qt's 64-bit formats.
+struct TWidePicture {
+    int Width = 0, Height = 0;
+    bool Alpha = false;
+    std::vector<uint16_t> Samples;
+};
+
+// The picture as Qt's reader gives it: 16-bit samples stay 16-bit (for drawing that needs their precision,
+// such as an icon's), anything else as 8-bit colours with alpha.
+std::variant<TBitmap32, TWidePicture> DecodePngAsQtReadsIt(std::span<const uint8_t> data);
 
 } // namespace lumora

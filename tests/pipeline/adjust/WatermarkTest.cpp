@@ -1,5 +1,7 @@
 #include "pipeline/adjust/Watermark.h"
 
+#include "pipeline/drawing/WatermarkDrawing.h"
+
 #include <QFontMetrics>
 #include <gtest/gtest.h>
 #include <thread>

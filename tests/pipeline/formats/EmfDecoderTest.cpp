@@ -1,4 +1,4 @@
-#include "pipeline/formats/metafile/EmfDecoder.h"
+#include "pipeline/drawing/metafile/EmfDecoder.h"
 
 #include "pipeline/ReadPicture.h"
 #include "pipeline/core/LumoraError.h"

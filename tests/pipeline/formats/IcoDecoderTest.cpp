@@ -2,7 +2,7 @@
 
 #include "pipeline/ReadPicture.h"
 #include "pipeline/core/LumoraError.h"
-#include "pipeline/formats/PictureCopyRules.h"
+#include "pipeline/drawing/QtPictureCopyRules.h"
 #include "pipeline/formats/PictureReader.h"
 #include "tests/pipeline/BmpFixtures.h"
 #include "tests/pipeline/PictureFixtures.h"

@@ -1,4 +1,4 @@
-#include "pipeline/formats/metafile/WmfDecoder.h"
+#include "pipeline/drawing/metafile/WmfDecoder.h"
 
 #include "pipeline/ReadPicture.h"
 #include "pipeline/core/LumoraError.h"

@@ -1,11 +1,11 @@
-#include "pipeline/formats/metafile/WmfDecoder.h"
+#include "pipeline/drawing/metafile/WmfDecoder.h"
 
 #include "pipeline/core/LumoraError.h"
 #include "pipeline/core/PictureLimits.h"
+#include "pipeline/drawing/QtPictureCopyRules.h"
+#include "pipeline/drawing/metafile/MetafileDeviceContext.h"
+#include "pipeline/drawing/metafile/MetafileDib.h"
 #include "pipeline/formats/PictureBytes.h"
-#include "pipeline/formats/PictureCopyRules.h"
-#include "pipeline/formats/metafile/MetafileDeviceContext.h"
-#include "pipeline/formats/metafile/MetafileDib.h"
 
 #include <QPicture>
 #include <algorithm>

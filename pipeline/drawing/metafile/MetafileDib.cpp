@@ -1,7 +1,7 @@
-#include "pipeline/formats/metafile/MetafileDib.h"
+#include "pipeline/drawing/metafile/MetafileDib.h"
 
+#include "pipeline/drawing/QtImageDecoder.h"
 #include "pipeline/formats/PictureBytes.h"
-#include "pipeline/formats/QtImageDecoder.h"
 
 #include <algorithm>
 #include <vector>

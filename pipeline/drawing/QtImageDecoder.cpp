@@ -1,4 +1,4 @@
-#include "pipeline/formats/QtImageDecoder.h"
+#include "pipeline/drawing/QtImageDecoder.h"
 
 #include "pipeline/core/LumoraError.h"
 #include "pipeline/core/PictureLimits.h"

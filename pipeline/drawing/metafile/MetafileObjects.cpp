@@ -1,4 +1,4 @@
-#include "pipeline/formats/metafile/MetafileObjects.h"
+#include "pipeline/drawing/metafile/MetafileObjects.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "pipeline/formats/metafile/MetafileDeviceContext.h"
+#include "pipeline/drawing/metafile/MetafileDeviceContext.h"
 
 #include <QFontMetricsF>
 #include <algorithm>

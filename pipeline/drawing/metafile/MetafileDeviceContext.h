@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pipeline/formats/metafile/MetafileObjects.h"
+#include "pipeline/drawing/metafile/MetafileObjects.h"
 
 #include <QPainter>
 #include <QPainterPath>
