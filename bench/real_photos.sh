@@ -97,11 +97,11 @@ if [ "$held_out_like" = 1 ]; then
     turned=("$work/turned.jpg")
   fi
   made=0
-  # make NAME WIDTH HEIGHT LAYOUT EXIF-SOURCE|- [METADATA...]: a photo of that size cut from one photo
+  # make_photo NAME WIDTH HEIGHT LAYOUT EXIF-SOURCE|- [METADATA...]: a photo of that size cut from one photo
   # shrunk by djpeg as little as it must be, or tiled from all upright photos at full size when none is
   # large enough; baseline or progressive, with the EXIF of a phone photo and the metadata given.
-  make() {
-    local name=$1 width=$2 height=$3 layout=$4 exif=$5 source scale w h
+  make_photo() {
+    local name=$1 width=$2 height=$3 layout=$4 exif=$5 source scale w h i
     shift 5
     source=${upright[$((made++ % ${#upright[@]}))]}
     [ "$exif" = - ] || [ "$exif" = upright ] || source=$exif
@@ -127,23 +127,23 @@ if [ "$held_out_like" = 1 ]; then
     [ ${#tags[@]} = 0 ] || exiftool -q -q "${tags[@]}" -overwrite_original "$corpus/$name.jpg"
     rm -f "$work"/tile*.ppm "$work/made.ppm"
   }
-  make 24mp-progressive 6000 4000 progressive upright "${profile[@]}" "${xmp[@]}"
-  make 17mp-progressive 5040 3360 progressive upright "${xmp[@]}"
-  make 12mp-progressive 4032 3024 progressive upright "${profile[@]}"
-  make 12mp-progressive-b 4000 3000 progressive upright "${xmp[@]}"
-  make 16mp 4608 3456 baseline upright
-  make 11mp 4000 2664 baseline upright "${xmp[@]}"
-  make 8mp 3264 2448 baseline upright "${profile[@]}"
-  make 4mp 2304 1728 baseline upright "${xmp[@]}"
-  make 2mp 1632 1224 baseline upright
-  make 3mp-turned 2304 1296 baseline "${turned[0]}"
+  make_photo 24mp-progressive 6000 4000 progressive upright "${profile[@]}" "${xmp[@]}"
+  make_photo 17mp-progressive 5040 3360 progressive upright "${xmp[@]}"
+  make_photo 12mp-progressive 4032 3024 progressive upright "${profile[@]}"
+  make_photo 12mp-progressive-b 4000 3000 progressive upright "${xmp[@]}"
+  make_photo 16mp 4608 3456 baseline upright
+  make_photo 11mp 4000 2664 baseline upright "${xmp[@]}"
+  make_photo 8mp 3264 2448 baseline upright "${profile[@]}"
+  make_photo 4mp 2304 1728 baseline upright "${xmp[@]}"
+  make_photo 2mp 1632 1224 baseline upright
+  make_photo 3mp-turned 2304 1296 baseline "${turned[0]}"
   # As the web and editors write them: no camera EXIF.
-  make 5mp-web 2592 1944 baseline - "${xmp[@]}"
-  make 2mp-web 1600 1200 baseline - "${profile[@]}"
-  make 1mp-web 1280 960 baseline - "${xmp[@]}"
-  make 0.8mp-web 1024 768 baseline - "${profile[@]}"
-  make 0.5mp-web 800 600 baseline - "${xmp[@]}"
-  make 0.3mp-web 640 480 baseline -
+  make_photo 5mp-web 2592 1944 baseline - "${xmp[@]}"
+  make_photo 2mp-web 1600 1200 baseline - "${profile[@]}"
+  make_photo 1mp-web 1280 960 baseline - "${xmp[@]}"
+  make_photo 0.8mp-web 1024 768 baseline - "${profile[@]}"
+  make_photo 0.5mp-web 800 600 baseline - "${xmp[@]}"
+  make_photo 0.3mp-web 640 480 baseline -
   # Five phone photos as the phone wrote them.
   for ((i = 0; i < 5; i++)); do cp "${upright[i % ${#upright[@]}]}" "$corpus/phone$i-$(stem "${upright[i % ${#upright[@]}]}").jpg"; done
 else
