@@ -4,23 +4,33 @@
 # full decode of each photo (djpeg) plus the float-DCT quality-95 encode of its 800-pixel result (cjpeg), two
 # processes a photo. No program that decodes at full size and writes the same result can beat it.
 #
-# The folder's photos are taken as they are, together with copies made here of the layouts a real folder
-# holds besides: progressive (jpegtran -progressive -copy all), with an ICC profile and an XMP packet added
-# (exiftool), turned by their Orientation, a progressive mosaic of the four largest (22 megapixels from
-# the phone photos); and the project's own camera samples at their native sizes (0.03 to 3 megapixels).
+# Two corpora, both made here from the folder's phone photos:
+# - by default, the folder's photos as they are, together with copies of the layouts a real folder holds
+#   besides: progressive (jpegtran -progressive -copy all), with an ICC profile and an XMP packet added
+#   (exiftool), turned by their Orientation, a progressive mosaic of the four largest (22 megapixels); and the
+#   project's own camera samples at their native sizes (0.03 to 3 megapixels);
+# - with --held-out-like, 21 photos with the make-up of the held-out folder the program is judged on: 0.3 to
+#   24 megapixels; four progressive (24, 17, 12 and 12 megapixels) and seventeen baseline; fifteen with the
+#   EXIF of a phone, one of them turned by its Orientation; five with an ICC profile; eight with XMP. Five
+#   phone photos are taken unchanged; the others are cut from the photos shrunk by djpeg (so a small one
+#   has the detail of a shrunk photo) or, above the photos' own size, tiled from several of them (so a large
+#   one has a camera's detail throughout), and encoded by cjpeg at quality 92.
 #
 # Prints, medians of N runs:
 #   per photo, each in its own process: the floor, lumora-batch, and their ratio (a small photo's time is
 #     mostly start-up);
 #   the whole folder: the floor file by file, lumora-batch --jobs 1 and --jobs 2, the window's Go (click to
 #     end, previews on) against lumora-batch --jobs 1.
-# With a second build folder (say, of the previous commit) its lumora-batch is timed in the same runs, and
-# every result of both builds, of both job counts and of the window must be byte for byte the same.
+# With a second build folder (say, of the previous commit) its lumora-batch and window are timed in the same
+# runs, and every result of both builds, of both job counts and of the window must be byte for byte the same.
 # Needs djpeg, cjpeg, jpegtran (libjpeg-turbo-progs), exiftool (libimage-exiftool-perl) and python3; the
 # window's timing needs bench/WindowGoTimer and QT_QPA_PLATFORM=offscreen or a display.
-# Usage: bench/real_photos.sh [photo-folder] [build-dir] [runs] [before-build-dir]
+# Usage: bench/real_photos.sh [--held-out-like] [photo-folder] [build-dir] [runs] [before-build-dir]
+#   CORPUS_ONLY=folder bench/real_photos.sh [--held-out-like]: only makes the corpus, into that folder.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+held_out_like=0
+if [ "${1:-}" = --held-out-like ]; then held_out_like=1; shift; fi
 photos=${1:-$here/../shared/photos}
 build=${2:-$here/build}
 runs=${3:-5}
@@ -39,60 +49,142 @@ mkdir "$corpus"
 originals=()
 for photo in "$photos"/*.jpg "$photos"/*.jpeg "$photos"/*.JPG; do
   [ -f "$photo" ] || continue
-  cp "$photo" "$corpus/"
-  originals+=("$corpus/$(basename "$photo")")
+  originals+=("$photo")
 done
 [ ${#originals[@]} -gt 0 ] || { echo "no JPEG photos in $photos" >&2; exit 2; }
 stem() { local name; name=$(basename "$1"); echo "${name%.*}"; }
-# The n-th original, counting round the list.
-nth() { echo "${originals[$(($1 % ${#originals[@]}))]}"; }
-
-# Every other original again as progressive, as the web and editors write photos.
-for ((i = 0; i < ${#originals[@]}; i += 2)); do
-  jpegtran -progressive -copy all -outfile "$corpus/$(stem "${originals[i]}")-progressive.jpg" "${originals[i]}"
-done
-# Four with a colour profile and an XMP packet; the profile is a real camera file's.
+size_of() { exiftool -s3 -n -ImageWidth -ImageHeight "$1" | paste -sd' '; }
+# The profile is a real camera file's.
 exiftool -q -q -b -ICC_Profile "$samples/orientation_landscape_2.jpg" >"$work/profile.icc"
-for i in 1 3 5 7; do
-  source=$(nth "$i")
-  exiftool -q -q "-ICC_Profile<=$work/profile.icc" -XMP-dc:Creator="A. Photographer" \
-    -XMP-dc:Description="A photo with a profile" -XMP-xmp:Rating=4 \
-    -o "$corpus/$(stem "$source")-icc-xmp.jpg" "$source"
-done
-# One turned by its Orientation (a photo stored turned may be among the originals already).
-exiftool -q -q -n -Orientation=8 -o "$corpus/$(stem "$(nth 2)")-turned.jpg" "$(nth 2)"
-# A photo of 20 megapixels or more, progressive, as the largest of a real folder are: the four largest
-# originals side by side, two by two, each cut to the smallest of them.
-mapfile -t largest < <(for photo in "${originals[@]}"; do
-  { read -r width; read -r height; } < <(exiftool -s3 -n -ImageWidth -ImageHeight "$photo")
-  echo "$((width * height)) $photo"
-done | sort -rn | head -4 | cut -d' ' -f2-)
-for i in 0 1 2 3; do djpeg -ppm -outfile "$work/quarter$i.ppm" "${largest[i % ${#largest[@]}]}"; done
-python3 - "$work" <<'PY'
+profile=("-ICC_Profile<=$work/profile.icc")
+xmp=(-XMP-dc:Creator="A. Photographer" -XMP-dc:Description="A photo from a real folder" -XMP-xmp:Rating=4)
+
+# mosaic OUT.ppm WIDTH HEIGHT SOURCE.ppm...: the sources side by side, row after row, round the list, each cut
+# to the smallest of them (and to the picture).
+mosaic() {
+  python3 - "$@" <<'PY'
 import sys
-work = sys.argv[1]
-quarters = []
-for i in range(4):
-    data = open(f'{work}/quarter{i}.ppm', 'rb').read()
-    magic, size, depth, pixels = data.split(b'\n', 3)
+out_path, width, height, paths = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4:]
+sources = []
+for path in paths:
+    magic, size, depth, pixels = open(path, 'rb').read().split(b'\n', 3)
     w, h = map(int, size.split())
-    quarters.append((w, h, pixels))
-w = min(q[0] for q in quarters); h = min(q[1] for q in quarters)
-row = lambda q, y: q[2][y * q[0] * 3:y * q[0] * 3 + w * 3]
-out = bytearray(b'P6\n%d %d\n255\n' % (2 * w, 2 * h))
-for top, bottom in ((0, 1), (2, 3)):
-    for y in range(h):
-        out += row(quarters[top], y) + row(quarters[bottom], y)
-open(f'{work}/mosaic.ppm', 'wb').write(out)
+    sources.append((w, h, pixels))
+tile_w = min([width] + [s[0] for s in sources])
+tile_h = min([height] + [s[1] for s in sources])
+columns = -(-width // tile_w)
+out = bytearray(b'P6\n%d %d\n255\n' % (width, height))
+for y in range(height):
+    tile_row, source_y = divmod(y, tile_h)
+    for column in range(columns):
+        w, h, pixels = sources[(tile_row * columns + column) % len(sources)]
+        cut = min(tile_w, width - column * tile_w)
+        out += pixels[source_y * w * 3:source_y * w * 3 + cut * 3]
+open(out_path, 'wb').write(out)
 PY
-cjpeg -quality 92 -optimize -progressive -outfile "$corpus/mosaic-progressive.jpg" "$work/mosaic.ppm"
-exiftool -q -q -TagsFromFile "${largest[0]}" -EXIF:all -overwrite_original "$corpus/mosaic-progressive.jpg"
-rm -f "$work"/quarter*.ppm "$work/mosaic.ppm"
-# The project's own camera pictures at their native sizes.
-for sample in "$samples"/*.jpg "$samples"/*.jpeg; do
-  [ -f "$sample" ] && cp "$sample" "$corpus/"
-done
+}
+
+if [ "$held_out_like" = 1 ]; then
+  # Photos stored turned give the turned one; the rest are upright.
+  upright=() turned=()
+  for photo in "${originals[@]}"; do
+    orientation=$(exiftool -s3 -n -Orientation "$photo")
+    if [ "${orientation:-1}" = 1 ]; then upright+=("$photo"); else turned+=("$photo"); fi
+  done
+  [ ${#upright[@]} -gt 0 ] || { echo "no upright photos in $photos" >&2; exit 2; }
+  if [ ${#turned[@]} = 0 ]; then
+    exiftool -q -q -n -Orientation=6 -o "$work/turned.jpg" "${upright[0]}"
+    turned=("$work/turned.jpg")
+  fi
+  made=0
+  # make_photo NAME WIDTH HEIGHT LAYOUT EXIF-SOURCE|- [METADATA...]: a photo of that size cut from one photo
+  # shrunk by djpeg as little as it must be, or tiled from all upright photos at full size when none is
+  # large enough; baseline or progressive, with the EXIF of a phone photo and the metadata given.
+  make_photo() {
+    local name=$1 width=$2 height=$3 layout=$4 exif=$5 source scale w h i
+    shift 5
+    source=${upright[$((made++ % ${#upright[@]}))]}
+    [ "$exif" = - ] || [ "$exif" = upright ] || source=$exif
+    read -r w h < <(size_of "$source")
+    scale=$(((8 * width + w - 1) / w))
+    ((scale >= (8 * height + h - 1) / h)) || scale=$(((8 * height + h - 1) / h))
+    local tiles=()
+    if ((scale <= 8)); then
+      djpeg -ppm -scale "$scale/8" -outfile "$work/tile0.ppm" "$source"
+      tiles=("$work/tile0.ppm")
+    else
+      for ((i = 0; i < ${#upright[@]}; i++)); do
+        djpeg -ppm -outfile "$work/tile$i.ppm" "${upright[i]}"
+        tiles+=("$work/tile$i.ppm")
+      done
+    fi
+    mosaic "$work/made.ppm" "$width" "$height" "${tiles[@]}"
+    local options=(-quality 92 -optimize)
+    [ "$layout" = progressive ] && options+=(-progressive)
+    cjpeg "${options[@]}" -outfile "$corpus/$name.jpg" "$work/made.ppm"
+    local tags=("$@")
+    [ "$exif" = - ] || tags+=(-TagsFromFile "$source" -EXIF:all)
+    [ ${#tags[@]} = 0 ] || exiftool -q -q "${tags[@]}" -overwrite_original "$corpus/$name.jpg"
+    rm -f "$work"/tile*.ppm "$work/made.ppm"
+  }
+  make_photo 24mp-progressive 6000 4000 progressive upright "${profile[@]}" "${xmp[@]}"
+  make_photo 17mp-progressive 5040 3360 progressive upright "${xmp[@]}"
+  make_photo 12mp-progressive 4032 3024 progressive upright "${profile[@]}"
+  make_photo 12mp-progressive-b 4000 3000 progressive upright "${xmp[@]}"
+  make_photo 16mp 4608 3456 baseline upright
+  make_photo 11mp 4000 2664 baseline upright "${xmp[@]}"
+  make_photo 8mp 3264 2448 baseline upright "${profile[@]}"
+  make_photo 4mp 2304 1728 baseline upright "${xmp[@]}"
+  make_photo 2mp 1632 1224 baseline upright
+  make_photo 3mp-turned 2304 1296 baseline "${turned[0]}"
+  # As the web and editors write them: no camera EXIF.
+  make_photo 5mp-web 2592 1944 baseline - "${xmp[@]}"
+  make_photo 2mp-web 1600 1200 baseline - "${profile[@]}"
+  make_photo 1mp-web 1280 960 baseline - "${xmp[@]}"
+  make_photo 0.8mp-web 1024 768 baseline - "${profile[@]}"
+  make_photo 0.5mp-web 800 600 baseline - "${xmp[@]}"
+  make_photo 0.3mp-web 640 480 baseline -
+  # Five phone photos as the phone wrote them.
+  for ((i = 0; i < 5; i++)); do cp "${upright[i % ${#upright[@]}]}" "$corpus/phone$i-$(stem "${upright[i % ${#upright[@]}]}").jpg"; done
+else
+  for photo in "${originals[@]}"; do cp "$photo" "$corpus/"; done
+  copies=("${originals[@]/#"$photos"/"$corpus"}")
+  # The n-th original, counting round the list.
+  nth() { echo "${copies[$(($1 % ${#copies[@]}))]}"; }
+  # Every other original again as progressive, as the web and editors write photos.
+  for ((i = 0; i < ${#copies[@]}; i += 2)); do
+    jpegtran -progressive -copy all -outfile "$corpus/$(stem "${copies[i]}")-progressive.jpg" "${copies[i]}"
+  done
+  # Four with a colour profile and an XMP packet.
+  for i in 1 3 5 7; do
+    source=$(nth "$i")
+    exiftool -q -q "${profile[@]}" "${xmp[@]}" -o "$corpus/$(stem "$source")-icc-xmp.jpg" "$source"
+  done
+  # One turned by its Orientation (a photo stored turned may be among the originals already).
+  exiftool -q -q -n -Orientation=8 -o "$corpus/$(stem "$(nth 2)")-turned.jpg" "$(nth 2)"
+  # A photo of 20 megapixels or more, progressive, as the largest of a real folder are: the four largest
+  # originals side by side, two by two, each cut to the smallest of them.
+  mapfile -t largest < <(for photo in "${copies[@]}"; do
+    read -r width height < <(size_of "$photo")
+    echo "$((width * height)) $photo"
+  done | sort -rn | head -4 | cut -d' ' -f2-)
+  for i in 0 1 2 3; do djpeg -ppm -outfile "$work/quarter$i.ppm" "${largest[i % ${#largest[@]}]}"; done
+  read -r width height < <(size_of "${largest[-1]}")
+  mosaic "$work/mosaic.ppm" $((2 * width)) $((2 * height)) "$work"/quarter{0,1,2,3}.ppm
+  cjpeg -quality 92 -optimize -progressive -outfile "$corpus/mosaic-progressive.jpg" "$work/mosaic.ppm"
+  exiftool -q -q -TagsFromFile "${largest[0]}" -EXIF:all -overwrite_original "$corpus/mosaic-progressive.jpg"
+  rm -f "$work"/quarter*.ppm "$work/mosaic.ppm"
+  # The project's own camera pictures at their native sizes.
+  for sample in "$samples"/*.jpg "$samples"/*.jpeg; do
+    [ -f "$sample" ] && cp "$sample" "$corpus/"
+  done
+fi
 mapfile -t pictures < <(ls "$corpus"/*.jpg "$corpus"/*.jpeg 2>/dev/null | sort)
+# For looking closer at one corpus: a copy of it, and nothing timed.
+if [ -n "${CORPUS_ONLY:-}" ]; then
+  mkdir -p "$CORPUS_ONLY" && cp "${pictures[@]}" "$CORPUS_ONLY/"
+  exit 0
+fi
 
 # --- The 800-pixel results, as pictures for the floor's encoder ---
 "$batch" --jobs 2 --quiet --subfolder out "${pictures[@]}"
@@ -133,7 +225,7 @@ keep() {
 
 # --- The runs ---
 declare -A floor_one_us=() alone_us=() alone_before_us=()
-floor=() one=() two=() go=() one_before=() two_before=()
+floor=() one=() two=() go=() one_before=() two_before=() go_before=()
 for _ in $(seq "$runs"); do
   total=0
   for picture in "${pictures[@]}"; do
@@ -154,6 +246,10 @@ for _ in $(seq "$runs"); do
   fresh; two+=("$(us "$batch" --jobs 2 --subfolder out "${pictures[@]}")"); keep two
   if [ -n "$before" ]; then
     fresh; one_before+=("$(us "$before/cli/lumora-batch" --jobs 1 --subfolder out "${pictures[@]}")"); keep before
+    if [ -x "$before/bench/WindowGoTimer" ]; then
+      fresh; go_before+=("$(("$("$before/bench/WindowGoTimer" "${pictures[@]}" 2>/dev/null | tail -1)" * 1000))")
+      keep window-before
+    fi
     fresh; two_before+=("$(us "$before/cli/lumora-batch" --jobs 2 --subfolder out "${pictures[@]}")")
   fi
 done
@@ -211,8 +307,14 @@ row "lumora-batch --jobs 1" "$o"
 t=$(printf '%s\n' "${two[@]}" | median)
 row "lumora-batch --jobs 2" "$t"
 echo "  two jobs are $(ratio "$o" "$t") times as fast as one"
+[ -z "$before" ] || echo "  before: two jobs were $(ratio "$(printf '%s\n' "${one_before[@]}" | median)" \
+  "$(printf '%s\n' "${two_before[@]}" | median)") times as fast as one"
 if [ ${#go[@]} -gt 0 ]; then
   g=$(printf '%s\n' "${go[@]}" | median)
   echo "  the window's Go (click to end)           $(ms "$g")  $(ratio "$g" "$f"); times lumora-batch --jobs 1: $(ratio "$g" "$o")"
+fi
+if [ ${#go_before[@]} -gt 0 ]; then
+  g=$(printf '%s\n' "${go_before[@]}" | median) ob=$(printf '%s\n' "${one_before[@]}" | median)
+  echo "  before: the window's Go                  $(ms "$g")  $(ratio "$g" "$f"); times its --jobs 1: $(ratio "$g" "$ob")"
 fi
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -8,9 +8,12 @@ namespace lumora {
 
 TBitmap32 ReadPicture(const std::string& path, const TProgressHandler& onProgress, TFileStamp* stamp,
                       std::optional<TLevelCounts>* levels, TBackground background) {
-    TStoredPicture picture = ReadStoredPicture(path, onProgress, stamp, levels, background);
+    TStoredPicture picture =
+        ReadStoredPicture(path, onProgress, stamp, levels, background, [&path](std::span<const uint8_t> file) {
+            return ReadSourceMetadata(file, path).Orientation;
+        });
     // Every step after this one, previews included, works on the picture as it is meant to be seen.
-    TurnUpright(picture.Pixels, ReadSourceMetadata(picture.File, path).Orientation);
+    TurnUpright(picture.Pixels, picture.Orientation);
     return std::move(picture.Pixels);
 }
 

@@ -19,6 +19,11 @@ constexpr size_t kLargePageFromBytes = kLargePageBytes / 2;
 // contents. Throws std::bad_alloc. Freed with FreeLargePageBlock and the same size; null is ignored.
 void* AllocateLargePageBlock(size_t bytes);
 void FreeLargePageBlock(void* block, size_t bytes) noexcept;
+// Makes a block of oldBytes from AllocateLargePageBlock hold newBytes, both at least kLargePageFromBytes,
+// with its contents kept: the pages it has stay in, and only those added are fresh, so a block grown for a
+// larger picture costs the faults of the growth alone. The block may move; the result is freed with newBytes.
+// Throws std::bad_alloc, leaving the block as it was.
+void* GrowLargePageBlock(void* block, size_t oldBytes, size_t newBytes);
 
 // An allocator for buffers that may hold megabytes, such as a whole file. Elements made without a value are
 // left as the memory holds them (zeros, for large blocks) rather than cleared: the file's bytes are read

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace lumora {
@@ -32,19 +33,22 @@ class TKeptBlocks {
   public:
     TKeptBlocks() : FLimit(KeptBlockCount()) { FBlocks.reserve(FLimit); }
 
-    // The smallest kept block that holds count pixels; null if none does. A larger one costs nothing more:
-    // its memory is the program's already.
-    uint32_t* Take(size_t count, size_t& capacity) {
+    // The smallest kept block that holds count pixels, else the largest, for the caller to grow: a kept
+    // block's pages are the program's already, so a larger one costs nothing more, and a smaller one saves
+    // the faults of the part it has. None when no block is kept.
+    std::optional<TKeptBlock> Take(size_t count) {
         const std::lock_guard lock(FMutex);
-        auto best = FBlocks.end();
-        for (auto block = FBlocks.begin(); block != FBlocks.end(); ++block)
-            if (block->Capacity >= count && (best == FBlocks.end() || block->Capacity < best->Capacity))
-                best = block;
-        if (best == FBlocks.end()) return nullptr;
+        if (FBlocks.empty()) return std::nullopt;
+        // One that holds count before one that does not; of the first the smallest, of the others the largest.
+        const auto better = [count](const TKeptBlock& a, const TKeptBlock& b) {
+            const bool aHolds = a.Capacity >= count, bHolds = b.Capacity >= count;
+            if (aHolds != bHolds) return aHolds;
+            return aHolds ? a.Capacity < b.Capacity : a.Capacity > b.Capacity;
+        };
+        const auto best = std::min_element(FBlocks.begin(), FBlocks.end(), better);
         const TKeptBlock taken = *best;
         FBlocks.erase(best);
-        capacity = taken.Capacity;
-        return taken.Block;
+        return taken;
     }
 
     // Keeps block; the block kept longest goes back to the system when there are too many.
@@ -80,14 +84,30 @@ TKeptBlocks& KeptBlocks() {
     return *blocks;
 }
 
+// A kept block made to hold count pixels; none, and the block freed, when there is no memory for that.
+std::optional<TKeptBlock> Grown(TKeptBlock kept, size_t count) noexcept {
+    try {
+        return TKeptBlock{static_cast<uint32_t*>(GrowLargePageBlock(kept.Block, kept.Capacity * sizeof(uint32_t),
+                                                                    count * sizeof(uint32_t))),
+                          count};
+    } catch (const std::bad_alloc&) {
+        FreeLargePageBlock(kept.Block, kept.Capacity * sizeof(uint32_t));
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 uint32_t* AllocatePixels(size_t count, TPixelContents contents, size_t& capacity) {
     const size_t bytes = count * sizeof(uint32_t);
     if (bytes >= kKeptFromBytes) {
-        if (uint32_t* block = KeptBlocks().Take(count, capacity)) {
-            if (contents == TPixelContents::Zeroed) std::memset(block, 0, bytes);
-            return block;
+        if (std::optional<TKeptBlock> kept = KeptBlocks().Take(count)) {
+            if (kept->Capacity < count) kept = Grown(*kept, count);
+            if (kept) {
+                if (contents == TPixelContents::Zeroed) std::memset(kept->Block, 0, bytes);
+                capacity = kept->Capacity;
+                return kept->Block;
+            }
         }
     }
     if (bytes < kLargePageFromBytes) {

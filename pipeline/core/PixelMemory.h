@@ -12,7 +12,7 @@ enum class TPixelContents { Zeroed, Unspecified };
 // The memory of pictures' pixels (32-bit words). A batch reads picture after picture of similar sizes, and a
 // fresh block of a camera picture's size costs the system a page fault and a cleared page for every 2 MiB
 // of it; so the last large blocks freed (one more than there are cores) are kept and handed to the next
-// picture that fits one.
+// picture that fits one, or grown for one that does not.
 // Returns null when there is no memory; capacity receives the block's size in pixels, at least count.
 uint32_t* AllocatePixels(size_t count, TPixelContents contents, size_t& capacity);
 // Gives back a block from AllocatePixels with its capacity; null is ignored.

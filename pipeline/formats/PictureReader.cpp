@@ -135,12 +135,17 @@ std::optional<TBitmap32> ReadPictureThumbnail(const std::string& path) {
 
 namespace {
 
-// The general loader; a JPEG picture's level counts come with it when levels asks for them.
+// The general loader; a JPEG picture's level counts come with it when levels asks for them, and it is laid
+// out as its orientation says.
 TBitmap32 DecodeWithLevels(std::span<const uint8_t> data, const std::string& extension,
                            const TProgressHandler& onProgress, std::optional<TLevelCounts>* levels,
-                           TBackground background) {
+                           TBackground background, uint32_t& orientation) {
     const TDecoderEntry* decoder = FindDecoder(extension);
-    if (levels && decoder && decoder->Decode == ReadJpeg) return DecodeJpeg(data, onProgress, levels);
+    if (decoder && decoder->Decode == ReadJpeg && (levels || orientation != kStoredUpright)) {
+        TBitmap32 picture = DecodeJpeg(data, onProgress, levels, orientation);
+        orientation = kStoredUpright;
+        return picture;
+    }
     return DecodePicture(data, extension, onProgress, background);
 }
 
@@ -148,12 +153,13 @@ TBitmap32 DecodeWithLevels(std::span<const uint8_t> data, const std::string& ext
 
 TStoredPicture ReadStoredPicture(const std::string& path, const TProgressHandler& onProgress,
                                  TFileStamp* stamp, std::optional<TLevelCounts>* levels,
-                                 TBackground background) {
+                                 TBackground background, const TOrientationReader& orientationOf) {
     if (levels) levels->reset();
     const std::string extension = ExtractFileExt(path);
     const std::string bare = extension.empty() ? extension : extension.substr(1);
     if (!HasPictureDecoder(bare)) ThrowUnknownExtension(bare);
     TStoredPicture picture{.File = ReadFileBytes(path, stamp), .Pixels = {}};
+    if (orientationOf) picture.Orientation = orientationOf(picture.File);
     // Replace mode writes JPEG data under the original's name, so the bytes choose the decoder.
     const std::string format = PictureFormat(picture.File, path);
     // Only the lower-case spellings go to libtiff; "photo.TIF" is read by the general loader.
@@ -162,7 +168,7 @@ TStoredPicture ReadStoredPicture(const std::string& path, const TProgressHandler
     if (throughLibtiff)
         AssignBottomUp(picture.Pixels, LoadTiffBitmap(picture.File, path));
     else
-        picture.Pixels = DecodeWithLevels(picture.File, format, onProgress, levels, background);
+        picture.Pixels = DecodeWithLevels(picture.File, format, onProgress, levels, background, picture.Orientation);
     if (picture.Pixels.Empty()) throw ELumoraError("The picture in '" + path + "' has no pixels");
     return picture;
 }

@@ -12,6 +12,7 @@
 #include "pipeline/formats/PictureReader.h"
 #include "tests/support/TempFolder.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace lumora;
@@ -29,6 +30,35 @@ TEST(Orientation, EachOfTheEightStoredLayoutsTurnsUprightPixelForPixel) {
         TBitmap32 picture = CellPicture(kUpright, 1);
         TurnUpright(picture, unknown);
         EXPECT_TRUE(ShowsUprightCells(picture, 1, 0)) << unknown << " is taken as upright";
+    }
+}
+
+namespace {
+
+bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
+    return a.Width() == b.Width() && a.Height() == b.Height() &&
+           std::equal(a.Bits(), a.Bits() + size_t(a.Width()) * a.Height(), b.Bits());
+}
+
+} // namespace
+
+// A picture large enough to be turned on several threads, in bands and chunks of rows, with a value of its
+// own in every pixel: the same as its rows placed one by one (which the cells above check).
+TEST(Orientation, ALargePictureTurnsAsItsRowsPlacedOneByOne) {
+    constexpr int kWidth = 701, kHeight = 523;
+    TBitmap32 stored;
+    stored.SetSize(kWidth, kHeight);
+    for (int i = 0; i < kWidth * kHeight; ++i)
+        stored.Bits()[i] = TColor32(i);
+    for (uint32_t orientation = 1; orientation <= 8; ++orientation) {
+        const TUprightPlaces places(kWidth, kHeight, orientation);
+        TBitmap32 oneByOne;
+        oneByOne.SetSize(places.UprightWidth(), places.UprightHeight());
+        for (int y = 0; y < kHeight; ++y)
+            places.Place(stored.ScanLine(y), y, 1, oneByOne);
+        TBitmap32 turned(stored);
+        TurnUpright(turned, orientation);
+        EXPECT_TRUE(SamePixels(turned, oneByOne)) << "orientation " << orientation;
     }
 }
 

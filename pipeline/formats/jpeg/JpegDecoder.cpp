@@ -2,6 +2,7 @@
 
 #include "pipeline/core/DecodeCompanion.h"
 #include "pipeline/core/LumoraError.h"
+#include "pipeline/core/Orientation.h"
 #include "pipeline/core/PictureLimits.h"
 #include "pipeline/formats/jpeg/JpegErrorManager.h"
 #include "pipeline/formats/jpeg/JpegScans.h"
@@ -26,6 +27,8 @@ constexpr size_t kMaxScans = 100;
 // padding of the last blocks come on top, whatever the picture's size.
 constexpr uint64_t kMaxLibjpegBytesPerPixel = 8;
 constexpr uint64_t kLibjpegWorkingBytes = uint64_t(64) << 20;
+// Stored rows decoded before they are laid into their upright places, for a picture turned as it is read.
+constexpr int kStripRows = 16;
 
 struct TDecodeContext {
     jpeg_decompress_struct Info{};
@@ -89,16 +92,46 @@ void CmykToBgra(const uint8_t* cmyk, TColor32* out, int width, bool inverted) {
     }
 }
 
-bool DecodeRows(TDecodeContext* context, TBitmap32* bitmap, uint8_t* cmykRow, TDecodeCompanion* companion) {
+// Where decoded rows go: straight into the picture, with a companion beside the decoder, or, for a picture
+// turned as it is read, into a strip of rows that is counted, when asked, and laid into its upright places
+// whenever it is full.
+struct TRowTarget {
+    TBitmap32* Picture;
+    TDecodeCompanion* Companion;  // when the picture is stored as it is seen
+    const TUprightPlaces* Places; // when it is turned
+    TColor32* Strip;              // kStripRows stored rows, when it is turned
+    TLevelCounter* Counter;       // when a turned picture's levels are to be counted
+
+    TColor32* Row(int y) const {
+        return Places ? Strip + size_t(y % kStripRows) * size_t(Places->StoredWidth()) : Picture->ScanLine(y);
+    }
+
+    void RowsDone(int rows, int height) const {
+        if (!Places) {
+            Companion->RowsDone(rows);
+            return;
+        }
+        if (rows % kStripRows != 0 && rows != height) return;
+        const int first = (rows - 1) / kStripRows * kStripRows;
+        if (Counter)
+            for (int y = first; y < rows; ++y)
+                Counter->CountRow(Row(y), Places->StoredWidth());
+        Places->Place(Strip, first, rows - first, *Picture);
+    }
+};
+
+bool DecodeRows(TDecodeContext* context, const TRowTarget* target, uint8_t* cmykRow) {
     if (setjmp(context->Errors.Jump)) return false;
     jpeg_decompress_struct& info = context->Info;
     jpeg_start_decompress(&info);
+    const int width = int(info.output_width), height = int(info.output_height);
     while (info.output_scanline < info.output_height) {
         const int y = int(info.output_scanline);
-        JSAMPROW row = cmykRow ? cmykRow : reinterpret_cast<JSAMPROW>(bitmap->ScanLine(y));
+        TColor32* out = target->Row(y);
+        JSAMPROW row = cmykRow ? cmykRow : reinterpret_cast<JSAMPROW>(out);
         jpeg_read_scanlines(&info, &row, 1);
-        if (cmykRow) CmykToBgra(cmykRow, bitmap->ScanLine(y), bitmap->Width(), info.saw_Adobe_marker);
-        companion->RowsDone(y + 1);
+        if (cmykRow) CmykToBgra(cmykRow, out, width, info.saw_Adobe_marker);
+        target->RowsDone(y + 1, height);
     }
     jpeg_finish_decompress(&info);
     return true;
@@ -139,7 +172,7 @@ void CheckDataCanHoldFrame(const jpeg_decompress_struct& info) {
 } // namespace
 
 TBitmap32 DecodeJpeg(std::span<const uint8_t> data, const TProgressHandler& onProgress,
-                     std::optional<TLevelCounts>* levels) {
+                     std::optional<TLevelCounts>* levels, uint32_t orientation) {
     if (levels) levels->reset();
     auto context = std::make_unique<TDecodeContext>();
     context->OnProgress = &onProgress;
@@ -153,16 +186,28 @@ TBitmap32 DecodeJpeg(std::span<const uint8_t> data, const TProgressHandler& onPr
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     // libjpeg writes blue, green, red, alpha bytes: on this little-endian layout exactly our pixel value.
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    const int width = int(info.image_width), height = int(info.image_height);
 
+    const bool turned = orientation >= 2 && orientation <= 8;
+    const TUprightPlaces places(width, height, turned ? orientation : kStoredUpright);
     TBitmap32 bitmap;
-    bitmap.SetSizeForOverwrite(int(info.image_width), int(info.image_height)); // every row is decoded or the read fails
-    std::vector<uint8_t> cmykRow(cmyk ? size_t(info.image_width) * 4 : 0);
+    // Every row is decoded or the read fails.
+    bitmap.SetSizeForOverwrite(places.UprightWidth(), places.UprightHeight());
+    std::vector<uint8_t> cmykRow(cmyk ? size_t(width) * 4 : 0);
+    std::vector<TColor32> strip(turned ? size_t(width) * kStripRows : 0);
 
-    TDecodeCompanion companion(bitmap, levels != nullptr);
+    // A turned picture's rows are not filled from the top, which the companion follows: its decoder counts
+    // the levels itself, each strip while it is at hand.
+    std::optional<TDecodeCompanion> companion;
+    if (!turned) companion.emplace(bitmap, levels != nullptr);
+    std::optional<TLevelCounter> counter;
+    if (turned && levels) counter.emplace();
+    const TRowTarget target{&bitmap, companion ? &*companion : nullptr, turned ? &places : nullptr, strip.data(),
+                            counter ? &*counter : nullptr};
     ReportProgress(*context, 0);
-    if (!DecodeRows(context.get(), &bitmap, cmyk ? cmykRow.data() : nullptr, &companion))
-        ThrowJpegError(*context);
-    if (levels) *levels = companion.FinishCounting();
+    if (!DecodeRows(context.get(), &target, cmyk ? cmykRow.data() : nullptr)) ThrowJpegError(*context);
+    if (levels && companion) *levels = companion->FinishCounting();
+    if (counter) counter->AddTo(levels->emplace());
     ReportProgress(*context, 100);
     return bitmap;
 }

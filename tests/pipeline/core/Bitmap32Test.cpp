@@ -116,3 +116,19 @@ TEST(Bitmap32, LargePictureMemoryIsReusedAndClearedWhenZerosArePromised) {
     EXPECT_EQ(zeroed.Bits(), firstBlock);
     EXPECT_EQ(std::count(zeroed.Bits(), zeroed.Bits() + kWidth * kHeight, TColor32(0)), kWidth * kHeight);
 }
+
+// A picture larger than every kept block grows one: all of it is there, and cleared when zeros are promised.
+TEST(Bitmap32, APictureLargerThanTheKeptBlocksGetsOneGrownAndCleared) {
+    constexpr int kWidth = 3000, kSmallHeight = 1000, kLargeHeight = 2500; // 12 MB, then 30 MB
+    FreeKeptPixels();
+    {
+        TBitmap32 small;
+        small.SetSize(kWidth, kSmallHeight);
+        std::fill_n(small.Bits(), kWidth * kSmallHeight, Color32(1, 2, 3));
+    }
+    TBitmap32 large;
+    large.SetSize(kWidth, kLargeHeight);
+    EXPECT_EQ(std::count(large.Bits(), large.Bits() + kWidth * kLargeHeight, TColor32(0)), kWidth * kLargeHeight);
+    large.ScanLine(kLargeHeight - 1)[kWidth - 1] = Color32(4, 5, 6);
+    FreeKeptPixels();
+}

@@ -1,5 +1,6 @@
 #include "pipeline/core/LevelCounts.h"
 #include "pipeline/core/LumoraError.h"
+#include "pipeline/core/Orientation.h"
 #include "pipeline/core/ProcessorCount.h"
 #include "pipeline/core/WorkerPool.h"
 #include "pipeline/formats/jpeg/JpegDecoder.h"
@@ -7,10 +8,12 @@
 #include "tests/pipeline/PictureFixtures.h"
 #include "tests/support/Meeting.h"
 
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <utility>
 
 using namespace lumora;
 using namespace lumora::test;
@@ -100,4 +103,26 @@ TEST(DecodeCompanion, APictureCutShortInItsRowsFailsWithoutLeavingTheCompanionBe
         EXPECT_NE(std::string(error.what()).find("Premature end"), std::string::npos) << error.what();
     }
     EXPECT_FALSE(levels.has_value());
+}
+
+// A picture stored turned is laid upright as it is decoded, a strip of rows at a time: exactly the stored
+// picture turned, with the levels counted on the way (they do not depend on the turn).
+TEST(DecodeCompanion, ATurnedPictureIsLaidUprightAsItIsReadWithItsLevelsCounted) {
+    for (const auto& [width, height] : {std::pair{517, 75}, std::pair{40, 333}}) {
+        const std::vector<uint8_t> stream = EncodeJpeg(GradientPicture(width, height));
+        const TBitmap32 stored = DecodeJpeg(stream, {});
+        for (uint32_t orientation = 2; orientation <= 8; ++orientation) {
+            const std::string label = std::to_string(width) + " x " + std::to_string(height) + ", orientation " +
+                                      std::to_string(orientation);
+            TBitmap32 expected(stored);
+            TurnUpright(expected, orientation);
+            std::optional<TLevelCounts> levels;
+            const TBitmap32 turned = DecodeJpeg(stream, {}, &levels, orientation);
+            ASSERT_EQ(turned.Width(), expected.Width()) << label;
+            ASSERT_EQ(turned.Height(), expected.Height()) << label;
+            EXPECT_TRUE(std::equal(turned.Bits(), turned.Bits() + size_t(width) * height, expected.Bits())) << label;
+            ASSERT_TRUE(levels) << label;
+            EXPECT_TRUE(*levels == CountedRowByRow(stored)) << label;
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <vector>
 
 using namespace lumora;
@@ -38,4 +39,37 @@ TEST(LargePagesTest, AFileOverSeveralLargePagesIsReadByteForByte) {
     const TFileBytes bytes = ReadFileBytes(folder.Write("large.jpg", pattern));
     EXPECT_EQ(reinterpret_cast<uintptr_t>(bytes.data()) % kLargePageBytes, 0u);
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), pattern);
+}
+
+// A block grows in place when the addresses after it are free, and moves when they are taken; either way
+// its bytes stay, it still starts on a large page, and the part added is fresh.
+TEST(LargePagesTest, AGrownBlockKeepsItsBytesWhetherItGrowsInPlaceOrMoves) {
+    constexpr size_t kOld = 3 * kLargePageBytes + 100, kNew = 6 * kLargePageBytes + 5;
+    constexpr size_t kOldWhole = 4 * kLargePageBytes, kExtension = 4 * kLargePageBytes;
+    for (const bool followed : {false, true}) {
+        SCOPED_TRACE(followed ? "the addresses after it taken" : "the addresses after it free");
+        // New mappings go below the last ones: a block made after a spacer lies under it, and once the
+        // spacer is gone the addresses after the block are free.
+        void* spacer = AllocateLargePageBlock(kExtension + kLargePageBytes);
+        auto* block = static_cast<uint8_t*>(AllocateLargePageBlock(kOld));
+        FreeLargePageBlock(spacer, kExtension + kLargePageBytes);
+        for (size_t i = 0; i < kOld; ++i)
+            block[i] = uint8_t(i * 7 + i / 4099);
+        void* next = block + kOldWhole;
+        void* taken = ::mmap(next, kExtension, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+        const bool wasFree = taken == next;
+        if (wasFree && !followed) ::munmap(taken, kExtension);
+
+        auto* grown = static_cast<uint8_t*>(GrowLargePageBlock(block, kOld, kNew));
+        EXPECT_EQ(grown == block, wasFree && !followed);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(grown) % kLargePageBytes, 0u);
+        bool same = true;
+        for (size_t i = 0; i < kOld; ++i)
+            same = same && grown[i] == uint8_t(i * 7 + i / 4099);
+        EXPECT_TRUE(same);
+        EXPECT_EQ(std::count(grown + kOldWhole, grown + kNew, 0), ptrdiff_t(kNew - kOldWhole));
+        grown[kNew - 1] = 1;
+        FreeLargePageBlock(grown, kNew);
+        if (wasFree && followed) ::munmap(taken, kExtension);
+    }
 }
