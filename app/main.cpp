@@ -2,12 +2,14 @@
 #include "app/frame/WindowCaption.h"
 #include "app/frame/udmMain.h"
 #include "app/frame/ufrmLumora.h"
+#include "pipeline/core/FreedMemory.h"
 #include "pipeline/output/TemporaryFileCleanup.h"
 
 #include <QApplication>
 #include <QLocale>
 
 int main(int argc, char** argv) {
+    lumora::KeepFreedMemoryForTheNextPictures();
     lumora::InstallTemporaryFileCleanup();
     QApplication application(argc, argv);
     const lumora::TDesktopLanguage language(QLocale::system().uiLanguages());

@@ -3,6 +3,7 @@
 // click to the end of the batch. Settings go to a temporary folder, so the user's own are untouched.
 // Usage: WindowGoTimer PICTURE...
 #include "app/frame/ufrmLumora.h"
+#include "pipeline/core/FreedMemory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -30,6 +31,7 @@ bool WaitForIdle(const lumora::TfrmLumora& window) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    lumora::KeepFreedMemoryForTheNextPictures(); // as the window's own start does
     QTemporaryDir settings;
     qputenv("XDG_CONFIG_HOME", settings.filePath(QStringLiteral("user")).toUtf8());
     qputenv("XDG_CONFIG_DIRS", settings.filePath(QStringLiteral("machine")).toUtf8());

@@ -4,6 +4,7 @@
 #include "cli/JsonLinesReport.h"
 #include "cli/PrintableText.h"
 #include "cli/ReportFile.h"
+#include "pipeline/core/FreedMemory.h"
 #include "pipeline/core/PictureLimits.h"
 #include "pipeline/formats/DrawingModule.h"
 #include "pipeline/formats/PictureReader.h"
@@ -21,7 +22,6 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
-#include <malloc.h>
 #include <optional>
 #include <stdexcept>
 #include <unistd.h>
@@ -33,17 +33,6 @@ namespace {
 // Qt's own diagnostics (about the missing display and the like) are not the user's business here.
 void DropQtDiagnostics(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (type == QtFatalMsg) std::cerr << message.toStdString() << std::endl;
-}
-
-// A progressive JPEG's decoder asks the allocator for its coefficients, 3 bytes a pixel, and clears them. By
-// default each such block is mapped afresh and handed back when freed, so every progressive picture of a batch
-// pays again for memory the system must first clear (and a virtual machine first hand out), and a job on a
-// worker thread does so in an arena of its own. One heap that keeps what is freed lets the next picture reuse
-// it. The results are the same: only where the memory comes from changes.
-void KeepFreedMemoryForTheNextPictures() {
-    mallopt(M_ARENA_MAX, 1);
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, -1);
 }
 
 // Qt's fonts need a QGuiApplication, and loading the drawing module and starting one (with the libraries

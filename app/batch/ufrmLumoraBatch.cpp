@@ -5,6 +5,7 @@
 #include "app/frame/ufrmLumora.h"
 #include "app/panels/NoticeTexts.h"
 #include "app/previews/Image32.h"
+#include "pipeline/core/FreedMemory.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -128,6 +129,7 @@ void TfrmLumora::thrGoTerminate() {
     // destination picture rather than the result; built again, the next Go saves it instead of reading it
     // again, and the preview shows the result as written.
     if (!FJobFailure && !AnyWorkerRunning() && !iDst->Before() && !iSrc->Bitmap().Empty()) RequestRebuild();
+    if (!AnyWorkerRunning()) HandBackFreedMemory();
 }
 
 void TfrmLumora::closeEvent(QCloseEvent* event) {

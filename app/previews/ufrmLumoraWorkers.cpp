@@ -3,6 +3,7 @@
 #include "app/frame/ufrmLumora.h"
 #include "app/previews/Image32.h"
 #include "app/previews/PreviewScaling.h"
+#include "pipeline/core/FreedMemory.h"
 
 #include <QFile>
 #include <QProgressBar>
@@ -86,6 +87,9 @@ void TfrmLumora::PictureJobTerminate() {
     }
     if (FJobFailure) ShowJobFailure(*FJobFailure);
     FSession.RunHeldRequest();
+    // The heap keeps what a picture's decoding freed, for the next one; once the window waits for the user,
+    // it goes back to the system.
+    if (!AnyWorkerRunning()) HandBackFreedMemory();
 }
 
 void TfrmLumora::ShowJobFailure(const QString& reason) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <malloc.h>
+#include "pipeline/core/FreedMemory.h"
 
 namespace lumora {
 
@@ -8,7 +8,7 @@ namespace lumora {
 // own memory is mapped apart, so a whole picture's worth would stay resident beside it. Hand them back
 // before the picture is allocated.
 inline void ReturnDecoderWorkingMemory() {
-    malloc_trim(0);
+    HandBackFreedMemory();
 }
 
 } // namespace lumora
