@@ -64,7 +64,7 @@ std::optional<QDateTime> ReadPictureExifDate(const std::string& path) {
         const std::span<const uint8_t> tiff = file.Head(kTiffHeadBytes);
         return DateOfWalk(tiff, WalkExifDirectories(tiff));
     }
-    // Other containers (HEIF, WebP) keep EXIF inside; their metadata reader gives it as a JPEG segment.
+    // Other containers (HEIF, WebP, PNG) keep EXIF inside; their metadata reader gives it as a JPEG segment.
     return DateOfSegment(ReadSourceMetadata(path).Exif);
 }
 
